@@ -1,0 +1,144 @@
+#include "platform/os/AtomicFile.h"
+
+#include "platform/os/RandomSource.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform::os {
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromStdString(std::generic_category().message(error));
+}
+
+// Writing through a link replaces the file it points to and keeps the link.
+QString resolvedDestination(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+QString randomSuffix()
+{
+    unsigned char bytes[6] = {};
+    if (!randomBytes(bytes, sizeof bytes)) // a clash is caught by O_EXCL anyway
+        return QString::number(::getpid());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<char*>(bytes), sizeof bytes).toHex());
+}
+
+void syncFolder(const QString& folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // best effort: the rename itself is already atomic
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString fileErrorText(const QString& what, const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 file \"%2\". %3").arg(what, path, reason);
+}
+
+AtomicFile::AtomicFile(const QString& destination) : destination_(resolvedDestination(destination))
+{
+}
+
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
+
+void AtomicFile::open()
+{
+    const QFileInfo dest(destination_);
+    if (dest.isDir())
+        throw FileError(
+            fileErrorText("Cannot create", destination_, systemReason(EISDIR)).toStdString());
+
+    const QString base = dest.fileName().left(200); // room for the suffix within NAME_MAX
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = dest.absolutePath() + "/." + base + "." + randomSuffix() + ".tmp";
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            throw FileError(
+                fileErrorText("Cannot create", destination_, systemReason(errno)).toStdString());
+
+        struct stat old {};
+        if (::stat(QFile::encodeName(destination_).constData(), &old) == 0)
+            ::fchmod(fd, old.st_mode & 07777); // the replacement keeps the file's permissions
+        tempPath_ = path;
+        if (!temp_.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            ::unlink(QFile::encodeName(path).constData());
+            tempPath_.clear();
+            throw FileError(
+                fileErrorText("Cannot create", destination_, temp_.errorString()).toStdString());
+        }
+        return;
+    }
+    throw FileError(
+        fileErrorText("Cannot create", destination_, systemReason(EEXIST)).toStdString());
+}
+
+void AtomicFile::commit()
+{
+    if (!temp_.isOpen())
+        throw FileError(
+            fileErrorText("Cannot write", destination_, "The file is not open.").toStdString());
+    if (!temp_.flush() || ::fsync(temp_.handle()) != 0) {
+        const QString reason =
+            temp_.error() != QFileDevice::NoError ? temp_.errorString() : systemReason(errno);
+        discard();
+        throw FileError(fileErrorText("Cannot write", destination_, reason).toStdString());
+    }
+    temp_.close();
+    if (::rename(QFile::encodeName(tempPath_).constData(),
+                 QFile::encodeName(destination_).constData()) != 0) {
+        const int error = errno;
+        discard();
+        throw FileError(
+            fileErrorText("Cannot create", destination_, systemReason(error)).toStdString());
+    }
+    committed_ = true;
+    syncFolder(QFileInfo(destination_).absolutePath());
+}
+
+void AtomicFile::discard()
+{
+    if (temp_.isOpen())
+        temp_.close();
+    if (!committed_ && !tempPath_.isEmpty())
+        ::unlink(QFile::encodeName(tempPath_).constData());
+    tempPath_.clear();
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    AtomicFile file(path);
+    file.open();
+    if (file.device().write(bytes) != bytes.size())
+        throw FileError(
+            fileErrorText("Cannot write", file.destination(), file.device().errorString())
+                .toStdString());
+    file.commit();
+}
+
+} // namespace platform::os

@@ -1,0 +1,60 @@
+#pragma once
+
+// Atomic replacement of a file: the new content goes to a temporary file in the destination's
+// folder, is flushed to disk and then renamed over the destination, so readers (and a crash)
+// see either the old file or the complete new one, never a part of it.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <stdexcept>
+
+namespace platform::os {
+
+// A file that could not be opened, created, written or replaced. The message names the path
+// and the system's reason, e.g. `Cannot create file "/data/a.cds". Is a directory`.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Builds the message `<what> file "<path>". <reason>` used by every FileError.
+QString fileErrorText(const QString& what, const QString& path, const QString& reason);
+
+// Writes a file atomically. Usage: AtomicFile f(path); f.open(); write to f.device();
+// f.commit(). Destroying it without a commit removes the temporary file and leaves the
+// destination as it was. A destination that is a symbolic link has its target replaced.
+// Every failure throws FileError; the destination is unchanged unless commit() returned.
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& destination);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file. Fails when the destination is a folder or its folder cannot
+    // take a new file.
+    void open();
+    // The temporary file, open for writing (and reading) after open().
+    QFile& device() { return temp_; }
+    // The temporary file's path while it exists (for checks before the commit).
+    QString temporaryPath() const { return tempPath_; }
+    // The path that commit() replaces (the link target for a symbolic link).
+    const QString& destination() const { return destination_; }
+    // Flushes and syncs the temporary file, then renames it over the destination.
+    void commit();
+    // Drops the temporary file; the destination stays as it was.
+    void discard();
+
+private:
+    QString destination_;
+    QString tempPath_;
+    QFile temp_;
+    bool committed_ = false;
+};
+
+// Replaces path with bytes through an AtomicFile. Throws FileError.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace platform::os
