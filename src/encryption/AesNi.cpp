@@ -1,7 +1,8 @@
 // AES with the processor's AES instructions. Only these functions are compiled for AES-NI, so
 // the rest of the program still runs on any x86-64; they are called only after a CPUID check.
 // CBC encryption is serial by nature; CBC decryption keeps eight blocks in flight to hide the
-// latency of the round instruction.
+// latency of the round instruction. Loops are fully unrolled so that the round keys and the
+// blocks stay in registers.
 
 #include "encryption/AesBackends.h"
 
@@ -31,6 +32,7 @@ template <int Nr> struct RoundKeys {
 template <int Nr> QM_AESNI inline RoundKeys<Nr> encryptionKeys(const KeySchedule& ks)
 {
     RoundKeys<Nr> rk;
+#pragma GCC unroll 16
     for (int i = 0; i <= Nr; ++i)
         rk.k[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(ks.bytes + 16 * i));
     return rk;
@@ -42,6 +44,7 @@ template <int Nr> QM_AESNI inline RoundKeys<Nr> decryptionKeys(const KeySchedule
     const RoundKeys<Nr> e = encryptionKeys<Nr>(ks);
     RoundKeys<Nr> d;
     d.k[0] = e.k[Nr];
+#pragma GCC unroll 16
     for (int i = 1; i < Nr; ++i)
         d.k[i] = _mm_aesimc_si128(e.k[Nr - i]);
     d.k[Nr] = e.k[0];
@@ -50,6 +53,7 @@ template <int Nr> QM_AESNI inline RoundKeys<Nr> decryptionKeys(const KeySchedule
 
 template <int Nr> QM_AESNI inline __m128i encryptRounds(__m128i x, const RoundKeys<Nr>& rk)
 {
+#pragma GCC unroll 16
     for (int i = 1; i < Nr; ++i)
         x = _mm_aesenc_si128(x, rk.k[i]);
     return _mm_aesenclast_si128(x, rk.k[Nr]);
@@ -57,6 +61,7 @@ template <int Nr> QM_AESNI inline __m128i encryptRounds(__m128i x, const RoundKe
 
 template <int Nr> QM_AESNI inline __m128i decryptRounds(__m128i x, const RoundKeys<Nr>& rk)
 {
+#pragma GCC unroll 16
     for (int i = 1; i < Nr; ++i)
         x = _mm_aesdec_si128(x, rk.k[i]);
     return _mm_aesdeclast_si128(x, rk.k[Nr]);
@@ -106,16 +111,22 @@ QM_AESNI void cbcDecryptT(const KeySchedule& ks, std::uint8_t* cv, const std::ui
     for (; i + kLanes <= blocks; i += kLanes) {
         const std::uint8_t* src = in + 16 * i;
         __m128i x[kLanes];
+#pragma GCC unroll 16
         for (int j = 0; j < kLanes; ++j)
             x[j] = _mm_xor_si128(loadu(src + 16 * j), rk.k[0]);
-        for (int r = 1; r < Nr; ++r)
+#pragma GCC unroll 16
+        for (int r = 1; r < Nr; ++r) {
+#pragma GCC unroll 16
             for (int j = 0; j < kLanes; ++j)
                 x[j] = _mm_aesdec_si128(x[j], rk.k[r]);
+        }
+#pragma GCC unroll 16
         for (int j = 0; j < kLanes; ++j)
             x[j] = _mm_aesdeclast_si128(x[j], rk.k[Nr]);
         // Stored from the last lane down, so an in-place call reads each cipher block before
         // its own output overwrites it.
         const __m128i next = loadu(src + 16 * (kLanes - 1));
+#pragma GCC unroll 16
         for (int j = kLanes - 1; j > 0; --j)
             storeu(out + 16 * (i + j), _mm_xor_si128(x[j], loadu(src + 16 * (j - 1))));
         storeu(out + 16 * i, _mm_xor_si128(x[0], c));
