@@ -1,0 +1,227 @@
+#include "catalogue/help/HelpWin.h"
+
+#include "catalogue/help/TextPanel.h"
+
+#include <QEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using namespace catalogue::help;
+
+THelpWin1* HelpWin1 = nullptr;
+
+namespace {
+
+constexpr int kToolBarHeight = 44;
+constexpr int kButtonHeight = 30;
+constexpr int kButtonWidth = 96;
+constexpr int kContentButtonWidth = 120; // room for "No Contents"
+constexpr int kListMargin = 10;
+
+} // namespace
+
+THelpWin1::THelpWin1(HelpOrigin origin, const QStringList& helpText, QWidget* parent)
+    : QWidget(parent, Qt::Window), origin_(std::move(origin)), helpText_(helpText)
+{
+    HelpWin1 = this;
+    buildControls();
+    FormCreate();
+}
+
+THelpWin1::~THelpWin1()
+{
+    if (HelpWin1 == this)
+        HelpWin1 = nullptr;
+}
+
+void THelpWin1::buildControls()
+{
+    setObjectName(QStringLiteral("HelpWin1"));
+    setWindowTitle(QStringLiteral("Quillmere Help"));
+    setMinimumSize(420, 300);
+    resize(720, 600);
+
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(kToolBarHeight);
+    auto makeButton = [this](const char* name, const char* text, int width) {
+        auto* button = new QPushButton(QString::fromLatin1(text), ToolBar1);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(width, kButtonHeight);
+        button->move(kListMargin, (kToolBarHeight - kButtonHeight) / 2);
+        return button;
+    };
+    PreviousBtn = makeButton("PreviousBtn", "Previous", kButtonWidth);
+    NextBtn = makeButton("NextBtn", "Next", kButtonWidth);
+    ContentBtn = makeButton("ContentBtn", "Contents", kContentButtonWidth);
+
+    Memo1 = makeTextPanel(QStringLiteral("Memo1"), this);
+    Memo1->viewport()->installEventFilter(this);
+
+    ListBox1 = new QListWidget(Memo1);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->addItems(topicTitles());
+    const int rows = ListBox1->count() * ListBox1->sizeHintForRow(0);
+    ListBox1->setGeometry(kListMargin, kListMargin, 220, rows + 2 * ListBox1->frameWidth() + 4);
+    ListBox1->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Memo1, 1);
+
+    connect(PreviousBtn, &QPushButton::clicked, this, &THelpWin1::PreviousBtnClick);
+    connect(NextBtn, &QPushButton::clicked, this, &THelpWin1::NextBtnClick);
+    connect(ContentBtn, &QPushButton::clicked, this, &THelpWin1::ContentBtnClick);
+    connect(ListBox1, &QListWidget::itemClicked, this, &THelpWin1::ListBox1ItemClick);
+}
+
+void THelpWin1::FormCreate()
+{
+    if (origin_.helpWinCreated)
+        *origin_.helpWinCreated = true;
+    if (origin_.mainPos)
+        move(origin_.mainPos());
+    ListBox1->setCurrentRow(0);
+    FormResize();
+}
+
+void THelpWin1::SetHelpText(const QStringList& lines)
+{
+    helpText_ = lines;
+    if (topic_ != 0)
+        ShowTopic(topic_);
+}
+
+void THelpWin1::ShowHelp()
+{
+    if (isVisible()) {
+        ChooseTopic();
+        topicChosenForShowing_ = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void THelpWin1::ChooseTopic()
+{
+    const int tab = origin_.activeTab ? origin_.activeTab() : 0;
+    std::array<bool, kOriginFlagCount> flags{};
+    for (int i = 0; i < kOriginFlagCount; ++i) {
+        if (origin_.flags[i]) {
+            flags[i] = *origin_.flags[i];
+            *origin_.flags[i] = false;
+        }
+    }
+    ShowTopic(chooseTopic(tab, flags));
+}
+
+void THelpWin1::ShowTopic(int topic)
+{
+    topic_ = topic;
+    showLines(Memo1, linesOf(helpText_, topicLines(topic)));
+}
+
+void THelpWin1::FormShow()
+{
+    ChooseTopic();
+    topicChosenForShowing_ = true;
+}
+
+void THelpWin1::FormActivate()
+{
+    ChooseTopic();
+}
+
+void THelpWin1::FormResize()
+{
+    const int y = (kToolBarHeight - kButtonHeight) / 2;
+    ContentBtn->move(contentButtonX(width(), ContentBtn->width()), y);
+    NextBtn->move(nextButtonX(width(), NextBtn->width()), y);
+}
+
+void THelpWin1::ContentBtnClick()
+{
+    if (!ListBox1->isHidden()) {
+        ListBox1->hide();
+        ContentBtn->setText(QStringLiteral("Contents"));
+    } else {
+        ContentBtn->setText(QStringLiteral("No Contents"));
+        ListBox1->show();
+        ListBox1->raise();
+    }
+}
+
+void THelpWin1::PreviousBtnClick()
+{
+    const ListStep step = previousStep(ListBox1->currentRow(), ListBox1->count());
+    if (!step.topic)
+        return;
+    ListBox1->setCurrentRow(step.selected);
+    ShowTopic(*step.topic);
+}
+
+void THelpWin1::NextBtnClick()
+{
+    const ListStep step = nextStep(ListBox1->currentRow(), ListBox1->count());
+    if (step.selected < 0) {
+        ListBox1->setCurrentRow(-1);
+        ListBox1->clearSelection();
+    } else {
+        ListBox1->setCurrentRow(step.selected);
+    }
+    if (step.topic)
+        ShowTopic(*step.topic);
+}
+
+void THelpWin1::ListBox1ItemClick(QListWidgetItem* item)
+{
+    if (item)
+        ShowTopic(ListBox1->row(item) + 1);
+}
+
+void THelpWin1::Memo1DblClick()
+{
+    QFont font = Memo1->font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() + 1);
+    else
+        font.setPixelSize(font.pixelSize() + 1);
+    Memo1->setFont(font);
+}
+
+bool THelpWin1::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (!event->spontaneous())
+            FormShow();
+        break;
+    case QEvent::WindowActivate:
+        if (topicChosenForShowing_)
+            topicChosenForShowing_ = false;
+        else
+            FormActivate();
+        break;
+    case QEvent::WindowDeactivate:
+        topicChosenForShowing_ = false;
+        break;
+    case QEvent::Resize:
+        FormResize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool THelpWin1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        Memo1DblClick();
+    return QWidget::eventFilter(watched, event);
+}

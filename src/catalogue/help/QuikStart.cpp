@@ -1,0 +1,108 @@
+#include "catalogue/help/QuikStart.h"
+
+#include "catalogue/help/HelpTopics.h"
+#include "catalogue/help/TextPanel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using namespace catalogue::help;
+
+TQuikStart1* QuikStart1 = nullptr;
+
+TQuikStart1::TQuikStart1(const QStringList& introText, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), introText_(introText)
+{
+    QuikStart1 = this;
+    buildControls();
+}
+
+TQuikStart1::~TQuikStart1()
+{
+    if (QuikStart1 == this)
+        QuikStart1 = nullptr;
+}
+
+void TQuikStart1::buildControls()
+{
+    setObjectName(QStringLiteral("QuikStart1"));
+    setWindowTitle(QStringLiteral("Getting Started"));
+    resize(860, 680);
+
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    auto makeButton = [this](const char* name, const char* text) {
+        auto* button = new QPushButton(QString::fromLatin1(text), ToolBar1);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumSize(96, 30);
+        return button;
+    };
+    PrevBtn = makeButton("PrevBtn", "Back");
+    NextBtn = makeButton("NextBtn", "Next");
+    CloseBtn = makeButton("CloseBtn", "Close");
+    auto* bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(10, 7, 10, 7);
+    bar->addWidget(PrevBtn);
+    bar->addWidget(NextBtn);
+    bar->addStretch(1);
+    bar->addWidget(CloseBtn);
+
+    Memo1 = makeTextPanel(QStringLiteral("Memo1"), this);
+    QFont font = Memo1->font();
+    font.setPointSize(16);
+    Memo1->setFont(font);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Memo1, 1);
+
+    connect(NextBtn, &QPushButton::clicked, this, &TQuikStart1::NextBtnClick);
+    connect(PrevBtn, &QPushButton::clicked, this, &TQuikStart1::PrevBtnClick);
+    connect(CloseBtn, &QPushButton::clicked, this, &TQuikStart1::CloseBtnClick);
+}
+
+void TQuikStart1::SetIntroText(const QStringList& lines)
+{
+    introText_ = lines;
+    ShowPage(WkIndex);
+}
+
+void TQuikStart1::ShowPage(int page)
+{
+    showLines(Memo1, linesOf(introText_, pageLines(page)));
+}
+
+void TQuikStart1::FormShow()
+{
+    WkIndex = 1;
+    ShowPage(WkIndex);
+}
+
+void TQuikStart1::NextBtnClick()
+{
+    WkIndex = nextPage(WkIndex);
+    ShowPage(WkIndex);
+}
+
+void TQuikStart1::PrevBtnClick()
+{
+    WkIndex = previousPage(WkIndex);
+    ShowPage(WkIndex);
+}
+
+void TQuikStart1::CloseBtnClick()
+{
+    close();
+}
+
+bool TQuikStart1::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        FormShow();
+    return QWidget::event(event);
+}
