@@ -1,11 +1,17 @@
+#include "app/Windows.h"
+#include "catalogue/VimbrelM.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillmere"));
-    window.show();
+    app.setApplicationName(QStringLiteral("Quillmere"));
+    // Closing the main window ends the program, whatever other window is still open.
+    app.setQuitOnLastWindowClosed(false);
+    AppWindows windows;
+    QObject::connect(Vimbrel1, &TVimbrel1::Closed, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    windows.mainWindow()->show();
     return app.exec();
 }

@@ -1,0 +1,98 @@
+#include "app/Windows.h"
+
+#include "catalogue/SelectTab.h"
+#include "catalogue/Tabs.h"
+#include "catalogue/OptionsTab.h"
+#include "catalogue/VimbrelM.h"
+#include "catalogue/help/HelpTopics.h"
+#include "catalogue/help/HelpWin.h"
+#include "catalogue/help/QuikStart.h"
+#include "catalogue/windows/DspFile.h"
+#include "catalogue/windows/DspPhotos.h"
+#include "catalogue/windows/GroupM.h"
+#include "catalogue/windows/OrganizeM.h"
+#include "catalogue/windows/OrgnHead.h"
+#include "catalogue/windows/TextView.h"
+#include "platform/os/Resources.h"
+#include "presentation/CameraWin.h"
+#include "presentation/MediaPlay.h"
+#include "presentation/PicPrmpt.h"
+#include "presentation/PictEdit.h"
+#include "presentation/PrntPrmpt.h"
+#include "presentation/SldShow.h"
+#include "sharing/EMailAddr.h"
+#include "sharing/EMailSetup.h"
+
+#include "platform/dialogs/Dialogs.h"
+
+namespace {
+
+// Lines of a shipped text; a missing text leaves its window empty and is reported once the
+// windows exist, instead of failing the start.
+QStringList resourceLines(const QString& relative, QStringList* problems)
+{
+    QStringList lines;
+    QString error;
+    if (!catalogue::help::readTextLines(platform::os::resourcePath(relative), &lines, &error))
+        *problems << error;
+    return lines;
+}
+
+std::unique_ptr<QWidget> makeHelpWindow(QStringList* problems)
+{
+    TVimbrel1& m = *Vimbrel1;
+    HelpOrigin origin;
+    origin.activeTab = [&m] { return m.TabControl1->currentIndex(); };
+    origin.flags = {&m.FRMEDITPRNT_FLG, &m.FRMPRNTPRNT_FLG, &m.FRMSLSHLP_FLG,
+                    &m.FRMEMLSET_FLG,   &m.FRMEMLADDR_FLG,  &m.ABOUTWIN_FLG};
+    origin.mainPos = [&m] { return m.pos(); };
+    origin.helpWinCreated = &m.HELPWIN_FLG;
+    return std::make_unique<THelpWin1>(origin, resourceLines(QStringLiteral("help/HelpText.txt"), problems));
+}
+
+// The main window's Help buttons only show the help window.
+void connectHelpButtons(TVimbrel1& m)
+{
+    auto showHelp = [] {
+        if (HelpWin1)
+            HelpWin1->ShowHelp();
+    };
+    for (QToolButton* b : {m.Select().THelpBtn, m.Organize().TOHelpBtn, m.Share().TSHelpBtn,
+                           m.Distribute().TDHelpBtn})
+        QObject::connect(b, &QToolButton::clicked, b, showHelp);
+    m.Options().OHelpBtnClick = showHelp;
+}
+
+} // namespace
+
+AppWindows::AppWindows()
+{
+    windows_.emplace_back(std::make_unique<TVimbrel1>());
+    windows_.emplace_back(std::make_unique<TPictEdit1>());
+    windows_.emplace_back(std::make_unique<TTextView1>());
+    windows_.emplace_back(std::make_unique<TMediaPlay1>());
+    windows_.emplace_back(std::make_unique<TOrganize1>());
+    windows_.emplace_back(std::make_unique<TOrgnHead1>());
+    windows_.emplace_back(std::make_unique<TPictPrmt1>());
+    windows_.emplace_back(std::make_unique<TGroup1>());
+    windows_.emplace_back(std::make_unique<TDspPhotos1>());
+    windows_.emplace_back(std::make_unique<TDspFile1>());
+    windows_.emplace_back(std::make_unique<TPrntPrmpt1>());
+    windows_.emplace_back(std::make_unique<TSldShow1>());
+    windows_.emplace_back(std::make_unique<TEMailAddr1>());
+    windows_.emplace_back(std::make_unique<TEMailSet1>());
+    QStringList problems;
+    windows_.emplace_back(makeHelpWindow(&problems));
+    windows_.emplace_back(
+        std::make_unique<TQuikStart1>(resourceLines(QStringLiteral("help/QuickStart.txt"), &problems)));
+    windows_.emplace_back(std::make_unique<TCameraWin1>());
+    connectHelpButtons(*Vimbrel1);
+    if (!problems.isEmpty())
+        platform::ui::dialogs().notice(Vimbrel1, problems.join(QLatin1Char('\n')));
+}
+
+AppWindows::~AppWindows()
+{
+    while (!windows_.empty())
+        windows_.pop_back();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+// Creates the program's windows once, in their fixed order (the main window first, so its
+// creation runs before any other window exists), and releases them in reverse order.
+class AppWindows {
+public:
+    AppWindows();
+    ~AppWindows();
+    QWidget* mainWindow() const { return windows_.front().get(); }
+
+private:
+    std::vector<std::unique_ptr<QWidget>> windows_;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+// The Select tab: the disk's folders as tiles or as a directory tree; a click makes a file the
+// current file, Select opens it in its window.
+
+#include "platform/ui/DirTree.h"
+#include "platform/ui/TileList.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+
+class TVimbrel1;
+
+namespace catalogue {
+
+// Tile tags: what a Select tile stands for.
+enum SelectTileTag : qint64 { kFolderTile = 0, kFileTile = 1, kUpTile = -1 };
+
+class SelectTab : public QWidget {
+    Q_OBJECT
+public:
+    SelectTab(TVimbrel1& main, QWidget* parent = nullptr);
+
+    QToolBar* ToolBar1;
+    QComboBox *CMBDRVS, *CMBFILTER;
+    QToolButton *ExploreBtn, *NextBtn, *PriorBtn, *TOpenBtn, *TToggleBtn, *TCameraBtn,
+        *TSendBtn, *TSelectBtn, *TPrintBtn, *TThumbNlBtn, *CornerButton3, *THelpBtn;
+    QStackedWidget* Body;
+    platform::ui::TileList* TileList1;
+    platform::ui::DirTree* TreeViewDir1;
+
+    // methods the main window offers under its own name
+    void BldTileList1(const QString& folder);
+    void AddSelectTile(const QString& path, const QString& caption, const QString& iconPath,
+                       bool withBadge);
+    bool FileMatchesFilter(const QString& path, int filterIndex) const;
+    void ShowTreeFolder(const QString& folder);
+
+    // handlers
+    void TileList1TileClick(int index);
+    void TileList1CustomizeTile(platform::ui::Tile& tile) const;
+    void CMBFILTERChange();
+    void CMBDRVSChange();
+    void TToggleBtnClick();
+    void NextBtnClick();
+    void PriorBtnClick();
+    void TOpenBtnClick();
+    void TSelectBtnClick();
+    void TreeViewDir1AfterExpandNode(const platform::ui::DirNode& node);
+    void TreeViewDir1AfterCollapseNode(const platform::ui::DirNode& node);
+    void TreeViewDir1AfterSelectNode(const platform::ui::DirNode& node);
+    QRgb TreeViewDir1GetNodeTextColor(const platform::ui::DirNode& node) const;
+
+    bool tilesVisible() const { return Body->currentWidget() == TileList1; }
+
+private:
+    void connectHandlers();
+    QImage icon(const QString& path);
+    void selectFile(const QString& path);
+    void showFolderTiles(const QString& folder);
+
+    TVimbrel1& m;
+    QHash<QString, QImage> icons_;
+    int building_ = 0; // generation of the tile build under way
+};
+
+} // namespace catalogue

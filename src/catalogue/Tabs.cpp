@@ -1,0 +1,97 @@
+#include "catalogue/Tabs.h"
+
+#include "catalogue/VimbrelM.h"
+
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+namespace catalogue {
+
+QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
+                        const QString& hint)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    bar->addWidget(b);
+    return b;
+}
+
+QComboBox* toolCombo(QToolBar* bar, const QString& name, const QString& hint, int width)
+{
+    auto* c = new QComboBox(bar);
+    c->setObjectName(name);
+    c->setToolTip(hint);
+    c->setMinimumWidth(width);
+    bar->addWidget(c);
+    return c;
+}
+
+QVBoxLayout* columnLayout(QWidget* w)
+{
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    return v;
+}
+
+OrganizeTab::OrganizeTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
+{
+    ToolBar2 = new QToolBar(this);
+    TNewAlbBtn = toolButton(ToolBar2, "TNewAlbBtn", "New", "Create New Album or Play List");
+    TOOpenBtn = toolButton(ToolBar2, "TOOpenBtn", "Open",
+                           "Find and Select Files for current Album or Play List");
+    TODeleteBtn = toolButton(ToolBar2, "TODeleteBtn", "Delete",
+                             "Delete Selected Photos or Media Files from Quillmere");
+    TOPrintBtn = toolButton(ToolBar2, "TOPrintBtn", "Print", "Print Photos for Quillmere Album");
+    TOSendBtn = toolButton(ToolBar2, "TOSendBtn", "Send",
+                           "Send Photos or Media Files to other Users on the LAN");
+    CMBGROUP = toolCombo(ToolBar2, "CMBGROUP", QString(), 140);
+    TOGrpBtn = toolButton(ToolBar2, "TOGrpBtn", "Group", "Create and Maintain Groups");
+    TOSlideBtn = toolButton(ToolBar2, "TOSlideBtn", "Slide Show");
+    TOSelectBtn = toolButton(ToolBar2, "TOSelectBtn", "Select");
+    TDeleteAlbBtn = toolButton(ToolBar2, "TDeleteAlbBtn", "Delete Album ", "Delete Photo Album");
+    TOPropTBtn = toolButton(ToolBar2, "TOPropTBtn", "Properties");
+    TOHelpBtn = toolButton(ToolBar2, "TOHelpBtn", "Help", "Help with Organizing Files");
+    Body = new QWidget(this);
+    auto* v = columnLayout(this);
+    v->addWidget(ToolBar2);
+    v->addWidget(Body, 1);
+}
+
+ShareTab::ShareTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
+{
+    ToolBar3 = new QToolBar(this);
+    CMBALBUMS = toolCombo(ToolBar3, "CMBALBUMS", "Add Photo Received to Photo Album", 160);
+    CMBSLS2 = toolCombo(ToolBar3, "CMBSLS2", QString(), 160);
+    TSHelpBtn = toolButton(ToolBar3, "TSHelpBtn", "Help");
+    Body = new QWidget(this);
+    auto* v = columnLayout(this);
+    v->addWidget(ToolBar3);
+    v->addWidget(Body, 1);
+}
+
+DistributeTab::DistributeTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
+{
+    ToolBar4 = new QToolBar(this);
+    CMBALBUMS3 = toolCombo(ToolBar4, "CMBALBUMS3", QString(), 160);
+    CMBSLS3 = toolCombo(ToolBar4, "CMBSLS3", QString(), 160);
+    TDHelpBtn = toolButton(ToolBar4, "TDHelpBtn", "Help");
+    Label7 = new QLabel(this);
+    Label7->setObjectName("Label7");
+    Edit22 = new QLineEdit(this);
+    Edit22->setObjectName("Edit22");
+    Edit23 = new QLineEdit(this);
+    Edit23->setObjectName("Edit23");
+    Body = new QWidget(this);
+    auto* v = columnLayout(this);
+    v->addWidget(ToolBar4);
+    v->addWidget(Label7);
+    v->addWidget(Body, 1);
+    // The HTML thumbnail size boxes belong to the page options; hidden until that page exists.
+    Edit22->hide();
+    Edit23->hide();
+}
+
+} // namespace catalogue

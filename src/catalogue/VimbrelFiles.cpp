@@ -1,0 +1,113 @@
+// The main window's file kinds and the routing of an opened file to its window.
+
+#include "catalogue/VimbrelM.h"
+
+#include "catalogue/SelectTab.h"
+#include "catalogue/files/FileKinds.h"
+#include "catalogue/windows/TextView.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/OpenExternal.h"
+#include "presentation/MediaPlay.h"
+#include "presentation/PictEdit.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+void TVimbrel1::FillFileKinds()
+{
+    const auto& t = catalogue::fileKindTables();
+    QComboBox* filter = Select().CMBFILTER;
+    const QSignalBlocker block(filter);
+    filter->clear();
+    filter->addItems(t.FILELABEL_ARR);
+    filter->setCurrentIndex(catalogue::TOTAL_FILTERS);
+    IMAGEFILE_FLG = MEDIAFILE_FLG = TEXTFILE_FLG = false;
+}
+
+void TVimbrel1::ClassifyFileExt(const QString& dotExtension)
+{
+    const catalogue::KindFlags f = catalogue::classifyExtension(dotExtension);
+    IMAGEFILE_FLG = f.image;
+    MEDIAFILE_FLG = f.media;
+    VIDEOFILE_FLG = f.video;
+    MUSICFILE_FLG = f.music;
+    SOUNDFILE_FLG = f.sound;
+    TEXTFILE_FLG = f.text;
+    DOCUMENT_FLG = f.document;
+    HTMLFILE_FLG = f.html;
+    DATABASE_FLG = f.database;
+}
+
+void TVimbrel1::ProcessFile(const QString& path)
+{
+    // A file without an extension is of no kind; keeping the previous file's flags would send
+    // it to that file's window.
+    ClassifyFileExt(catalogue::upperExtension(path).trimmed());
+}
+
+void TVimbrel1::SelectDiskFile(const QString& path)
+{
+    CURRFILE_PATH = path;
+    const int cut = InStrRev(path, FILE_DELIM2);
+    CURRFILE_NAME = cut < 0 ? path : path.mid(cut);
+    FRMALBUM_FLG = false;
+    FRMSLS_FLG = false;
+}
+
+namespace {
+
+void loadEditorPicture(TVimbrel1& m, const QString& path)
+{
+    if (!m.FRMALBUM_FLG) {
+        PictEdit1->Image1->loadFromFile(path);
+        return;
+    }
+    if (m.USEIMGPATH_FLG) {
+        if (QFileInfo::exists(path))
+            PictEdit1->Image1->loadFromFile(path);
+        return;
+    }
+    auto& items = m.ClientDataSet1;
+    if (items.Active() && items.Locate(QStringLiteral("ID"), m.CURRENT_TAG)) {
+        PictEdit1->Image1->setImage(items.FieldByName(QStringLiteral("Image")).AsImage());
+        m.CURRFILE_PATH = items.FieldByName(QStringLiteral("Name")).AsString();
+    }
+}
+
+} // namespace
+
+void TVimbrel1::ProcessFile2(const QString& path)
+{
+    if (IMAGEFILE_FLG && PictEdit1) {
+        loadEditorPicture(*this, path);
+        PictEdit1->show();
+        PictEdit1->raise();
+    }
+    if (MEDIAFILE_FLG && MediaPlay1) {
+        if (!MediaPlay1->MediaPlayer1)
+            throw std::runtime_error("Music and video cannot be played: no media player is "
+                                     "available.");
+        MediaPlay1->MediaPlayer1->OpenMovie(path, false, true);
+        MediaPlay1->MediaPlayer1->Play();
+        MediaPlay1->show();
+    }
+    if (TEXTFILE_FLG && TextView1) {
+        TextView1->LoadFromFile(path);
+        TextView1->show();
+        TextView1->raise();
+    }
+}
+
+void TVimbrel1::OpenExternal(const QString& target)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    QString error;
+    const bool ok = platform::os::openExternal(target, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        platform::ui::dialogs().notice(this, error);
+}
+
+void TVimbrel1::TOSelectBtnClick() { ProcessFile2(CURRFILE_PATH); }

@@ -1,0 +1,542 @@
+#include "catalogue/VimbrelM.h"
+
+#include "catalogue/OptionsTab.h"
+#include "catalogue/SelectTab.h"
+#include "catalogue/Tabs.h"
+#include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/Paths.h"
+#include "encryption/AESObj.h"
+#include "encryption/CatalogueKey.h"
+#include "encryption/EncryptedTableFiles.h"
+#include "platform/dialogs/Guard.h"
+#include "platform/os/Resources.h"
+#include "presentation/SldShow.h"
+#include "catalogue/help/QuikStart.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <cmath>
+
+TVimbrel1* Vimbrel1 = nullptr;
+
+using platform::TClientDataSet;
+using platform::ui::guarded;
+
+namespace {
+
+// Spin boxes give counters rounded half to even.
+qint64 roundedCounter(double v) { return static_cast<qint64>(std::nearbyint(v)); }
+
+} // namespace
+
+TVimbrel1::TVimbrel1(QWidget* parent) : QMainWindow(parent)
+{
+    Vimbrel1 = this;
+    setWindowTitle(QStringLiteral("Quillmere"));
+    setObjectName(QStringLiteral("Vimbrel1"));
+    AESEncryption1 = std::make_unique<encryption::TAESEncryption>();
+    AESEncryption1->setKey(encryption::CatalogueKey());
+    buildFrame();
+    guarded(this, [this] { FormCreate(); });
+}
+
+TVimbrel1::~TVimbrel1()
+{
+    if (Vimbrel1 == this)
+        Vimbrel1 = nullptr;
+}
+
+encryption::EncryptedTableFiles& TVimbrel1::EncryptedFiles()
+{
+    if (!encryptedFiles_)
+        encryptedFiles_ = std::make_unique<encryption::EncryptedTableFiles>(*AESEncryption1);
+    return *encryptedFiles_;
+}
+
+void TVimbrel1::buildFrame()
+{
+    resize(1273, 756);
+    TabControl1 = new QTabWidget(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setTabPosition(QTabWidget::South);
+    TabControl1->setDocumentMode(true);
+    select_ = new catalogue::SelectTab(*this);
+    organize_ = new catalogue::OrganizeTab(*this);
+    share_ = new catalogue::ShareTab(*this);
+    distribute_ = new catalogue::DistributeTab(*this);
+    options_ = new catalogue::OptionsTab(*this);
+    TabItem1 = select_;
+    TabItem2 = organize_;
+    TabItem3 = share_;
+    TabItem4 = distribute_;
+    TabItem5 = options_;
+    TabControl1->addTab(TabItem1, QStringLiteral("Select"));
+    TabControl1->addTab(TabItem2, QStringLiteral("Organize"));
+    TabControl1->addTab(TabItem3, QStringLiteral("Share"));
+    TabControl1->addTab(TabItem4, QStringLiteral("Distribute"));
+    TabControl1->addTab(TabItem5, QStringLiteral("Options"));
+    setCentralWidget(TabControl1);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    statusBar()->addWidget(Label1, 1);
+    statusBar()->addPermanentWidget(Label2);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] { guarded(this, [this] { Timer1Timer(); }); });
+    Timer1->start();
+}
+
+void TVimbrel1::BldTileList1(const QString& folder) { Select().BldTileList1(folder); }
+
+void TVimbrel1::AddSelectTile(const QString& path, const QString& caption,
+                              const QString& iconPath, bool withBadge)
+{
+    Select().AddSelectTile(path, caption, iconPath, withBadge);
+}
+
+bool TVimbrel1::FileMatchesFilter(const QString& path, int filterIndex) const
+{
+    return select_->FileMatchesFilter(path, filterIndex);
+}
+
+void TVimbrel1::ShowTreeFolder(const QString& folder) { Select().ShowTreeFolder(folder); }
+
+void TVimbrel1::SetStatus(const QString& text) { Label1->setText(text); }
+QString TVimbrel1::Status() const { return Label1->text(); }
+
+QString TVimbrel1::FlopDate(const QDateTime& when) const { return catalogue::FlopDate(when); }
+int TVimbrel1::InStrRev(const QString& text, QChar c) const { return catalogue::InStrRev(text, c); }
+
+void TVimbrel1::createWorkingFolders()
+{
+    for (const char* name :
+         {"EMailAttm", "Temp", "SlideShow", "DownldFiles", "ExportFiles", "ImportFiles"}) {
+        const QString path = ROOTPATH + FILE_DELIM + QString::fromLatin1(name);
+        if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
+            throw std::runtime_error("Cannot create the folder \"" + path.toStdString() + "\".");
+    }
+}
+
+void TVimbrel1::fillDriveList()
+{
+    auto* drives = Select().CMBDRVS;
+    drives->clear();
+    auto* tree = Select().TreeViewDir1;
+    tree->loadDrives();
+    for (int i = 0; i < tree->topLevelCount(); ++i)
+        drives->addItem(tree->topLevelNode(i).text());
+    if (drives->count() > 0) {
+        WKDRV = drives->itemText(0);
+        drives->setCurrentIndex(0);
+    }
+}
+
+void TVimbrel1::FormCreate()
+{
+    // 1-2: platform flags, data folder and the paths built from it.
+    MAC_FLG = true;
+    ROOTPATH = QDir::currentPath();
+    Select().ExploreBtn->setEnabled(false);
+    Select().ExploreBtn->setVisible(false);
+    FILE_DELIM = QStringLiteral("/");
+    FILE_DELIM2 = QLatin1Char('/');
+    IMPORT_FOLDER = ROOTPATH + FILE_DELIM + "ImportFiles" + FILE_DELIM;
+    EXPORT_FOLDER = ROOTPATH + FILE_DELIM + "ExportFiles" + FILE_DELIM;
+    WKDWNLD_PATH = ROOTPATH + FILE_DELIM + "DownldFiles" + FILE_DELIM;
+    STRTFLDRPATH = ROOTPATH;
+    STYLE_PATH = platform::os::resourcePath(QStringLiteral("styles")) + FILE_DELIM;
+    BMP_PATH = platform::os::resourcePath(QStringLiteral("icons")) + FILE_DELIM;
+    STARTPATH = catalogue::startPathFor(ROOTPATH, FILE_DELIM2);
+    SETFOLDER = FILE_DELIM;
+
+    // 3: start values of the shared state not already given by their initialisers.
+    SAVETOTRAN_FOLDER = IMPORT_FOLDER;
+    Distribute().Edit22->setText(HPHEIGHT);
+    Distribute().Edit23->setText(HPWIDTH);
+    Distribute().Label7->setText(QStringLiteral(" - Copy Mode - "));
+
+    // 4-5
+    createWorkingFolders();
+    Options().ListBox3->clear();
+    Options().ListBox3->addItems(catalogue::kindColourRows());
+
+    // 6 (the mail password tables join here with the mail accounts)
+    SetDefaultStyleAndBounds();
+    // 7
+    fillDriveList();
+    // 8: each opener reports its own failure, so a damaged file does not stop the others.
+    guarded(this, [this] { OpenOptionsFile(); });
+    guarded(this, [this] { OpenMediaDFile(); });
+    guarded(this, [this] { OpenMediaHFile(); });
+    // 9
+    SETFOLDER = STRTFLDRPATH;
+    FillFileKinds();
+    guarded(this, [this] { BldTileList1(SETFOLDER); });
+    // 10: the directory tree sizes its own columns.
+    // 11: the package lists join here.
+    Select().NextBtn->setEnabled(false);
+    Select().PriorBtn->setEnabled(false);
+}
+
+void TVimbrel1::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        guarded(this, [this] { FormShow(); });
+    }
+}
+
+void TVimbrel1::FormShow()
+{
+    Select().Body->setCurrentWidget(Select().TileList1);
+    ShowTreeFolder(FILE_DELIM);
+    WKUSER = QString::number(QRandomGenerator::global()->bounded(150));
+    Share().CMBSLS2->clear();
+    Distribute().CMBSLS3->clear();
+    // The slide-show header list fills CMBSLS2 and CMBSLS3 here once slide shows exist.
+    if (!QKSTRTNO_FLG && QuikStart1)
+        QuikStart1->show();
+    TabControl1->setCurrentWidget(TabItem1);
+}
+
+void TVimbrel1::Timer1Timer()
+{
+    const QDateTime now = Now();
+    const QLocale loc;
+    Label2->setText(loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                    loc.toString(now.time(), loc.timeFormat(QLocale::LongFormat)
+                                                 .remove(QLatin1Char('t'))
+                                                 .trimmed()));
+}
+
+// ---------------------------------------------------------------- tables
+
+void TVimbrel1::openMediaTable(TClientDataSet& t, const QString& name, const QString& index)
+{
+    if (t.Active())
+        t.Close();
+    const QString path = ROOTPATH + FILE_DELIM + name;
+    t.SetFileName(path);
+    if (ENCRPTDATA_FLG)
+        EncryptedFiles().prepareForOpen(path, true);
+    if (QFileInfo::exists(path))
+        t.Open();
+    else
+        t.CreateDataSet();
+    t.SetIndexFieldNames(index);
+}
+
+void TVimbrel1::OpenMediaDFile()
+{
+    if (ClientDataSet1.FieldDefs().empty())
+        catalogue::defineMediaItemTable(ClientDataSet1);
+    ClientDataSet1.SetFiltered(true);
+    openMediaTable(ClientDataSet1, catalogue::kMediaDFile, catalogue::kMediaDIndex);
+}
+
+void TVimbrel1::OpenMediaHFile()
+{
+    if (ClientDataSet2.FieldDefs().empty())
+        catalogue::defineMediaHeaderTable(ClientDataSet2);
+    openMediaTable(ClientDataSet2, catalogue::kMediaHFile, catalogue::kMediaHIndex);
+    if (ClientDataSet2.RecordCount() >= 1 && BldTileList2H)
+        BldTileList2H();
+}
+
+void TVimbrel1::OpenOptionsFile()
+{
+    if (ClientDataSet3.FieldDefs().empty())
+        catalogue::defineOptionsTable(ClientDataSet3);
+    const QString path = ROOTPATH + FILE_DELIM + catalogue::kOptionsFile;
+    ClientDataSet3.SetFileName(path);
+    if (QFileInfo::exists(path)) {
+        ClientDataSet3.Open();
+        LoadOptions();
+    } else {
+        ClientDataSet3.CreateDataSet();
+        SaveOptions();
+    }
+    ClientDataSet3.SetIndexFieldNames(QStringLiteral("ID"));
+}
+
+// ---------------------------------------------------------------- close
+
+void TVimbrel1::closeEvent(QCloseEvent* e)
+{
+    if (!closed_) {
+        closed_ = true;
+        FormCloseQuery(); // never refuses
+        guarded(this, [this] { FormClose(); });
+        emit Closed();
+    }
+    e->accept();
+}
+
+bool TVimbrel1::FormCloseQuery()
+{
+    const QRect g = geometry();
+    WINLEFT = g.left();
+    WINTOP = g.top();
+    WINHEIGHT = g.height();
+    WINWIDTH = g.width();
+    if (QFileInfo::exists(ROOTPATH + FILE_DELIM + catalogue::kOptionsFile)) {
+        try {
+            SaveWindowBounds();
+        } catch (...) {
+            // Bounds are a convenience; closing goes on.
+        }
+    }
+    guarded(this, [this] { ClientDataSet1.Close(); });
+    if (ENCRPTDATA_FLG)
+        guarded(this, [this] { encryptAtExit(); });
+    return true;
+}
+
+void TVimbrel1::encryptAtExit()
+{
+    guarded(this, [this] { ClientDataSet2.Close(); });
+    if (SldShow1) {
+        guarded(this, [] { SldShow1->ClientDataSet2.Close(); });
+        guarded(this, [] { SldShow1->ClientDataSet3.Close(); });
+    }
+    SetStatus(QStringLiteral("Encrypting Files - Please Wait. DO NOT Cancel."));
+    Label1->repaint();
+    QCoreApplication::processEvents();
+
+    QStringList files{ClientDataSet1.FileName(), ClientDataSet2.FileName()};
+    if (SldShow1)
+        files << SldShow1->ClientDataSet2.FileName() << SldShow1->ClientDataSet3.FileName();
+    const auto result = EncryptedFiles().encryptAtExit(files);
+    if (!result.leftPlain.isEmpty())
+        platform::ui::dialogs().notice(
+            this, QStringLiteral("These files were left unencrypted:\n") +
+                      result.leftPlain.join(QLatin1Char('\n')));
+}
+
+void TVimbrel1::FormClose()
+{
+    if (ClientDataSet1.Active())
+        ClientDataSet1.Close();
+    if (ClientDataSet2.Active())
+        ClientDataSet2.Close();
+    if (ClientDataSet3.Active())
+        ClientDataSet3.Close();
+}
+
+// ---------------------------------------------------------------- options
+
+void TVimbrel1::SetDefaultStyleAndBounds()
+{
+    STYLE_NAME = QStringLiteral("Air.Style");
+    WINLEFT = 100;
+    WINTOP = 100;
+    WINHEIGHT = 670;
+    WINWIDTH = 1298;
+}
+
+catalogue::OptionsRecord TVimbrel1::optionsFromState() const
+{
+    auto& o = *options_;
+    catalogue::OptionsRecord r;
+    r.styleName = STYLE_NAME;
+    r.startFolder = STRTFLDRPATH;
+    r.downloadFolder = DWNLDPICTPATH;
+    r.transitionSeconds = TRANS_TIME;
+    r.ipUserName = IPUSER_NAME;
+    r.autoFillTo = AUTOFILLEM_FLG;
+    r.fromEmail = FROM_EMAIL;
+    for (int i = 0; i < 10; ++i)
+        r.toEmail[i] = o.ToEdits[i]->text();
+    r.noQuickStart = o.CHKQKSTOF->isChecked();
+    r.displayIcons = o.CHKDSPICNS->isChecked();
+    r.numEmails = NUMEMAIL_READ;
+    r.colours = {FOLDERTILE_CLR, IMAGEFILE_CLR,  TEXTFILE_CLR,    VIDEOFILE_CLR,
+                 MUSICFILE_CLR,  SOUNDFILE_CLR, DATABASEFILE_CLR};
+    for (auto& c : r.colours)
+        c = *c & 0xFFFFFFFFLL;
+    r.useImagePath = USEIMGPATH_FLG;
+    r.encrypt = ENCRPTDATA_FLG;
+    r.autoDisplayEdit = AUTODISPEDIT_FLG;
+    r.saveDialogFromDisk = o.RDSAVEDLG1->isChecked();
+    int i = 0;
+    for (QSpinBox* s : {o.ALBCOUNT, o.VIDCOUNT, o.MUSCOUNT, o.TXTCOUNT, o.SLSCOUNT})
+        r.counters[i++] = s->value();
+    r.lastUpdated = Now();
+    r.winLeft = WINLEFT;
+    r.winTop = WINTOP;
+    r.winHeight = WINHEIGHT;
+    r.winWidth = WINWIDTH;
+    return r;
+}
+
+void TVimbrel1::SaveOptions()
+{
+    auto& t = ClientDataSet3;
+    if (!t.Active())
+        t.Open();
+    t.SetIndexFieldNames(QStringLiteral("ID"));
+    if (t.RecordCount() == 0) {
+        t.Append();
+    } else {
+        t.First();
+        t.Edit();
+    }
+    catalogue::writeOptionsRecord(t, optionsFromState());
+    t.Post();
+    t.SaveToFile();
+}
+
+void TVimbrel1::LoadOptions()
+{
+    auto& t = ClientDataSet3;
+    t.SetIndexFieldNames(QStringLiteral("ID"));
+    t.First();
+    if (t.Eof())
+        return;
+    applyLoadedOptions(catalogue::readOptionsRecord(t));
+}
+
+namespace {
+
+// Places the window at the stored bounds when they lie on a screen; otherwise it keeps its
+// place, so a bound saved on a monitor that is gone does not hide the window.
+void placeOnScreen(QWidget* w, const QRect& r)
+{
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect visible = s->availableGeometry().intersected(r);
+        if (visible.width() >= 100 && visible.height() >= 50) {
+            w->setGeometry(r);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void TVimbrel1::applyLoadedOptions(const catalogue::OptionsRecord& r)
+{
+    auto& o = *options_;
+    if (r.styleName) {
+        STYLE_NAME = *r.styleName;
+        const int idx = catalogue::styleNames().indexOf(STYLE_NAME);
+        if (idx >= 0)
+            STYLE_INDEX = idx;
+    }
+    if (r.startFolder)
+        STRTFLDRPATH = *r.startFolder;
+    if (r.downloadFolder)
+        DWNLDPICTPATH = *r.downloadFolder;
+    if (r.transitionSeconds)
+        TRANS_TIME = *r.transitionSeconds;
+    if (r.ipUserName)
+        IPUSER_NAME = *r.ipUserName;
+    if (r.autoFillTo) {
+        o.CHKTOEMAIL->setChecked(*r.autoFillTo);
+        AUTOFILLEM_FLG = *r.autoFillTo;
+    }
+    if (r.fromEmail && !r.fromEmail->isEmpty()) {
+        o.Edit5->setText(*r.fromEmail);
+        FROM_EMAIL = *r.fromEmail;
+    }
+    for (int i = 0; i < 10; ++i)
+        if (r.toEmail[i] && !r.toEmail[i]->isEmpty())
+            o.ToEdits[i]->setText(*r.toEmail[i]);
+    if (r.winLeft)
+        WINLEFT = *r.winLeft;
+    if (r.winTop)
+        WINTOP = *r.winTop;
+    if (r.winHeight)
+        WINHEIGHT = *r.winHeight;
+    if (r.winWidth)
+        WINWIDTH = *r.winWidth;
+    placeOnScreen(this, QRect(WINLEFT, WINTOP, WINWIDTH, WINHEIGHT));
+    if (r.noQuickStart)
+        o.CHKQKSTOF->setChecked(*r.noQuickStart);
+    QKSTRTNO_FLG = o.CHKQKSTOF->isChecked();
+    if (r.displayIcons)
+        o.CHKDSPICNS->setChecked(*r.displayIcons);
+    if (r.numEmails)
+        NUMEMAIL_READ = *r.numEmails;
+    qint64* colours[] = {&FOLDERTILE_CLR, &IMAGEFILE_CLR,  &TEXTFILE_CLR,    &VIDEOFILE_CLR,
+                         &MUSICFILE_CLR,  &SOUNDFILE_CLR, &DATABASEFILE_CLR};
+    for (int i = 0; i < 7; ++i)
+        if (r.colours[i])
+            *colours[i] = *r.colours[i] & 0xFFFFFFFFLL;
+    if (r.useImagePath)
+        USEIMGPATH_FLG = *r.useImagePath;
+    if (r.encrypt)
+        ENCRPTDATA_FLG = *r.encrypt;
+    if (r.autoDisplayEdit)
+        AUTODISPEDIT_FLG = *r.autoDisplayEdit;
+    if (r.saveDialogFromDisk)
+        (*r.saveDialogFromDisk ? o.RDSAVEDLG1 : o.RDSAVEDLG2)->setChecked(true);
+    QSpinBox* counters[] = {o.ALBCOUNT, o.VIDCOUNT, o.MUSCOUNT, o.TXTCOUNT, o.SLSCOUNT};
+    for (int i = 0; i < 5; ++i)
+        if (r.counters[i])
+            counters[i]->setValue(*r.counters[i]);
+    PHOTOALMB_CTR = roundedCounter(o.ALBCOUNT->value());
+    SLIDESHOW_CTR = roundedCounter(o.SLSCOUNT->value());
+    VIDEOLIST_CTR = roundedCounter(o.VIDCOUNT->value());
+    MUSICLIST_CTR = roundedCounter(o.MUSCOUNT->value());
+    TEXTLIST_CTR = roundedCounter(o.TXTCOUNT->value());
+
+    o.SpinBox4->setValue(NUMEMAIL_READ);
+    ApplyStyle(STYLE_INDEX);
+    o.ListBox1->setCurrentRow(STYLE_INDEX);
+    o.Edit1->setText(STRTFLDRPATH);
+    o.Edit2->setText(DWNLDPICTPATH);
+    o.SpinBox3->setValue(TRANS_TIME);
+    o.Edit21->setText(IPUSER_NAME);
+    o.CHKENCRPT->setChecked(ENCRPTDATA_FLG);
+    o.CHKAUTOEDIT->setChecked(AUTODISPEDIT_FLG);
+    o.CHKUSEIMGPATH->setChecked(USEIMGPATH_FLG);
+    o.CHKTOEMAIL->setChecked(AUTOFILLEM_FLG);
+    SETFOLDER = STRTFLDRPATH;
+}
+
+void TVimbrel1::SaveWindowBounds()
+{
+    auto& t = ClientDataSet3;
+    const QString path = ROOTPATH + FILE_DELIM + catalogue::kOptionsFile;
+    t.SetFileName(path);
+    if (!QFileInfo::exists(path)) {
+        t.CreateDataSet();
+        t.Close();
+        t.Open();
+        return;
+    }
+    if (!t.Active() || t.RecordCount() == 0)
+        return;
+    t.First();
+    t.Edit();
+    catalogue::writeBoundsAndCounters(t, optionsFromState());
+    t.Post();
+}
+
+void TVimbrel1::ApplyStyle(int index)
+{
+    const QStringList& names = catalogue::styleNames();
+    if (index < 0 || index >= names.size())
+        return;
+    QFile f(STYLE_PATH + names[index] + QStringLiteral(".Style"));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return;
+    // Style sheets name their pictures as "styles:images/...".
+    QDir::setSearchPaths(QStringLiteral("styles"), {STYLE_PATH});
+    qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
+}

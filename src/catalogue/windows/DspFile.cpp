@@ -1,0 +1,155 @@
+#include "catalogue/windows/DspFile.h"
+
+#include "catalogue/VimbrelM.h"
+#include "platform/dialogs/Guard.h"
+
+#include <QEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TDspFile1* DspFile1 = nullptr;
+
+using platform::ui::guarded;
+
+TDspFile1::TDspFile1(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    DspFile1 = this;
+    setObjectName(QStringLiteral("DspFile1"));
+    setWindowTitle(QStringLiteral("View Files"));
+    resize(800, 600);
+
+    auto* bar = new QToolBar(this);
+    TSelBtn = new QToolButton(bar);
+    TSelBtn->setObjectName(QStringLiteral("TSelBtn"));
+    TSelBtn->setText(QStringLiteral("Select"));
+    TCloseBtn = new QToolButton(bar);
+    TCloseBtn->setObjectName(QStringLiteral("TCloseBtn"));
+    TCloseBtn->setText(QStringLiteral("Close"));
+    bar->addWidget(TSelBtn);
+    bar->addWidget(TCloseBtn);
+
+    TabControl1 = new QTabWidget(this);
+    Image1 = new platform::ui::ImageView(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setWrapMode(platform::ui::WrapMode::Original);
+    TabItem1 = Image1;
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(QFont(QStringLiteral("MS Sans Serif")));
+    TabItem2 = Memo1;
+    MediaPlayerControl1 = new QWidget(this);
+    MediaPlayerControl1->setObjectName(QStringLiteral("MediaPlayerControl1"));
+    TabItem3 = MediaPlayerControl1;
+    MediaPlayerControl1->installEventFilter(this);
+    TabControl1->addTab(TabItem1, QStringLiteral("Photos"));
+    TabControl1->addTab(TabItem2, QStringLiteral("Text"));
+    TabControl1->addTab(TabItem3, QStringLiteral("Multimedia"));
+
+    Label1 = new QLabel(QStringLiteral("."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    auto* status = new QStatusBar(this);
+    status->addWidget(Label1, 1);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(bar);
+    v->addWidget(TabControl1, 1);
+    v->addWidget(status);
+
+    connect(TabControl1, &QTabWidget::currentChanged, this,
+            [this] { guarded(this, [this] { TabControl1Change(); }); });
+    connect(Image1, &platform::ui::ImageView::doubleClicked, this,
+            [this] { guarded(this, [this] { Image1DblClick(); }); });
+    connect(TSelBtn, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { TSelBtnClick(); }); });
+    connect(TCloseBtn, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { TCloseBtnClick(); }); });
+}
+
+TDspFile1::~TDspFile1()
+{
+    if (DspFile1 == this)
+        DspFile1 = nullptr;
+}
+
+void TDspFile1::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    guarded(this, [this] { FormShow(); });
+}
+
+void TDspFile1::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        guarded(this, [this] { FormActivate(); });
+}
+
+void TDspFile1::closeEvent(QCloseEvent* e)
+{
+    guarded(this, [this] { FormClose(); });
+    QWidget::closeEvent(e);
+}
+
+// A double click or tap on the media view is its play/stop gesture.
+bool TDspFile1::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == MediaPlayerControl1 &&
+        (e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::Gesture))
+        guarded(this, [this] { MediaPlayerControl1Gesture(); });
+    return QWidget::eventFilter(watched, e);
+}
+
+void TDspFile1::FormShow()
+{
+    if (Vimbrel1)
+        Label1->setText(Vimbrel1->Status());
+}
+
+void TDspFile1::FormActivate()
+{
+    QString* remembered[] = {&PHOTO_FILE, &TEXT_FILE, &MEDIA_FILE};
+    const int tab = TabControl1->currentIndex();
+    if (tab >= 0 && tab < 3)
+        *remembered[tab] = Label1->text();
+}
+
+void TDspFile1::TabControl1Change()
+{
+    const QString* remembered[] = {&PHOTO_FILE, &TEXT_FILE, &MEDIA_FILE};
+    const int tab = TabControl1->currentIndex();
+    if (tab >= 0 && tab < 3)
+        Label1->setText(*remembered[tab]);
+}
+
+void TDspFile1::Image1DblClick()
+{
+    using platform::ui::WrapMode;
+    Image1->setWrapMode(Image1->wrapMode() == WrapMode::Original ? WrapMode::Stretch
+                                                                 : WrapMode::Original);
+}
+
+void TDspFile1::MediaPlayerControl1Gesture()
+{
+    if (!MediaPlayer1)
+        return;
+    if (MediaPlayer1->IsPlaying())
+        MediaPlayer1->Stop();
+    else
+        MediaPlayer1->Play();
+}
+
+void TDspFile1::FormClose()
+{
+    if (MediaPlayer1)
+        MediaPlayer1->Stop();
+}
+
+void TDspFile1::TSelBtnClick()
+{
+    if (Vimbrel1)
+        Vimbrel1->TabControl1->setCurrentWidget(Vimbrel1->TabItem2);
+    close();
+}
+
+void TDspFile1::TCloseBtnClick() { close(); }

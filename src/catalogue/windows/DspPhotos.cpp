@@ -1,0 +1,205 @@
+#include "catalogue/windows/DspPhotos.h"
+
+#include "catalogue/VimbrelM.h"
+#include "catalogue/files/FileKinds.h"
+#include "catalogue/windows/DspFile.h"
+#include "platform/dialogs/Guard.h"
+#include "presentation/PictEdit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TDspPhotos1* DspPhotos1 = nullptr;
+
+using platform::ui::guarded;
+
+bool isThumbnailPicture(const QString& path)
+{
+    static const QStringList shown = {".JPG", ".JPEG", ".GIF", ".PNG", ".J2K", ".BMP", ".TIF"};
+    return shown.contains(catalogue::upperExtension(path));
+}
+
+TDspPhotos1::TDspPhotos1(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    DspPhotos1 = this;
+    setObjectName(QStringLiteral("DspPhotos1"));
+    setWindowTitle(QStringLiteral("Display Files"));
+    resize(960, 680);
+
+    auto* bar = new QToolBar(this);
+    auto button = [bar](const char* name, const char* text) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QLatin1String(text));
+        bar->addWidget(b);
+        return b;
+    };
+    TSelBtn = button("TSelBtn", "Select");
+    TBackBtn = button("TBackBtn", "Prior");
+    TFrwdBtn = button("TFrwdBtn", "Forward");
+    TViewBtn = button("TViewBtn", "View");
+    CHKAUTO = new QCheckBox(QStringLiteral("Display Photo every Click"), bar);
+    CHKAUTO->setObjectName(QStringLiteral("CHKAUTO"));
+    CHKAUTO->setToolTip(CHKAUTO->text());
+    bar->addSeparator();
+    bar->addWidget(CHKAUTO);
+
+    TileList1 = new platform::ui::TileList(this);
+    TileList1->setObjectName(QStringLiteral("TileList1"));
+    TileList1->setRows(5);
+    TileList1->setCustomizeTile([](platform::ui::Tile& t) { t.BackgroundColor = 0xFFFFE4C4; });
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    auto* status = new QStatusBar(this);
+    status->addWidget(Label1);
+
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(bar);
+    v->addWidget(TileList1, 1);
+    v->addWidget(status);
+
+    auto on = [this](QToolButton* b, void (TDspPhotos1::*h)()) {
+        connect(b, &QToolButton::clicked, this, [this, h] { guarded(this, [&] { (this->*h)(); }); });
+    };
+    on(TSelBtn, &TDspPhotos1::TSelBtnClick);
+    on(TBackBtn, &TDspPhotos1::TBackBtnClick);
+    on(TFrwdBtn, &TDspPhotos1::TFrwdBtnClick);
+    on(TViewBtn, &TDspPhotos1::TViewBtnClick);
+    connect(TileList1, &platform::ui::TileList::tileClick, this,
+            [this](int i) { guarded(this, [&] { TileList1TileClick(i); }); });
+}
+
+TDspPhotos1::~TDspPhotos1()
+{
+    if (DspPhotos1 == this)
+        DspPhotos1 = nullptr;
+}
+
+void TDspPhotos1::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    guarded(this, [this] { FormShow(); });
+}
+
+void TDspPhotos1::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    FormResize();
+}
+
+void TDspPhotos1::FormResize() { Label1->setFixedWidth(std::max(0, width() - 120)); }
+
+void TDspPhotos1::FormShow()
+{
+    const QString status = Vimbrel1 ? Vimbrel1->Status() : QString();
+    if (status.trimmed().isEmpty())
+        return;
+    L1 = 0;
+    L2 = catalogue::kThumbPage;
+    QString folder = status;
+    if (!catalogue::pathExtension(folder).isEmpty())
+        folder = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    const QDir dir(folder);
+    if (!dir.exists())
+        throw std::runtime_error(
+            QStringLiteral("Cannot list the folder \"%1\".").arg(folder).toStdString());
+    WkArr.clear();
+    for (const QFileInfo& fi :
+         dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware))
+        WkArr << fi.absoluteFilePath();
+    TOTPICTS = int(WkArr.size());
+    const catalogue::ThumbRange r = catalogue::firstThumbRange(TOTPICTS);
+    L1 = r.L1;
+    L2 = r.L2;
+    ShowThumbRange(L1, L2);
+}
+
+void TDspPhotos1::ShowThumbRange(int first, int afterLast)
+{
+    {
+        platform::ui::TileList::UpdateGuard update(*TileList1);
+        TileList1->clear();
+        for (int i = std::max(0, first); i < afterLast && i < WkArr.size(); ++i) {
+            const QString& path = WkArr[i];
+            if (!isThumbnailPicture(path))
+                continue;
+            const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).trimmed();
+            AddThumbTile(path, name, path);
+        }
+    }
+    if (Vimbrel1)
+        Label1->setText(Vimbrel1->Status());
+}
+
+void TDspPhotos1::AddThumbTile(const QString& path, const QString& name,
+                               const QString& picturePath)
+{
+    platform::ui::Tile t;
+    t.Notes = path;
+    t.DataString = path;
+    t.Caption = name;
+    t.Badge = catalogue::upperExtension(name);
+    t.BitmapPath = picturePath; // decoded at tile size in the background; a bad file shows none
+    TileList1->addTile(t);
+}
+
+void TDspPhotos1::viewPicture(const QString& path)
+{
+    if (!DspFile1)
+        return;
+    DspFile1->Image1->loadFromFile(path);
+    DspFile1->TabControl1->setCurrentWidget(DspFile1->TabItem1);
+    DspFile1->show();
+    DspFile1->raise();
+}
+
+void TDspPhotos1::TileList1TileClick(int index)
+{
+    if (index < 0 || index >= TileList1->count())
+        return;
+    const QString path = TileList1->tile(index).DataString;
+    Label1->setText(path);
+    if (CHKAUTO->isChecked())
+        viewPicture(path);
+}
+
+void TDspPhotos1::TViewBtnClick()
+{
+    const platform::ui::Tile* t = TileList1->selectedTile();
+    if (!t)
+        return;
+    Label1->setText(t->DataString);
+    viewPicture(t->DataString);
+}
+
+void TDspPhotos1::TSelBtnClick()
+{
+    const platform::ui::Tile* t = TileList1->selectedTile();
+    if (!t || !Vimbrel1)
+        return;
+    const QString path = Label1->text();
+    Vimbrel1->SelectDiskFile(path);
+    Vimbrel1->ProcessFile(path);
+    Vimbrel1->ProcessFile2(path); // a disk file: the editor reads it from the path
+    close();
+}
+
+void TDspPhotos1::TFrwdBtnClick()
+{
+    const catalogue::ThumbRange r = catalogue::nextThumbRange({L1, L2}, TOTPICTS);
+    L1 = r.L1;
+    L2 = r.L2;
+    ShowThumbRange(L1, L2);
+}
+
+void TDspPhotos1::TBackBtnClick()
+{
+    const catalogue::ThumbRange r = catalogue::priorThumbRange({L1, L2}, TOTPICTS);
+    L1 = r.L1;
+    L2 = r.L2;
+    ShowThumbRange(L1, L2);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+#include "platform/table/ClientDataSet.h"
+
+// Window "Quillmere Slide Show", created once at start.
+class TSldShow1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSldShow1(QWidget* parent = nullptr);
+    ~TSldShow1() override;
+    // Slide and sound tables; closed by the main window before exit encryption.
+    platform::TClientDataSet ClientDataSet2;
+    platform::TClientDataSet ClientDataSet3;
+};
+
+extern TSldShow1* SldShow1;

@@ -1,0 +1,246 @@
+#include "AppFixture.h"
+#include "catalogue/OptionsTab.h"
+#include "catalogue/VimbrelM.h"
+#include "catalogue/help/QuikStart.h"
+#include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/OptionsTable.h"
+#include "platform/dialogs/Dialogs.h"
+#include "presentation/SldShow.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using catalogue::opt::Pos;
+
+using MainWindowTest = AppFixture;
+
+namespace {
+
+void addItem(platform::TClientDataSet& t, const QString& list, const QString& path)
+{
+    t.SetFiltered(false);
+    t.Append();
+    t.FieldByName("MediaList").SetAsString(list);
+    t.FieldByName("RecordType").SetAsString("P");
+    t.FieldByName("Path").SetAsString(path);
+    t.Post();
+    t.SaveToFile();
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDefaultOptionsOnly)
+{
+    TVimbrel1& m = start();
+    EXPECT_EQ(m.ROOTPATH, QDir::currentPath());
+    EXPECT_EQ(m.windowTitle(), "Quillmere");
+    for (const char* folder :
+         {"EMailAttm", "Temp", "SlideShow", "DownldFiles", "ExportFiles", "ImportFiles"})
+        EXPECT_TRUE(QFileInfo(file(folder)).isDir()) << folder;
+    EXPECT_TRUE(exists("Options.cds"));
+    EXPECT_FALSE(exists("MediaD.cds"));
+    EXPECT_FALSE(exists("MediaH.cds"));
+    EXPECT_EQ(m.IMPORT_FOLDER, m.ROOTPATH + "/ImportFiles/");
+    EXPECT_EQ(m.SAVETOTRAN_FOLDER, m.IMPORT_FOLDER);
+    EXPECT_EQ(m.SETFOLDER, m.ROOTPATH);
+    EXPECT_EQ(m.Options().ListBox3->count(), 7);
+    EXPECT_TRUE(dialogs.script.notices().isEmpty()) << dialogs.script.notices().join("\n").toStdString();
+
+    // The default record, read back by position from another table object.
+    platform::TClientDataSet t;
+    catalogue::defineOptionsTable(t);
+    t.SetFileName(file("Options.cds"));
+    t.Open();
+    ASSERT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.Fields(Pos::StyleName).AsString(), "Air.Style");
+    EXPECT_EQ(t.Fields(Pos::StartFolder).AsString(), m.ROOTPATH);
+    EXPECT_EQ(t.Fields(Pos::TranEffSec).AsInteger(), 0);
+    EXPECT_TRUE(t.Fields(Pos::WinLeft).IsNull());
+    EXPECT_TRUE(t.Fields(Pos::WinWidth).IsNull());
+    EXPECT_EQ(t.Fields(Pos::NumEMails).AsInteger(), 10);
+    EXPECT_EQ(t.Fields(Pos::FldrColor).AsLargeInt(), 4285098345LL);
+    EXPECT_EQ(t.Fields(Pos::DatabaseColor).AsLargeInt(), 4294934352LL);
+    EXPECT_TRUE(t.Fields(Pos::SavImgDisk).AsBoolean());
+    EXPECT_FALSE(t.Fields(Pos::EncrptData).AsBoolean());
+    for (int p = Pos::AlbmContr; p <= Pos::SLSContr; ++p)
+        EXPECT_EQ(t.Fields(p).AsInteger(), 1) << p;
+}
+
+TEST_F(MainWindowTest, GettingStartedShowsAtFirstShowingUnlessSwitchedOff)
+{
+    TVimbrel1& m = start();
+    m.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(QuikStart1->isVisible());
+    EXPECT_EQ(m.TabControl1->currentIndex(), 0);
+    m.Options().CHKQKSTOF->click();
+    EXPECT_TRUE(m.QKSTRTNO_FLG);
+    m.Options().OSaveBtn->click();
+    stop();
+
+    TVimbrel1& again = start();
+    EXPECT_TRUE(again.QKSTRTNO_FLG);
+    again.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(QuikStart1->isVisible());
+}
+
+TEST_F(MainWindowTest, OptionsSurviveARestart)
+{
+    TVimbrel1& m = start();
+    auto& o = m.Options();
+    o.ListBox1->setCurrentRow(10);
+    o.ListBox1ItemClick(o.ListBox1->item(10)); // "Blue"
+    o.Edit1->setText("/home/u/Pictures");
+    o.Edit21->setText("Ann");
+    o.Edit5->setText("ann@example.org");
+    o.ToEdits[3]->setText("dan@example.org");
+    o.CHKUSEIMGPATH->setChecked(true);
+    o.CHKAUTOEDIT->setChecked(true);
+    o.RDSAVEDLG2->setChecked(true);
+    o.ALBCOUNT->setValue(7);
+    o.SLSCOUNT->setValue(250); // held at its maximum
+    o.ListBox3->setCurrentRow(6);
+    o.ListBox3ItemClick();
+    o.ColorBox1->setColor(0xFF123456);
+    o.ColorBox1Click();
+    EXPECT_EQ(m.FOLDERTILE_CLR, 0xFF123456);
+    o.OSaveBtn->click();
+    stop();
+
+    TVimbrel1& n = start();
+    EXPECT_EQ(n.STYLE_NAME, "Blue");
+    EXPECT_EQ(n.STYLE_INDEX, 10);
+    EXPECT_EQ(n.STRTFLDRPATH, "/home/u/Pictures");
+    EXPECT_EQ(n.SETFOLDER, "/home/u/Pictures");
+    EXPECT_EQ(n.IPUSER_NAME, "Ann");
+    EXPECT_EQ(n.FROM_EMAIL, "ann@example.org");
+    EXPECT_EQ(n.Options().ToEdits[3]->text(), "dan@example.org");
+    EXPECT_TRUE(n.USEIMGPATH_FLG);
+    EXPECT_TRUE(n.AUTODISPEDIT_FLG);
+    EXPECT_TRUE(n.Options().RDSAVEDLG2->isChecked());
+    EXPECT_EQ(n.PHOTOALMB_CTR, 7);
+    EXPECT_EQ(n.SLIDESHOW_CTR, 100);
+    EXPECT_EQ(n.FOLDERTILE_CLR, 0xFF123456);
+    EXPECT_EQ(n.Options().SpinBox3->value(), 1); // a stored 0 shows as the minimum
+}
+
+TEST_F(MainWindowTest, KindColourWithoutSelectedRowChangesNothing)
+{
+    TVimbrel1& m = start();
+    const qint64 before = m.IMAGEFILE_CLR;
+    m.Options().ColorBox1->setColor(0xFF000001);
+    m.Options().ColorBox1Click();
+    EXPECT_EQ(m.IMAGEFILE_CLR, before);
+    EXPECT_EQ(m.FOLDERTILE_CLR, 0xFF696969);
+}
+
+TEST_F(MainWindowTest, CloseStoresBoundsThatTheNextStartRestores)
+{
+    TVimbrel1& m = start();
+    m.show();
+    m.setGeometry(150, 120, 900, 600);
+    QApplication::processEvents();
+    const QRect g = m.geometry();
+    stop();
+
+    platform::TClientDataSet t;
+    catalogue::defineOptionsTable(t);
+    t.SetFileName(file("Options.cds"));
+    t.Open();
+    EXPECT_EQ(t.Fields(Pos::WinWidth).AsInteger(), g.width());
+    EXPECT_EQ(t.Fields(Pos::WinHeight).AsInteger(), g.height());
+    t.Close();
+
+    TVimbrel1& n = start();
+    EXPECT_EQ(n.WINWIDTH, g.width());
+    EXPECT_EQ(n.geometry().size(), g.size());
+}
+
+TEST_F(MainWindowTest, BoundsOffEveryScreenAreNotApplied)
+{
+    {
+        TVimbrel1& m = start();
+        m.ClientDataSet3.First();
+        m.ClientDataSet3.Edit();
+        m.ClientDataSet3.Fields(Pos::WinLeft).SetAsInteger(90000);
+        m.ClientDataSet3.Fields(Pos::WinTop).SetAsInteger(90000);
+        m.ClientDataSet3.Fields(Pos::WinHeight).SetAsInteger(500);
+        m.ClientDataSet3.Fields(Pos::WinWidth).SetAsInteger(700);
+        m.ClientDataSet3.Post();
+        m.ClientDataSet3.SaveToFile();
+        windows.reset(); // no close query: the stored bounds stay as written
+    }
+    TVimbrel1& n = start();
+    EXPECT_EQ(n.WINLEFT, 90000);
+    EXPECT_LT(n.geometry().left(), 10000);
+}
+
+TEST_F(MainWindowTest, EncryptionAtExitLeavesOnlyEncryptedFilesAndTheNextStartReadsThem)
+{
+    for (bool slideTablesOpen : {false, true}) {
+        SCOPED_TRACE(slideTablesOpen);
+        TVimbrel1& m = start();
+        m.Options().CHKENCRPT->setChecked(true);
+        m.Options().OSaveBtn->click();
+        addItem(m.ClientDataSet1, "Holiday", "/p/a.jpg");
+        if (slideTablesOpen) {
+            auto& slides = SldShow1->ClientDataSet2;
+            slides.SetFieldDefs({{"Name", platform::FieldType::String, 50}});
+            slides.SetFileName(file("SlideShow/SlideShows.cds"));
+            slides.CreateDataSet();
+            slides.Append();
+            slides.Fields(0).SetAsString("Show");
+            slides.Post();
+        }
+        stop();
+        EXPECT_TRUE(exists("MediaD.cds.enc"));
+        EXPECT_TRUE(exists("MediaH.cds.enc"));
+        EXPECT_FALSE(exists("MediaD.cds"));
+        EXPECT_FALSE(exists("MediaH.cds"));
+        EXPECT_EQ(exists("SlideShow/SlideShows.cds.enc"), slideTablesOpen);
+        EXPECT_FALSE(exists("SlideShow/SlideShows.cds"));
+        EXPECT_TRUE(dialogs.script.notices().isEmpty())
+            << dialogs.script.notices().join("\n").toStdString();
+
+        TVimbrel1& n = start();
+        EXPECT_TRUE(n.ENCRPTDATA_FLG);
+        EXPECT_TRUE(exists("MediaD.cds"));
+        EXPECT_TRUE(exists("MediaD.cds.enc"));
+        n.ClientDataSet1.SetFiltered(false);
+        EXPECT_EQ(n.ClientDataSet1.RecordCount(), slideTablesOpen ? 2 : 1);
+        EXPECT_TRUE(n.ClientDataSet1.Locate("Path", "/p/a.jpg"));
+        stop();
+    }
+}
+
+TEST_F(MainWindowTest, DamagedItemFileIsReportedAndKeptAsItWas)
+{
+    const QByteArray junk = "this is not a table file at all";
+    data.write("MediaD.cds", junk);
+    TVimbrel1& m = start();
+    const QStringList notices = dialogs.script.notices();
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices.join(" ").contains("MediaD.cds")) << notices.join("\n").toStdString();
+    EXPECT_FALSE(m.ClientDataSet1.Active());
+    EXPECT_TRUE(m.ClientDataSet3.Active()); // the other openers still ran
+    stop();
+    EXPECT_EQ(qmtest::readAll(file("MediaD.cds")), junk);
+}
+
+TEST_F(MainWindowTest, EncryptionOffLeavesAnEncryptedCopyAlone)
+{
+    // Encryption off and only an encrypted copy: an empty table, the copy left alone.
+    const QByteArray enc(48, 'x');
+    data.write("MediaD.cds.enc", enc);
+    TVimbrel1& m = start();
+    EXPECT_TRUE(m.ClientDataSet1.Active());
+    EXPECT_EQ(m.ClientDataSet1.RecordCount(), 0);
+    stop();
+    EXPECT_EQ(qmtest::readAll(file("MediaD.cds.enc")), enc);
+}
