@@ -24,15 +24,15 @@ public:
 };
 
 enum class FieldType {
-    AutoInc,  // 32-bit, given by the table on Post, never reused
-    String,   // text with a size in characters
-    Memo,     // text of any length
-    Graphic,  // picture, stored as PNG bytes
+    AutoInc, // 32-bit, given by the table on Post, never reused
+    String,  // text with a size in characters
+    Memo,    // text of any length
+    Graphic, // picture, stored as PNG bytes
     DateTime,
     Integer,  // 32-bit
     LargeInt, // 64-bit
     Boolean,
-    Float,    // double
+    Float, // double
 };
 
 struct TFieldDef {
@@ -45,8 +45,11 @@ enum class TDataSetState { dsInactive, dsBrowse, dsInsert, dsEdit };
 
 class TClientDataSet;
 
-// One field of the current row. Values are read and written in any of the access kinds; a
-// null value reads as empty text, 0, false or an invalid date-time, and IsNull tells it apart.
+// One field of the current row. Values are read and written in any of the access kinds where
+// the conversion makes sense (text to and from numbers, True/False and date-times); anything
+// else, like AsInteger on "abc" or text into an Integer field, throws TableError naming the
+// field. A null value reads as empty text, 0, false or an invalid date-time, and IsNull tells it
+// apart. Setting a value needs Edit or Append first.
 class TField {
 public:
     const QString& FieldName() const;
@@ -83,6 +86,7 @@ public:
 
 private:
     friend class TClientDataSet;
+    struct Access; // reaches the owner's row values (TField.cpp)
     TField(TClientDataSet* owner, int index) : owner_(owner), index_(index) {}
     TClientDataSet* owner_;
     int index_;
@@ -103,29 +107,43 @@ public:
     // --- file binding and lifecycle ---
     const QString& FileName() const;
     void SetFileName(const QString& path);
-    // Files from outside (a peer, a package, a backup) are opened read-only and checked first.
+    // Files from outside (a peer, a package, a backup) are opened read-only and checked first;
+    // only the columns of this table's own definitions are read. A read-only table never writes
+    // its own file (SaveToFile to another file is allowed).
     void SetReadOnly(bool untrusted);
     bool ReadOnly() const;
 
-    void CreateDataSet();   // empty table with the stored definitions, open
-    void Open();            // loads the bound file; throws if it is missing or damaged
-    void Close();           // cancels a pending insert/edit, then writes on close
+    void CreateDataSet(); // empty table with the stored definitions, open
+    void Open();          // loads the bound file; throws if it is missing or damaged
+    // Cancels a pending insert/edit, then writes the bound file when the rows changed since the
+    // last load or save or the file is missing. If that write fails it throws and stays open.
+    void Close();
     bool Active() const;
     TDataSetState State() const;
-    void SaveToFile(const QString& path = QString()); // posts a pending changed row first
-    void LoadFromFile(const QString& path);           // replaces the contents (restore)
+    // Posts a pending changed row first. The bound file gets only the changes; another file
+    // gets a whole copy and the binding and Modified() stay as they were.
+    void SaveToFile(const QString& path = QString());
+    // Replaces the contents (restore); a failure leaves the old contents and the file as they
+    // were. Without definitions of its own the table takes the file's.
+    void LoadFromFile(const QString& path);
 
     // --- order, filter, search ---
     const QString& IndexFieldNames() const;
-    void SetIndexFieldNames(const QString& names); // "A;B"
+    // "A;B". Text compares case-insensitively with a case-sensitive tie-break, null first;
+    // equal keys keep their order.
+    void SetIndexFieldNames(const QString& names);
     const QString& Filter() const;
-    void SetFilter(const QString& filter); // "[F] = 'v'" joined by " AND "
+    // "[F] = 'v'" joined by " AND " (build it with FilterText); exact, case-sensitive; a null
+    // text field matches ''. Any other text throws.
+    void SetFilter(const QString& filter);
     bool Filtered() const;
     void SetFiltered(bool on);
+    // Exact match on ";"-joined fields among the visible rows: true with the cursor on the first
+    // match in index order, else false with the cursor where it was.
     bool Locate(const QString& keyFields, const QVariant& value);
     bool Locate(const QString& keyFields, const QVariantList& values);
 
-    // --- cursor over the visible rows ---
+    // --- cursor over the visible rows (moving posts a pending changed row first) ---
     void First();
     void Next();
     void Prior();
@@ -136,6 +154,8 @@ public:
     int RecNo() const; // 1-based, 0 when empty
 
     // --- editing ---
+    // After Post the cursor is on the posted row; after Delete on the next (or the new last).
+    // An AutoInc field is read-only and gets the table's next ID on Post.
     void Append();
     void Insert() { Append(); }
     void Edit();
@@ -156,6 +176,8 @@ public:
 
 private:
     friend class TField;
+    // Posts a pending row that was changed, cancels one that was not (before moving on).
+    void PostOrCancelPending();
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,237 @@
+// Table engine speed, each figure beside its anchor measured in the same run:
+//  - Post + save of one row with a 200 KB picture in a table of 10 rows and of 10,000 rows
+//    (the two should cost the same);
+//  - Open of 1,000 rows with 200 KB pictures against `cp` of the same file (target: within 2x);
+//  - Locate over 10,000 rows (target: under 1 ms).
+// Usage: qm_table_bench [folder]   (default: a temporary folder; needs about 2.3 GB free)
+
+#include "platform/table/ClientDataSet.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using platform::FieldType;
+using platform::TClientDataSet;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()>& f)
+{
+    const auto start = Clock::now();
+    f();
+    return msSince(start);
+}
+
+// A 256 x 256 picture of noise: its PNG is about 200 KB and does not compress.
+QByteArray picturePng()
+{
+    QImage img(256, 256, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < img.height(); ++y)
+        for (int i = 0; i < img.width(); ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            img.setPixel(i, y, x);
+        }
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return bytes;
+}
+
+void defineItems(TClientDataSet& t)
+{
+    t.SetFieldDefs({{"ID", FieldType::AutoInc, 0},
+                    {"MediaList", FieldType::String, 50},
+                    {"Name", FieldType::String, 50},
+                    {"Path", FieldType::String, 200},
+                    {"Image", FieldType::Graphic, 0},
+                    {"LastUpdated", FieldType::String, 25}});
+}
+
+void appendItem(TClientDataSet& t, int n, const QByteArray& png)
+{
+    t.Append();
+    t.FieldByName("MediaList").SetAsString(QStringLiteral("Album %1").arg(n % 50));
+    t.FieldByName("Name").SetAsString(QStringLiteral("photo %1").arg(n, 5, 10, QLatin1Char('0')));
+    t.FieldByName("Path").SetAsString(QStringLiteral("/home/user/Pictures/photo%1.jpg").arg(n));
+    t.FieldByName("Image").SetAsBytes(png);
+    t.FieldByName("LastUpdated").SetAsString(QStringLiteral("2024030514709"));
+    t.Post();
+}
+
+// A table of `rows` rows bound to path, saved once.
+void buildTable(TClientDataSet& t, const QString& path, int rows, const QByteArray& png)
+{
+    defineItems(t);
+    t.SetIndexFieldNames(QStringLiteral("MediaList;Name"));
+    t.SetFileName(path);
+    t.CreateDataSet();
+    for (int i = 0; i < rows; ++i)
+        appendItem(t, i, png);
+    t.SaveToFile();
+}
+
+// Alternates the two tables round by round so that drift in the disk's speed hits both alike.
+std::pair<double, double> alternate(TClientDataSet& small, TClientDataSet& large, int rounds,
+                                    const std::function<void(TClientDataSet&, int)>& op)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(timeMs([&] { op(small, i); }));
+        b.push_back(timeMs([&] { op(large, i); }));
+    }
+    return {median(a), median(b)};
+}
+
+void printPair(const char* title, int rounds, std::pair<double, double> ms)
+{
+    std::printf("%s (median of %d)\n", title, rounds);
+    std::printf("  table of 10 rows          %8.2f ms\n", ms.first);
+    std::printf("  table of 10,000 rows      %8.2f ms   ratio %.2f\n", ms.second,
+                ms.second / ms.first);
+}
+
+void benchPostAndSave(const QString& dir, const QByteArray& png, TClientDataSet& large)
+{
+    TClientDataSet small;
+    buildTable(small, dir + "/small.cds", 10, png);
+    const auto build = Clock::now();
+    buildTable(large, dir + "/large.cds", 10000, png);
+    std::printf("  (built the 10,000-row table, %.0f MB, in %.1f s)\n",
+                QFile(dir + "/large.cds").size() / 1e6, msSince(build) / 1000);
+    const int rounds = 31;
+    printPair("Post + save of one new row with a 200 KB picture", rounds,
+              alternate(small, large, rounds, [&](TClientDataSet& t, int i) {
+                  appendItem(t, 100000 + i, png);
+                  t.SaveToFile();
+              }));
+    printPair("Edit + post + save of one row's text (the row holds a 200 KB picture)", rounds,
+              alternate(small, large, rounds, [&](TClientDataSet& t, int i) {
+                  t.First();
+                  t.Edit();
+                  t.FieldByName("LastUpdated").SetAsString(QString::number(i));
+                  t.Post();
+                  t.SaveToFile();
+              }));
+}
+
+// Copies n pieces of bytes into fresh memory, as a load must: on some virtual machines the
+// first touch of fresh pages dominates, so it is shown as a second anchor.
+double freshMemoryMs(const QByteArray& piece, int n)
+{
+    return timeMs([&] {
+        std::vector<QByteArray> copies;
+        copies.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            copies.emplace_back(piece.constData(), piece.size());
+    });
+}
+
+void benchLoad(const QString& dir, const QByteArray& png)
+{
+    const QString path = dir + "/load.cds";
+    {
+        TClientDataSet t;
+        buildTable(t, path, 1000, png);
+    }
+    const QString copy = dir + "/load-copy.cds";
+    std::vector<double> cpTimes, openTimes, memoryTimes;
+    for (int i = 0; i < 7; ++i) {
+        cpTimes.push_back(timeMs([&] { QProcess::execute("cp", {path, copy}); }));
+        QFile::remove(copy);
+        memoryTimes.push_back(freshMemoryMs(png, 1000));
+        openTimes.push_back(timeMs([&] {
+            TClientDataSet t;
+            defineItems(t);
+            t.SetFileName(path);
+            t.Open();
+            if (t.RecordCount() != 1000)
+                std::printf("unexpected row count %d\n", t.RecordCount());
+        }));
+    }
+    const double cp = median(cpTimes), open = median(openTimes), memory = median(memoryTimes);
+    std::printf("Open of 1,000 rows with 200 KB pictures (file %.0f MB, pictures not decoded; "
+                "median of 7)\n",
+                QFile(path).size() / 1e6);
+    std::printf("  cp of the same file               %8.1f ms\n", cp);
+    std::printf("  fresh memory for the pictures     %8.1f ms   (1,000 x 200 KB malloc + copy)\n",
+                memory);
+    std::printf("  Open                              %8.1f ms   ratio to cp %.2f (target <= 2)\n",
+                open, open / cp);
+    std::printf("  Open less the fresh-memory time   %8.1f ms   ratio to cp %.2f\n", open - memory,
+                (open - memory) / cp);
+    QFile::remove(path);
+}
+
+void benchLocate(TClientDataSet& large)
+{
+    large.SetIndexFieldNames(QStringLiteral("MediaList;Name"));
+    struct Probe {
+        const char* what;
+        QString fields;
+        QVariant value;
+    };
+    const Probe probes[] = {
+        {"one field, match near the end", "Name", QStringLiteral("photo 09999")},
+        {"one field, no match (full scan)", "Name", QStringLiteral("photo 99999x")},
+        {"two fields, last in index order", "MediaList;Name",
+         QVariantList{QStringLiteral("Album 9"), QStringLiteral("photo 09999")}},
+    };
+    std::printf("Locate over %d rows (mean of 1,000 calls; target < 1 ms)\n", large.RecordCount());
+    for (const Probe& p : probes) {
+        const int calls = 1000;
+        const auto start = Clock::now();
+        for (int i = 0; i < calls; ++i)
+            large.Locate(p.fields, p.value);
+        std::printf("  %-34s %7.1f us\n", p.what, msSince(start) * 1000 / calls);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temp;
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
+    const QByteArray png = picturePng();
+    std::printf("Table engine benchmark in %s (picture %lld bytes)\n", qPrintable(dir),
+                qlonglong(png.size()));
+    try {
+        benchLoad(dir, png);
+        TClientDataSet large;
+        benchPostAndSave(dir, png, large);
+        benchLocate(large);
+        large.Close();
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

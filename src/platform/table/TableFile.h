@@ -1,0 +1,80 @@
+#pragma once
+
+// Table files: an SQLite database (rollback journal, never WAL) holding a "data" table with one
+// column per field, a "fields" table with the definitions in their stored order and a "meta"
+// table with the format, the index field list and the next auto-increment ID.
+
+#include "platform/table/Sqlite.h"
+#include "platform/table/TableValue.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::detail {
+
+struct Row {
+    std::vector<Value> values;
+    qint64 rowid = 0;          // row id in the bound file; 0 until stored there
+    qint64 seq = 0;            // load or append order; breaks ties in the index order
+    std::vector<bool> changed; // columns changed since the last save; empty when none
+};
+
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const QString& path);
+
+struct TableContents {
+    std::vector<TFieldDef> defs; // the definitions the rows follow
+    std::vector<std::unique_ptr<Row>> rows;
+    QString indexFieldNames;
+    qint64 nextId = 1;
+};
+
+// A read-write connection on a trusted table file, kept while its table is active so that a
+// save writes only the changed rows.
+class TableConnection {
+public:
+    TableConnection(std::unique_ptr<SqlDb> db, std::vector<TFieldDef> defs, FileIdentity id);
+
+    // True while the file at path is still the one this connection has open.
+    bool stillAt(const QString& path) const;
+    // Takes the next ID from the file (at least atLeast), so two tables on one file never
+    // give the same ID.
+    qint64 reserveId(qint64 atLeast);
+    // Deletes, inserts and updates in one transaction. Returns the new row ids of the rows
+    // that had none, in order.
+    std::vector<qint64> writeChanges(const std::vector<const Row*>& rows,
+                                     const std::vector<qint64>& deleted, qint64 nextId,
+                                     const QString& index);
+
+private:
+    std::unique_ptr<SqlDb> db_;
+    std::vector<TFieldDef> defs_;
+    FileIdentity identity_;
+};
+
+// Reads a whole table file. `own` are the table object's definitions (empty: take the file's).
+// Untrusted files are opened read-only and checked first (see TableFile.cpp). Every failure
+// throws TableError naming the path and leaves the file as it was. For a trusted file the
+// read-write connection is handed to *keep when keep is given.
+TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& own, bool untrusted,
+                            std::unique_ptr<TableConnection>* keep);
+
+// Writes a whole table into a temporary file beside path and renames it over path. Returns the
+// row id given to each row, in order.
+std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFieldDef>& defs,
+                                    const std::vector<const Row*>& rows, const QString& index,
+                                    qint64 nextId);
+
+// The next ID recorded in a table file, or 0 when there is none or it cannot be read.
+qint64 nextIdInFile(const QString& path);
+
+// Opens the freshly written file at path for later incremental saves.
+std::unique_ptr<TableConnection> connectTableFile(const QString& path,
+                                                  const std::vector<TFieldDef>& defs);
+
+} // namespace platform::detail

@@ -1,0 +1,347 @@
+// Opening and reading table files. Every file is checked before SQLite sees it (magic, our
+// application id, rollback journal, size against its header); a file from outside is further
+// opened read-only with SQLite's defensive settings, size limits and a quick_check. Only the
+// three expected tables with their exact layout are accepted, so a file with triggers, views,
+// indexes or other columns raises before any row is read.
+
+#include "platform/table/TableFile.h"
+#include "platform/table/TableFormat.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <map>
+
+namespace platform::detail {
+
+namespace {
+
+[[noreturn]] void fileError(const QString& path, const QString& what)
+{
+    throwError(QStringLiteral("Table file %1 %2").arg(path, what));
+}
+
+quint32 be32(const uchar* p)
+{
+    return quint32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
+void checkHeader(const QString& path, bool untrusted)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        fileError(path, QStringLiteral("does not exist"));
+    if (!info.isFile())
+        fileError(path, QStringLiteral("is not a file"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fileError(path, QStringLiteral("cannot be read: %1").arg(f.errorString()));
+    const qint64 size = f.size();
+    if (untrusted && size > kMaxUntrustedFileBytes)
+        fileError(path, QStringLiteral("is too large (%1 bytes, at most %2)")
+                            .arg(size)
+                            .arg(kMaxUntrustedFileBytes));
+    const QByteArray h = f.read(100);
+    const auto* p = reinterpret_cast<const uchar*>(h.constData());
+    if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16)) ||
+        be32(p + 68) != kApplicationId)
+        fileError(path, QStringLiteral("is not a Quillmere table file"));
+    if (p[18] != 1 || p[19] != 1)
+        fileError(path, QStringLiteral("uses a journal mode that table files never use"));
+    const quint32 pageSize = p[16] << 8 | p[17];
+    const quint32 realPageSize = pageSize == 1 ? 65536 : pageSize;
+    if (realPageSize < 512 || (realPageSize & (realPageSize - 1)) != 0)
+        fileError(path, QStringLiteral("is damaged (bad page size)"));
+    if (QFileInfo::exists(path + QStringLiteral("-journal")))
+        return; // an interrupted save: SQLite rolls it back before reading
+    const bool headerSizeValid = be32(p + 24) == be32(p + 92);
+    if (size % realPageSize != 0 ||
+        (headerSizeValid && qint64(be32(p + 28)) * realPageSize != size))
+        fileError(path, QStringLiteral("is damaged (its size does not match its header)"));
+}
+
+void harden(SqlDb& db)
+{
+    sqlite3* h = db.handle();
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kMaxUntrustedValueBytes);
+    sqlite3_limit(h, SQLITE_LIMIT_SQL_LENGTH, 1 << 20);
+    sqlite3_limit(h, SQLITE_LIMIT_COLUMN, kMaxFields + 1);
+    sqlite3_limit(h, SQLITE_LIMIT_EXPR_DEPTH, 64);
+    sqlite3_limit(h, SQLITE_LIMIT_COMPOUND_SELECT, 4);
+    sqlite3_limit(h, SQLITE_LIMIT_VDBE_OP, 250000);
+    sqlite3_limit(h, SQLITE_LIMIT_FUNCTION_ARG, 8);
+    sqlite3_limit(h, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(h, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 64);
+    sqlite3_limit(h, SQLITE_LIMIT_VARIABLE_NUMBER, 16);
+    sqlite3_limit(h, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+    sqlite3_limit(h, SQLITE_LIMIT_WORKER_THREADS, 0);
+    db.exec("PRAGMA cell_size_check=ON");
+    db.exec("PRAGMA mmap_size=0");
+}
+
+void quickCheck(SqlDb& db)
+{
+    SqlStmt check(db, QStringLiteral("PRAGMA quick_check"));
+    QStringList problems;
+    while (check.step() && problems.size() < 3)
+        problems << check.columnText(0);
+    if (problems != QStringList{QStringLiteral("ok")})
+        fileError(db.path(),
+                  QStringLiteral("is damaged: %1").arg(problems.join(QLatin1String("; "))));
+}
+
+// Returns the CREATE text of the data table after checking that nothing else is in the file.
+QString checkSchema(SqlDb& db)
+{
+    SqlStmt s(db, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"));
+    std::map<QString, QString> tables;
+    while (s.step()) {
+        const QString type = s.columnText(0), name = s.columnText(1);
+        const bool known = name == QLatin1String("meta") || name == QLatin1String("fields") ||
+                           name == QLatin1String("data");
+        if (type != QLatin1String("table") || !known || s.columnText(2) != name)
+            fileError(db.path(), QStringLiteral("holds an unexpected %1 '%2'").arg(type, name));
+        tables[name] = s.columnText(3);
+    }
+    if (tables.size() != 3)
+        fileError(db.path(), QStringLiteral("is not a Quillmere table file (tables are missing)"));
+    if (tables[QStringLiteral("meta")] != QLatin1String(kCreateMeta) ||
+        tables[QStringLiteral("fields")] != QLatin1String(kCreateFields))
+        fileError(db.path(), QStringLiteral("is damaged (unexpected table layout)"));
+    return tables[QStringLiteral("data")];
+}
+
+void readMeta(SqlDb& db, TableContents& c)
+{
+    SqlStmt s(db, QStringLiteral("SELECT key, value FROM meta"));
+    bool format = false, version = false, nextId = false, index = false;
+    while (s.step()) {
+        const QString key = s.columnText(0);
+        const int type = s.columnType(1);
+        if (key == QLatin1String("format")) {
+            format = type == SQLITE_TEXT && s.columnText(1) == QLatin1String(kFormatName);
+        } else if (key == QLatin1String("version")) {
+            if (type == SQLITE_INTEGER && s.columnInt(1) > kFormatVersion)
+                fileError(db.path(),
+                          QStringLiteral("was written by a newer version of the program"));
+            version = type == SQLITE_INTEGER && s.columnInt(1) == kFormatVersion;
+        } else if (key == QLatin1String("next_id")) {
+            c.nextId = s.columnInt(1);
+            nextId = type == SQLITE_INTEGER && c.nextId >= 1 && c.nextId <= qint64(INT32_MAX) + 1;
+        } else if (key == QLatin1String("index")) {
+            c.indexFieldNames = s.columnText(1);
+            index = type == SQLITE_TEXT && c.indexFieldNames.size() <= kMaxIndexText;
+        }
+    }
+    if (!format || !version || !nextId || !index)
+        fileError(db.path(), QStringLiteral("is damaged (its format record is missing or wrong)"));
+}
+
+std::vector<TFieldDef> readFieldDefs(SqlDb& db)
+{
+    SqlStmt s(db, QStringLiteral("SELECT pos, name, type, size FROM fields ORDER BY pos"));
+    std::vector<TFieldDef> defs;
+    while (s.step()) {
+        const auto type = typeFromName(s.columnText(2));
+        const bool sane = s.columnInt(0) == qint64(defs.size()) && s.columnType(1) == SQLITE_TEXT &&
+                          type && s.columnType(3) == SQLITE_INTEGER &&
+                          defs.size() < size_t(kMaxFields) && s.columnInt(3) >= 0 &&
+                          s.columnInt(3) <= kMaxStringSize;
+        if (!sane)
+            fileError(db.path(), QStringLiteral("has unusable field definitions"));
+        defs.push_back({s.columnText(1), *type, int(s.columnInt(3))});
+    }
+    if (defs.empty())
+        fileError(db.path(), QStringLiteral("has no field definitions"));
+    try {
+        checkFieldDefs(defs);
+    } catch (const TableError& e) {
+        fileError(db.path(), QStringLiteral("has unusable field definitions: %1").arg(e.what()));
+    }
+    return defs;
+}
+
+QString describe(const std::vector<TFieldDef>& defs)
+{
+    QStringList parts;
+    for (const TFieldDef& d : defs)
+        parts << QStringLiteral("%1 %2").arg(d.Name, typeName(d.DataType));
+    return parts.join(QLatin1String(", "));
+}
+
+// The definitions the rows will follow: the table's own when it has them, else the file's.
+std::vector<TFieldDef> chooseDefs(const QString& path, const std::vector<TFieldDef>& own,
+                                  const std::vector<TFieldDef>& file, bool untrusted)
+{
+    if (own.empty())
+        return file;
+    if (!untrusted) {
+        const bool same = own.size() == file.size() &&
+                          std::equal(own.begin(), own.end(), file.begin(), sameNameAndType);
+        if (!same)
+            throwError(
+                QStringLiteral("Table file %1 has the fields (%2) but the table expects (%3)")
+                    .arg(path, describe(file), describe(own)));
+        return own;
+    }
+    for (const TFieldDef& d : own) {
+        const int pos = fieldPosition(file, d.Name);
+        if (pos < 0)
+            fileError(path, QStringLiteral("lacks the field '%1'").arg(d.Name));
+        if (file[size_t(pos)].DataType != d.DataType)
+            fileError(path,
+                      QStringLiteral("has the field '%1' as %2, expected %3")
+                          .arg(d.Name, typeName(file[size_t(pos)].DataType), typeName(d.DataType)));
+    }
+    return own;
+}
+
+std::optional<Value> readValue(const TFieldDef& def, const SqlStmt& s, int col)
+{
+    const int type = s.columnType(col);
+    if (type == SQLITE_NULL)
+        return Value{};
+    switch (def.DataType) {
+    case FieldType::String:
+        return type == SQLITE_TEXT ? std::optional<Value>(cutText(s.columnText(col), def.Size))
+                                   : std::nullopt;
+    case FieldType::Memo:
+        return type == SQLITE_TEXT ? std::optional<Value>(s.columnText(col)) : std::nullopt;
+    case FieldType::DateTime:
+        if (auto dt = type == SQLITE_TEXT ? dateTimeFromStorage(s.columnText(col)) : std::nullopt)
+            return *dt;
+        return std::nullopt;
+    case FieldType::Graphic: {
+        if (type != SQLITE_BLOB)
+            return std::nullopt;
+        QByteArray bytes = s.columnBlob(col);
+        return isPng(bytes) ? std::optional<Value>(std::move(bytes)) : std::nullopt;
+    }
+    case FieldType::Float:
+        return type == SQLITE_FLOAT || type == SQLITE_INTEGER
+                   ? std::optional<Value>(s.columnDouble(col))
+                   : std::nullopt;
+    case FieldType::Boolean:
+        if (type == SQLITE_INTEGER && (s.columnInt(col) == 0 || s.columnInt(col) == 1))
+            return Value(s.columnInt(col) == 1);
+        return std::nullopt;
+    case FieldType::LargeInt:
+        return type == SQLITE_INTEGER ? std::optional<Value>(s.columnInt(col)) : std::nullopt;
+    default: {
+        const qint64 v = s.columnInt(col);
+        if (type == SQLITE_INTEGER && v >= INT32_MIN && v <= INT32_MAX)
+            return Value(v);
+        return std::nullopt;
+    }
+    }
+}
+
+void readRows(SqlDb& db, const std::vector<TFieldDef>& defs, TableContents& c)
+{
+    SqlStmt s(db,
+              QStringLiteral("SELECT rowid, %1 FROM data ORDER BY rowid").arg(columnList(defs)));
+    qint64 seq = 0;
+    while (s.step()) {
+        auto row = std::make_unique<Row>();
+        row->rowid = s.columnInt(0);
+        row->seq = ++seq;
+        row->values.reserve(defs.size());
+        for (size_t i = 0; i < defs.size(); ++i) {
+            auto v = readValue(defs[i], s, int(i) + 1);
+            if (!v)
+                fileError(db.path(), QStringLiteral("is damaged: row %1 holds a wrong value in "
+                                                    "field '%2'")
+                                         .arg(seq)
+                                         .arg(defs[i].Name));
+            if (defs[i].DataType == FieldType::AutoInc && !isNull(*v))
+                c.nextId = std::max(c.nextId, std::get<qint64>(*v) + 1);
+            row->values.push_back(std::move(*v));
+        }
+        c.rows.push_back(std::move(row));
+    }
+}
+
+TableContents readContents(SqlDb& db, const std::vector<TFieldDef>& own, bool untrusted)
+{
+    db.exec("BEGIN");
+    TableContents c;
+    const QString dataSql = checkSchema(db);
+    readMeta(db, c);
+    const std::vector<TFieldDef> fileDefs = readFieldDefs(db);
+    if (dataSql != createDataSql(fileDefs))
+        fileError(db.path(), QStringLiteral("is damaged (its data table does not match its field "
+                                            "definitions)"));
+    c.defs = chooseDefs(db.path(), own, fileDefs, untrusted);
+    try {
+        fieldPositions(c.defs, c.indexFieldNames);
+    } catch (const TableError&) {
+        if (!untrusted)
+            fileError(db.path(), QStringLiteral("is damaged (its index names unknown fields)"));
+        c.indexFieldNames.clear();
+    }
+    readRows(db, c.defs, c);
+    db.exec("COMMIT");
+    return c;
+}
+
+} // namespace
+
+std::optional<FileIdentity> identityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& own, bool untrusted,
+                            std::unique_ptr<TableConnection>* keep)
+{
+    if (untrusted && own.empty())
+        throwError(QStringLiteral("Table file %1 is from outside and can only be read by a table "
+                                  "with field definitions of its own")
+                       .arg(path));
+    checkHeader(path, untrusted);
+    auto db =
+        std::make_unique<SqlDb>(path, untrusted ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (untrusted) {
+        harden(*db);
+        quickCheck(*db);
+    } else {
+        sqlite3_busy_timeout(db->handle(), kBusyTimeoutMs);
+        sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    }
+    TableContents c = readContents(*db, own, untrusted);
+    if (keep && !untrusted) {
+        const auto id = identityOf(path);
+        if (!id)
+            fileError(path, QStringLiteral("disappeared while it was read"));
+        *keep = std::make_unique<TableConnection>(std::move(db), c.defs, *id);
+    }
+    return c;
+}
+
+qint64 nextIdInFile(const QString& path)
+{
+    try {
+        if (!QFileInfo(path).isFile())
+            return 0;
+        checkHeader(path, false);
+        SqlDb db(path, SQLITE_OPEN_READONLY);
+        harden(db);
+        SqlStmt s(db, QStringLiteral("SELECT value FROM meta WHERE key = 'next_id'"));
+        return s.step() && s.columnType(0) == SQLITE_INTEGER ? s.columnInt(0) : 0;
+    } catch (const TableError&) {
+        return 0;
+    }
+}
+
+} // namespace platform::detail

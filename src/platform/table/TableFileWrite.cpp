@@ -1,0 +1,306 @@
+// Writing table files: a whole table goes into a temporary file that is synced and renamed over
+// the target (a crash leaves the old or the new file); changes to a bound file go through the
+// kept connection in one rollback-journal transaction.
+
+#include "platform/table/TableFile.h"
+#include "platform/table/TableFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::detail {
+
+namespace {
+
+[[noreturn]] void writeError(const QString& path, const QString& why)
+{
+    throwError(QStringLiteral("Cannot write table file %1: %2").arg(path, why));
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+void bindValue(SqlStmt& s, int i, const Value& v)
+{
+    if (const auto* t = std::get_if<QString>(&v))
+        s.bindText(i, *t);
+    else if (const auto* n = std::get_if<qint64>(&v))
+        s.bindInt(i, *n);
+    else if (const auto* d = std::get_if<double>(&v))
+        s.bindDouble(i, *d);
+    else if (const auto* b = std::get_if<bool>(&v))
+        s.bindInt(i, *b ? 1 : 0);
+    else if (const auto* dt = std::get_if<QDateTime>(&v))
+        s.bindText(i, dateTimeToStorage(*dt));
+    else if (const auto* bytes = std::get_if<QByteArray>(&v))
+        s.bindBlob(i, *bytes);
+    else
+        s.bindNull(i);
+}
+
+QString placeholders(size_t n, int first)
+{
+    QStringList p;
+    for (size_t i = 0; i < n; ++i)
+        p << QStringLiteral("?%1").arg(first + int(i));
+    return p.join(QLatin1String(", "));
+}
+
+// The file a write replaces: the target of a symbolic link, else the path itself.
+QString resolveTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
+
+QString createTempBeside(const QString& target)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString p =
+            target + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                                   QLatin1Char('0'));
+        const int fd =
+            ::open(QFile::encodeName(p).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+                ::fchmod(fd, st.st_mode & 07777);
+            ::close(fd);
+            return p;
+        }
+        if (errno != EEXIST)
+            writeError(target, systemError());
+    }
+    writeError(target, QStringLiteral("no free temporary name"));
+}
+
+void syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString why = systemError();
+        if (fd >= 0)
+            ::close(fd);
+        writeError(path, why);
+    }
+    ::close(fd);
+}
+
+void fillNewFile(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vector<const Row*>& rows,
+                 const QString& index, qint64 nextId)
+{
+    db.exec(QStringLiteral("PRAGMA page_size=%1; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                           "PRAGMA application_id=%2; PRAGMA user_version=%3")
+                .arg(kPageSize)
+                .arg(qint32(kApplicationId))
+                .arg(kFormatVersion)
+                .toUtf8()
+                .constData());
+    db.exec("BEGIN");
+    db.exec(kCreateMeta);
+    db.exec(kCreateFields);
+    db.exec(createDataSql(defs).toUtf8().constData());
+    SqlStmt meta(db, QStringLiteral("INSERT INTO meta(key, value) VALUES(?1, ?2)"));
+    const std::pair<const char*, QVariant> records[] = {
+        {"format", QString::fromLatin1(kFormatName)},
+        {"version", kFormatVersion},
+        {"index", index},
+        {"next_id", nextId}};
+    for (const auto& [key, value] : records) {
+        meta.bindText(1, QString::fromLatin1(key));
+        if (value.typeId() == QMetaType::QString)
+            meta.bindText(2, value.toString());
+        else
+            meta.bindInt(2, value.toLongLong());
+        meta.step();
+        meta.reset();
+    }
+    SqlStmt field(
+        db, QStringLiteral("INSERT INTO fields(pos, name, type, size) VALUES(?1, ?2, ?3, ?4)"));
+    for (size_t i = 0; i < defs.size(); ++i) {
+        field.bindInt(1, qint64(i));
+        field.bindText(2, defs[i].Name);
+        field.bindText(3, typeName(defs[i].DataType));
+        field.bindInt(4, defs[i].Size);
+        field.step();
+        field.reset();
+    }
+    SqlStmt insert(db, QStringLiteral("INSERT INTO data(rowid, %1) VALUES(?1, %2)")
+                           .arg(columnList(defs), placeholders(defs.size(), 2)));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        insert.bindInt(1, qint64(r) + 1);
+        for (size_t i = 0; i < defs.size(); ++i)
+            bindValue(insert, int(i) + 2, rows[r]->values[i]);
+        insert.step();
+        insert.reset();
+    }
+    db.exec("COMMIT");
+}
+
+} // namespace
+
+QString columnList(const std::vector<TFieldDef>& defs)
+{
+    QStringList names;
+    for (const TFieldDef& d : defs)
+        names << sqlName(d.Name);
+    return names.join(QLatin1String(", "));
+}
+
+QString createDataSql(const std::vector<TFieldDef>& defs)
+{
+    QStringList columns;
+    for (const TFieldDef& d : defs)
+        columns << sqlName(d.Name) + QLatin1Char(' ') + sqlTypeOf(d.DataType);
+    return QStringLiteral("CREATE TABLE data(%1)").arg(columns.join(QLatin1String(", ")));
+}
+
+std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFieldDef>& defs,
+                                    const std::vector<const Row*>& rows, const QString& index,
+                                    qint64 nextId)
+{
+    const QString target = resolveTarget(path);
+    const QFileInfo info(target);
+    if (info.isDir())
+        writeError(path, QStringLiteral("a folder has that name"));
+    if (!info.absoluteDir().exists())
+        writeError(path, QStringLiteral("its folder does not exist"));
+    // A table written over an older file keeps its IDs ahead of every ID that file gave.
+    nextId = std::max(nextId, nextIdInFile(target));
+    const QString temp = createTempBeside(target);
+    try {
+        SqlDb db(temp, SQLITE_OPEN_READWRITE);
+        fillNewFile(db, defs, rows, index, nextId);
+        db.close();
+        syncPath(temp, false);
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
+            0)
+            writeError(path, systemError());
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    syncPath(info.absolutePath(), true);
+    std::vector<qint64> rowids(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        rowids[r] = qint64(r) + 1;
+    return rowids;
+}
+
+std::unique_ptr<TableConnection> connectTableFile(const QString& path,
+                                                  const std::vector<TFieldDef>& defs)
+{
+    auto db = std::make_unique<SqlDb>(path, SQLITE_OPEN_READWRITE);
+    sqlite3_busy_timeout(db->handle(), kBusyTimeoutMs);
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    const auto id = identityOf(path);
+    if (!id)
+        writeError(path, QStringLiteral("it disappeared after it was written"));
+    return std::make_unique<TableConnection>(std::move(db), defs, *id);
+}
+
+TableConnection::TableConnection(std::unique_ptr<SqlDb> db, std::vector<TFieldDef> defs,
+                                 FileIdentity id)
+    : db_(std::move(db)), defs_(std::move(defs)), identity_(id)
+{
+}
+
+bool TableConnection::stillAt(const QString& path) const
+{
+    return identityOf(path) == identity_;
+}
+
+qint64 TableConnection::reserveId(qint64 atLeast)
+{
+    SqlStmt s(*db_, QStringLiteral("UPDATE meta SET value = max(value, ?1) + 1 WHERE key = "
+                                   "'next_id' RETURNING value - 1"));
+    s.bindInt(1, atLeast);
+    if (!s.step())
+        db_->fail(QStringLiteral("No next ID in table file"));
+    const qint64 id = s.columnInt(0);
+    while (s.step()) {
+    }
+    return id;
+}
+
+std::vector<qint64> TableConnection::writeChanges(const std::vector<const Row*>& rows,
+                                                  const std::vector<qint64>& deleted, qint64 nextId,
+                                                  const QString& index)
+{
+    std::vector<qint64> newIds;
+    db_->exec("BEGIN IMMEDIATE");
+    try {
+        if (!deleted.empty()) {
+            SqlStmt del(*db_, QStringLiteral("DELETE FROM data WHERE rowid = ?1"));
+            for (qint64 rowid : deleted) {
+                del.bindInt(1, rowid);
+                del.step();
+                del.reset();
+            }
+        }
+        std::unique_ptr<SqlStmt> insert;
+        for (const Row* row : rows) {
+            if (row->rowid == 0) {
+                if (!insert)
+                    insert = std::make_unique<SqlStmt>(
+                        *db_, QStringLiteral("INSERT INTO data(%1) VALUES(%2)")
+                                  .arg(columnList(defs_), placeholders(defs_.size(), 1)));
+                for (size_t i = 0; i < defs_.size(); ++i)
+                    bindValue(*insert, int(i) + 1, row->values[i]);
+                insert->step();
+                insert->reset();
+                newIds.push_back(db_->lastInsertRowid());
+                continue;
+            }
+            QStringList sets;
+            std::vector<size_t> columns;
+            for (size_t i = 0; i < row->changed.size(); ++i)
+                if (row->changed[i]) {
+                    columns.push_back(i);
+                    sets << QStringLiteral("%1 = ?%2")
+                                .arg(sqlName(defs_[i].Name))
+                                .arg(columns.size());
+                }
+            if (columns.empty())
+                continue;
+            // A row deleted meanwhile through another table object stays deleted.
+            SqlStmt update(*db_, QStringLiteral("UPDATE data SET %1 WHERE rowid = ?%2")
+                                     .arg(sets.join(QLatin1String(", ")))
+                                     .arg(columns.size() + 1));
+            for (size_t c = 0; c < columns.size(); ++c)
+                bindValue(update, int(c) + 1, row->values[columns[c]]);
+            update.bindInt(int(columns.size()) + 1, row->rowid);
+            update.step();
+        }
+        SqlStmt meta(*db_, QStringLiteral("UPDATE meta SET value = CASE key WHEN 'next_id' THEN "
+                                          "max(value, ?1) ELSE ?2 END WHERE key IN ('next_id', "
+                                          "'index')"));
+        meta.bindInt(1, nextId);
+        meta.bindText(2, index);
+        meta.step();
+        db_->exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return newIds;
+}
+
+} // namespace platform::detail

@@ -1,0 +1,85 @@
+#pragma once
+
+// Private state of a table object, shared by ClientDataSet.cpp and TField.cpp.
+
+#include "platform/table/ClientDataSet.h"
+#include "platform/table/TableFile.h"
+#include "platform/table/TableFilter.h"
+#include "platform/table/TableValue.h"
+
+#include <unordered_set>
+
+namespace platform {
+
+struct TClientDataSet::Impl {
+    using Row = detail::Row;
+    using Value = detail::Value;
+
+    std::vector<TFieldDef> ownDefs; // given by the caller
+    std::vector<TFieldDef> defs;    // in use: the caller's, or taken from the last file read
+    std::vector<std::unique_ptr<TField>> fields;
+
+    QString fileName;
+    bool readOnly = false;
+    bool active = false;
+    TDataSetState state = TDataSetState::dsInactive;
+
+    std::vector<std::unique_ptr<Row>> rows; // every row, in seq order
+    std::vector<Row*> view;                 // visible rows in index order
+    int pos = 0;
+    bool eof = true;
+    bool bof = true;
+
+    // The row being inserted or edited.
+    std::vector<Value> buffer;
+    std::vector<bool> bufferChanged;
+    bool touched = false;
+    Row* editing = nullptr;
+
+    QString indexNames;
+    bool indexFromFile = false; // taken from the last file read, not set by the caller
+    std::vector<int> indexFields;
+    QString filter;
+    bool filtered = false;
+    std::vector<detail::FilterTerm> filterTerms;
+    std::vector<std::pair<int, Value>> filterValues;
+
+    // Open on the bound file while the rows' row ids belong to it.
+    std::unique_ptr<detail::TableConnection> conn;
+    bool modified = false;
+    std::vector<qint64> deleted;    // row ids of the bound file to delete at the next save
+    std::unordered_set<Row*> dirty; // rows to insert or update at the next save
+    qint64 nextId = 1;
+    qint64 nextSeq = 1;
+
+    QString where() const;
+    [[noreturn]] void fail(const QString& message) const;
+    void requireActive() const;
+    bool inEditMode() const
+    {
+        return state == TDataSetState::dsInsert || state == TDataSetState::dsEdit;
+    }
+
+    std::vector<int> positions(const std::vector<TFieldDef>& d, const QString& names) const;
+    void useDefs(const std::vector<TFieldDef>& d, TClientDataSet* owner);
+    std::vector<std::pair<int, Value>> resolveFilter(const std::vector<TFieldDef>& d) const;
+    Value wantedValue(const TFieldDef& def, const QVariant& v) const;
+
+    bool less(const Row* a, const Row* b) const;
+    bool visible(const Row* r) const;
+    void rebuildView();
+    void place(Row* r);
+    void dropRows();
+
+    qint64 reserveId();
+    std::vector<const Row*> rowsInSeqOrder() const;
+    void saveBound();
+    void markSaved(const std::vector<const Row*>& written, const std::vector<qint64>& newIds);
+
+    const Value& value(int i) const;
+    void setValue(int i, Value v);
+};
+
+bool samePath(const QString& a, const QString& b);
+
+} // namespace platform

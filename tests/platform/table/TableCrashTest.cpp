@@ -1,0 +1,157 @@
+// A process killed while it saves leaves the old or the new table, never a damaged one: a child
+// saves batches of rows in a loop and is killed at varying moments; the file must then open
+// with whole batches only and pass SQLite's integrity check.
+
+#include "TableFixtures.h"
+
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tabletest;
+using platform::TClientDataSet;
+
+namespace {
+
+constexpr int kBatch = 8;
+
+QByteArray noisePng()
+{
+    QImage img(200, 120, QImage::Format_RGB32);
+    quint32 x = 12345;
+    for (int y = 0; y < img.height(); ++y)
+        for (int i = 0; i < img.width(); ++i) {
+            x = x * 1664525u + 1013904223u;
+            img.setPixel(i, y, x >> 8);
+        }
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return bytes;
+}
+
+// Runs in the child: never returns.
+[[noreturn]] void saveForever(const QString& path, bool wholeFile, const QByteArray& png,
+                              int readyFd)
+{
+    try {
+        TClientDataSet t;
+        defineAllKinds(t);
+        if (wholeFile) {
+            t.CreateDataSet();
+        } else {
+            t.SetFileName(path);
+            t.Open();
+        }
+        for (int batch = 1;; ++batch) {
+            for (int i = 0; i < kBatch; ++i) {
+                t.Append();
+                t.FieldByName("Count").SetAsInteger(batch);
+                t.FieldByName("Picture").SetAsBytes(png);
+                t.Post();
+            }
+            if (batch % 3 == 0) { // some saves also update and delete rows
+                t.First();
+                t.Edit();
+                t.FieldByName("Notes").SetAsString(QString::number(batch));
+                t.Post();
+            }
+            wholeFile ? t.SaveToFile(path) : t.SaveToFile();
+            if (batch == 1) {
+                const char ready = 'r';
+                (void)!::write(readyFd, &ready, 1);
+                ::close(readyFd);
+            }
+        }
+    } catch (...) {
+        ::_exit(3);
+    }
+}
+
+struct Outcome {
+    bool interrupted = false; // a journal or a temporary file was left behind
+};
+
+Outcome killDuringSave(const QString& path, bool wholeFile, const QByteArray& png, int delayMs)
+{
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        saveForever(path, wholeFile, png, fds[1]);
+    }
+    ::close(fds[1]);
+    char ready = 0;
+    EXPECT_EQ(::read(fds[0], &ready, 1), 1) << "the child failed before its first save";
+    ::close(fds[0]);
+    ::usleep(useconds_t(delayMs) * 1000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+
+    Outcome o;
+    const QFileInfo info(path);
+    o.interrupted = QFileInfo::exists(path + "-journal") ||
+                    !info.dir().entryList({info.fileName() + ".*.tmp"}, QDir::Files).isEmpty();
+    return o;
+}
+
+void expectWholeBatches(const QString& path, const QByteArray& png)
+{
+    TClientDataSet t;
+    defineAllKinds(t);
+    t.SetFileName(path);
+    t.Open(); // rolls an interrupted save back first
+    std::map<int, int> rowsPerBatch;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ++rowsPerBatch[t.FieldByName("Count").AsInteger()];
+        ASSERT_EQ(t.FieldByName("Picture").AsBytes(), png);
+    }
+    ASSERT_FALSE(rowsPerBatch.empty());
+    int expectedBatch = 1;
+    for (const auto& [batch, rows] : rowsPerBatch) {
+        EXPECT_EQ(batch, expectedBatch++);
+        EXPECT_EQ(rows, kBatch) << "batch " << batch << " is partly saved";
+    }
+    t.Close();
+    EXPECT_EQ(sqlite3Cli(path, "PRAGMA integrity_check"), "ok");
+}
+
+} // namespace
+
+TEST(TableCrash, AKilledSaveLeavesTheOldOrTheNewTable)
+{
+    const QByteArray png = noisePng();
+    ASSERT_GT(png.size(), 50000);
+    for (bool wholeFile : {false, true}) {
+        const char* kind = wholeFile ? "whole-file" : "incremental";
+        int interrupted = 0;
+        for (int delayMs : {0, 2, 5, 9, 14, 20, 30, 45}) {
+            SCOPED_TRACE(
+                QString("%1 save, killed after %2 ms").arg(kind).arg(delayMs).toStdString());
+            qmtest::DataFolder dir;
+            const QString path = dir.file("MediaD.cds");
+            if (!wholeFile) {
+                TClientDataSet empty;
+                defineAllKinds(empty);
+                empty.SetFileName(path);
+                empty.CreateDataSet();
+                empty.Close();
+            }
+            interrupted += killDuringSave(path, wholeFile, png, delayMs).interrupted;
+            expectWholeBatches(path, png);
+        }
+        // Saves take most of the child's time, so nearly every kill lands inside one.
+        EXPECT_GT(interrupted, 0) << "no kill interrupted a " << kind << " save";
+    }
+}
