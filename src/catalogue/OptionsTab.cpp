@@ -178,14 +178,17 @@ QWidget* OptionsTab::buildGeneralPage()
     grid->addWidget(label("Folder Location to Save Transfered Photos - Double Click", page), row, 0);
     grid->addWidget(Edit2, row++, 1, 1, 5);
     grid->addWidget(label("Enter Number of Seconds for Transition  Effect:", page), row, 0);
+    SpinBox3->setFixedWidth(90);
     grid->addWidget(SpinBox3, row++, 1);
     grid->addWidget(label("Enter Name to display on Network:", page), row, 0);
     grid->addWidget(Edit21, row++, 1, 1, 5);
     grid->addWidget(label("Photo Album / Video / Music / Text List / Slide Show Counter ", page),
                     row, 0);
     int col = 1;
-    for (QSpinBox* s : {ALBCOUNT, VIDCOUNT, MUSCOUNT, TXTCOUNT, SLSCOUNT})
+    for (QSpinBox* s : {ALBCOUNT, VIDCOUNT, MUSCOUNT, TXTCOUNT, SLSCOUNT}) {
+        s->setFixedWidth(90);
         grid->addWidget(s, row, col++);
+    }
     ++row;
     for (QWidget* w : {static_cast<QWidget*>(CHKDSPICNS), static_cast<QWidget*>(CHKQKSTOF),
                        static_cast<QWidget*>(CHKUSEIMGPATH), static_cast<QWidget*>(CHKENCRPT),

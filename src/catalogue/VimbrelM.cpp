@@ -268,6 +268,7 @@ void TVimbrel1::OpenOptionsFile()
     } else {
         ClientDataSet3.CreateDataSet();
         SaveOptions();
+        LoadOptions(); // shows the defaults in the controls and applies the style
     }
     ClientDataSet3.SetIndexFieldNames(QStringLiteral("ID"));
 }

@@ -12,6 +12,21 @@
 
 namespace platform::os {
 
+qint64 WritebackFile::writeData(const char* data, qint64 len)
+{
+    const qint64 n = QFile::writeData(data, len);
+    if (n > 0) {
+        written_ += n;
+        if (written_ - flushedUpTo_ >= kWritebackStep && handle() >= 0) {
+            // Not a sync: only starts the writeback of what is written so far.
+            ::sync_file_range(handle(), flushedUpTo_, written_ - flushedUpTo_,
+                              SYNC_FILE_RANGE_WRITE);
+            flushedUpTo_ = written_;
+        }
+    }
+    return n;
+}
+
 namespace {
 
 QString systemReason(int error)

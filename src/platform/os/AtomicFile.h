@@ -26,6 +26,20 @@ QString fileErrorText(const QString& what, const QString& path, const QString& r
 // f.commit(). Destroying it without a commit removes the temporary file and leaves the
 // destination as it was. A destination that is a symbolic link has its target replaced.
 // Every failure throws FileError; the destination is unchanged unless commit() returned.
+// A file that asks the kernel to start writing its data to disk as it goes, so the sync at
+// commit finds little left to do and a large file's write overlaps the work that produces it.
+class WritebackFile : public QFile {
+public:
+    static constexpr qint64 kWritebackStep = 8 << 20;
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override;
+
+private:
+    qint64 written_ = 0;
+    qint64 flushedUpTo_ = 0;
+};
+
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& destination);
@@ -50,7 +64,7 @@ public:
 private:
     QString destination_;
     QString tempPath_;
-    QFile temp_;
+    WritebackFile temp_;
     bool committed_ = false;
 };
 

@@ -19,7 +19,7 @@ std::optional<Command> openExternalCommand(const QString& target, QString* error
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return refuse(QStringLiteral("The name holds a control character: \"%1\"").arg(target));
 
-    const QUrl url(target, QUrl::StrictMode);
+    const QUrl url(target, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
         scheme == QLatin1String("mailto")) {
