@@ -45,6 +45,7 @@ TVimbrel1::TVimbrel1(QWidget* parent) : QMainWindow(parent)
     AESEncryption1 = std::make_unique<encryption::TAESEncryption>();
     AESEncryption1->setKey(encryption::CatalogueKey());
     buildFrame();
+    connectFrameButtons();
     guarded(this, [this] { FormCreate(); });
 }
 
@@ -188,6 +189,19 @@ void TVimbrel1::FormCreate()
     // 11: the package lists join here.
     Select().NextBtn->setEnabled(false);
     Select().PriorBtn->setEnabled(false);
+}
+
+void TVimbrel1::connectFrameButtons()
+{
+    connect(Organize().TOSelectBtn, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { TOSelectBtnClick(); }); });
+    // Features that are not built yet keep their buttons, greyed out.
+    for (QToolButton* b :
+         {Select().TCameraBtn, Select().TSendBtn, Select().TPrintBtn, Select().CornerButton3,
+          Organize().TNewAlbBtn, Organize().TOOpenBtn, Organize().TODeleteBtn,
+          Organize().TOPrintBtn, Organize().TOSendBtn, Organize().TOGrpBtn,
+          Organize().TOSlideBtn, Organize().TDeleteAlbBtn, Organize().TOPropTBtn})
+        b->setEnabled(false);
 }
 
 void TVimbrel1::showEvent(QShowEvent* e)

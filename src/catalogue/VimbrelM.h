@@ -165,6 +165,7 @@ private:
     void buildFrame();
     void createWorkingFolders();
     void fillDriveList();
+    void connectFrameButtons();
     void openMediaTable(platform::TClientDataSet& t, const QString& name, const QString& index);
     catalogue::OptionsRecord optionsFromState() const;
     void applyLoadedOptions(const catalogue::OptionsRecord& r);
