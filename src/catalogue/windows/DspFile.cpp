@@ -1,5 +1,6 @@
 #include "catalogue/windows/DspFile.h"
 
+#include "catalogue/Tabs.h"
 #include "catalogue/VimbrelM.h"
 #include "platform/dialogs/Guard.h"
 
@@ -19,14 +20,8 @@ TDspFile1::TDspFile1(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(800, 600);
 
     auto* bar = new QToolBar(this);
-    TSelBtn = new QToolButton(bar);
-    TSelBtn->setObjectName(QStringLiteral("TSelBtn"));
-    TSelBtn->setText(QStringLiteral("Select"));
-    TCloseBtn = new QToolButton(bar);
-    TCloseBtn->setObjectName(QStringLiteral("TCloseBtn"));
-    TCloseBtn->setText(QStringLiteral("Close"));
-    bar->addWidget(TSelBtn);
-    bar->addWidget(TCloseBtn);
+    TSelBtn = catalogue::toolButton(bar, "TSelBtn", "Select");
+    TCloseBtn = catalogue::toolButton(bar, "TCloseBtn", "Close");
 
     TabControl1 = new QTabWidget(this);
     Image1 = new platform::ui::ImageView(this);

@@ -1,5 +1,6 @@
 #include "catalogue/windows/DspPhotos.h"
 
+#include "catalogue/Tabs.h"
 #include "catalogue/VimbrelM.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/windows/DspFile.h"
@@ -30,17 +31,10 @@ TDspPhotos1::TDspPhotos1(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(960, 680);
 
     auto* bar = new QToolBar(this);
-    auto button = [bar](const char* name, const char* text) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QLatin1String(text));
-        bar->addWidget(b);
-        return b;
-    };
-    TSelBtn = button("TSelBtn", "Select");
-    TBackBtn = button("TBackBtn", "Prior");
-    TFrwdBtn = button("TFrwdBtn", "Forward");
-    TViewBtn = button("TViewBtn", "View");
+    TSelBtn = catalogue::toolButton(bar, "TSelBtn", "Select");
+    TBackBtn = catalogue::toolButton(bar, "TBackBtn", "Prior");
+    TFrwdBtn = catalogue::toolButton(bar, "TFrwdBtn", "Forward");
+    TViewBtn = catalogue::toolButton(bar, "TViewBtn", "View");
     CHKAUTO = new QCheckBox(QStringLiteral("Display Photo every Click"), bar);
     CHKAUTO->setObjectName(QStringLiteral("CHKAUTO"));
     CHKAUTO->setToolTip(CHKAUTO->text());
