@@ -1,0 +1,47 @@
+#pragma once
+
+// Reading and writing picture files with memory caps and plain-language errors.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QByteArray;
+
+namespace platform::image {
+
+// Most memory one decoded picture may take. Larger pictures are refused before decoding.
+inline constexpr int kAllocationLimitMB = 256;
+
+// A decoded picture, or the reason why there is none.
+struct ImageResult {
+    QImage image;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The outcome of a save: empty error on success.
+struct SaveResult {
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Decodes a picture file at full size, turned upright by its EXIF orientation.
+[[nodiscard]] ImageResult decodeFile(const QString& path);
+
+// Decodes a picture file so that it fits within box (aspect kept, never enlarged), upright.
+// JPEG files are reduced while decoding, so a large photo never exists at full size in memory.
+[[nodiscard]] ImageResult decodeFileScaled(const QString& path, QSize box);
+
+// Decodes picture bytes (a stored picture field); an invalid box means full size.
+[[nodiscard]] ImageResult decodeBytes(const QByteArray& bytes, QSize box = {});
+
+// Saves image to path in the format named by its extension (".jpg", ".png", ".bmp"...),
+// through a temporary file renamed over the target, so a failed save leaves the old file.
+// quality is the format's 0-100 setting, -1 for its default.
+[[nodiscard]] SaveResult encodeFile(const QImage& image, const QString& path, int quality = -1);
+
+// size scaled down to fit within box, aspect kept; unchanged when it already fits.
+QSize fitWithin(QSize size, QSize box);
+
+} // namespace platform::image

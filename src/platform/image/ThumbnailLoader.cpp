@@ -1,0 +1,79 @@
+#include "platform/image/ThumbnailLoader.h"
+
+#include <QThread>
+
+namespace platform::image {
+
+ThumbnailLoader::ThumbnailLoader(QObject* parent, qsizetype cacheBytes)
+    : QObject(parent), cache_(cacheBytes)
+{
+    pool_.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+}
+
+ThumbnailLoader::~ThumbnailLoader()
+{
+    cancelAll();
+    pool_.waitForDone();
+}
+
+QString ThumbnailLoader::key(const QString& path, QSize box)
+{
+    return path + QLatin1Char('\n') + QString::number(box.width()) + QLatin1Char('x') +
+           QString::number(box.height());
+}
+
+QImage ThumbnailLoader::cached(const QString& path, QSize box)
+{
+    return cache_.find(path, box);
+}
+
+void ThumbnailLoader::request(const QString& path, QSize box)
+{
+    const QString k = key(path, box);
+    if (pending_.contains(k) || cache_.contains(path, box))
+        return;
+    pending_.insert(k);
+    const quint64 generation = generation_.load();
+    pool_.start(
+        [this, generation, path, box] {
+            if (generation_.load() != generation)
+                return;
+            ImageResult result = decodeFileScaled(path, box);
+            if (generation_.load() != generation)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, path, box, result] { deliver(generation, path, box, result); },
+                Qt::QueuedConnection);
+        },
+        batch_);
+}
+
+void ThumbnailLoader::beginBatch()
+{
+    ++batch_;
+}
+
+void ThumbnailLoader::cancelAll()
+{
+    ++generation_;
+    pool_.clear();
+    pending_.clear();
+    batch_ = 0;
+}
+
+void ThumbnailLoader::deliver(quint64 generation, const QString& path, QSize box,
+                              const ImageResult& result)
+{
+    if (generation != generation_.load())
+        return;
+    pending_.remove(key(path, box));
+    if (!result.ok()) {
+        emit thumbnailFailed(path, box, result.error);
+        return;
+    }
+    cache_.insert(path, box, result.image);
+    emit thumbnailReady(path, box, result.image);
+}
+
+} // namespace platform::image

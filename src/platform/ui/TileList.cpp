@@ -1,0 +1,236 @@
+#include "platform/ui/TileList.h"
+
+#include "platform/image/ThumbnailLoader.h"
+#include "platform/ui/TileDelegate.h"
+#include "platform/ui/TileModel.h"
+
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace platform::ui {
+
+namespace {
+constexpr int kMinTile = 48;
+}
+
+TileList::TileList(QWidget* parent)
+    : QListView(parent), model_(new TileModel(this)), delegate_(new TileDelegate(this)),
+      loader_(new platform::image::ThumbnailLoader(this))
+{
+    setViewMode(IconMode);
+    setMovement(Static);
+    setFlow(LeftToRight);
+    setWrapping(true);
+    setResizeMode(Adjust);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    // Half the spacing around the grid, half inside each cell: the same gap everywhere.
+    setViewportMargins(kSpacing / 2, kSpacing / 2, kSpacing / 2, 0);
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, QColor(0xE9, 0xED, 0xF1));
+    pal.setColor(QPalette::Window, QColor(0xE9, 0xED, 0xF1));
+    setPalette(pal);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(NoEditTriggers);
+    setDragEnabled(false);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    verticalScrollBar()->setSingleStep(24);
+
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { emit tileClick(index.row()); });
+    connect(loader_, &platform::image::ThumbnailLoader::thumbnailReady, viewport(),
+            qOverload<>(&QWidget::update));
+    connect(loader_, &platform::image::ThumbnailLoader::thumbnailFailed, this,
+            [this](const QString& path) {
+                failedPaths_.insert(path);
+                viewport()->update();
+            });
+    updateTileSize();
+}
+
+TileList::~TileList() = default;
+
+void TileList::beginUpdate()
+{
+    model_->beginUpdate();
+}
+
+void TileList::endUpdate()
+{
+    model_->endUpdate();
+    if (!model_->updating())
+        updateTileSize();
+}
+
+void TileList::clear()
+{
+    loader_->cancelAll();
+    failedPaths_.clear();
+    model_->clear();
+}
+
+int TileList::addTile(const Tile& tile)
+{
+    return model_->add(tile);
+}
+
+int TileList::count() const
+{
+    return model_->count();
+}
+
+const Tile& TileList::tile(int index) const
+{
+    static const Tile none;
+    return index >= 0 && index < model_->count() ? model_->tile(index) : none;
+}
+
+void TileList::setTile(int index, const Tile& tile)
+{
+    if (index >= 0 && index < model_->count())
+        model_->set(index, tile);
+}
+
+int TileList::selectedIndex() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current))
+        return current.row();
+    const QList<int> selected = selectedTileIndexes();
+    return selected.isEmpty() ? -1 : selected.first();
+}
+
+const Tile* TileList::selectedTile() const
+{
+    const int i = selectedIndex();
+    return i < 0 ? nullptr : &model_->shownTile(i);
+}
+
+QList<int> TileList::selectedTileIndexes() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TileList::setSelected(int index)
+{
+    if (index < 0 || index >= model_->rowCount()) {
+        clearSelection();
+        return;
+    }
+    selectionModel()->setCurrentIndex(model_->index(index), QItemSelectionModel::ClearAndSelect);
+}
+
+void TileList::setColumns(int columns)
+{
+    columns_ = qMax(1, columns);
+    updateTileSize();
+}
+
+void TileList::setRows(int rows)
+{
+    rows_ = qMax(1, rows);
+    updateTileSize();
+}
+
+void TileList::setColumnWidth(int width)
+{
+    columnWidth_ = qMax(0, width);
+    updateTileSize();
+}
+
+void TileList::setRowHeight(int height)
+{
+    rowHeight_ = qMax(0, height);
+    updateTileSize();
+}
+
+void TileList::showFirstPage()
+{
+    scrollToTop();
+}
+
+void TileList::setNotesVisible(bool visible)
+{
+    notesVisible_ = visible;
+    viewport()->update();
+}
+
+void TileList::setCustomizeTile(CustomizeTile hook)
+{
+    customize_ = std::move(hook);
+    viewport()->update();
+}
+
+QRect TileList::tileRect(int index) const
+{
+    if (index < 0 || index >= model_->rowCount())
+        return {};
+    const int inset = kSpacing / 2;
+    return visualRect(model_->index(index)).adjusted(inset, inset, -inset, -inset);
+}
+
+void TileList::resizeEvent(QResizeEvent* event)
+{
+    updateTileSize();
+    QListView::resizeEvent(event);
+}
+
+void TileList::paintEvent(QPaintEvent* event)
+{
+    // Pictures asked for in this pass are decoded before those of earlier passes.
+    loader_->beginBatch();
+    QListView::paintEvent(event);
+}
+
+int TileList::layoutWidth() const
+{
+    // The width QListView wraps at: it keeps room for a vertical scroll bar that is shown
+    // only when needed, and wraps a cell that would reach its last pixel.
+    int width = maximumViewportSize().width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        width -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+        if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this)) {
+            QStyleOption option;
+            option.initFrom(this);
+            width -= 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+        }
+    }
+    return width - 1;
+}
+
+void TileList::updateTileSize()
+{
+    const int width =
+        columnWidth_ > 0 ? columnWidth_ : qMax(kMinTile, layoutWidth() / columns_ - kSpacing);
+    const int height = rowHeight_ > 0
+                           ? rowHeight_
+                           : qMax(kMinTile, maximumViewportSize().height() / rows_ - kSpacing);
+    const QSize tile(width, height);
+    if (tile == tileSize_)
+        return;
+    tileSize_ = tile;
+    setGridSize(tile + QSize(kSpacing, kSpacing));
+}
+
+QImage TileList::pictureFor(const Tile& tile, QSize box) const
+{
+    if (!tile.Bitmap.isNull() || tile.BitmapPath.isEmpty())
+        return tile.Bitmap;
+    const QImage cached = loader_->cached(tile.BitmapPath, box);
+    if (cached.isNull() && !failedPaths_.contains(tile.BitmapPath))
+        loader_->request(tile.BitmapPath, box);
+    return cached;
+}
+
+} // namespace platform::ui

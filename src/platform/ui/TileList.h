@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/ui/Tile.h"
+
+#include <QListView>
+#include <QSet>
+
+#include <functional>
+
+namespace platform::image {
+class ThumbnailLoader;
+}
+
+namespace platform::ui {
+
+class TileModel;
+class TileDelegate;
+
+// A grid of tiles in a given number of columns and rows that follow the widget's size.
+// Tiles are values (Tile); pictures named by path are decoded in the background when their
+// tile comes on screen. Multiple selection with Ctrl and Shift.
+class TileList : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kSpacing = 8;
+    static constexpr int kAutomatic = 0;
+    using CustomizeTile = std::function<void(Tile&)>;
+
+    explicit TileList(QWidget* parent = nullptr);
+    ~TileList() override;
+
+    // Changes between these two are shown at once by endUpdate; calls may nest.
+    void beginUpdate();
+    void endUpdate();
+    // Ends the update it began on every path out of a scope.
+    class UpdateGuard {
+    public:
+        explicit UpdateGuard(TileList& list) : list_(list) { list_.beginUpdate(); }
+        ~UpdateGuard() { list_.endUpdate(); }
+        UpdateGuard(const UpdateGuard&) = delete;
+        UpdateGuard& operator=(const UpdateGuard&) = delete;
+
+    private:
+        TileList& list_;
+    };
+
+    // Removes every tile and forgets pictures still being decoded for them.
+    void clear();
+    // Appends a tile and returns its index.
+    int addTile(const Tile& tile);
+    int count() const;
+    // The tile at index (an empty tile when out of range); valid until the tiles change.
+    const Tile& tile(int index) const;
+    void setTile(int index, const Tile& tile);
+
+    // The selected tile that has the focus, else the first selected one, else -1.
+    int selectedIndex() const;
+    // That tile, or nullptr; valid until the tiles change.
+    const Tile* selectedTile() const;
+    QList<int> selectedTileIndexes() const;
+    // Makes index the only selected tile (-1 clears the selection).
+    void setSelected(int index);
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    void setColumns(int columns);
+    void setRows(int rows);
+    // A fixed tile width or height in pixels; kAutomatic follows the widget's size.
+    void setColumnWidth(int width);
+    void setRowHeight(int height);
+    int columnWidth() const { return columnWidth_; }
+    int rowHeight() const { return rowHeight_; }
+    QSize tileSize() const { return tileSize_; }
+
+    // Scrolls back to the first tiles.
+    void showFirstPage();
+    // Whether tiles show their Notes under the caption.
+    void setNotesVisible(bool visible);
+    bool notesVisible() const { return notesVisible_; }
+    // Called for every tile as it is drawn, on a copy, so the owner can set its colours.
+    // Exceptions from the hook are ignored: the tile keeps its own colours.
+    void setCustomizeTile(CustomizeTile hook);
+
+    // The tile's rectangle in viewport coordinates (empty when index is out of range).
+    QRect tileRect(int index) const;
+    platform::image::ThumbnailLoader& thumbnailLoader() { return *loader_; }
+
+signals:
+    // A click on a tile (press and release on the same tile).
+    void tileClick(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class TileDelegate;
+    int layoutWidth() const;
+    void updateTileSize();
+    // The picture to draw for a tile, asking the loader for it when it is not cached.
+    QImage pictureFor(const Tile& tile, QSize box) const;
+
+    TileModel* model_;
+    TileDelegate* delegate_;
+    platform::image::ThumbnailLoader* loader_;
+    CustomizeTile customize_;
+    QSet<QString> failedPaths_;
+    int columns_ = 6;
+    int rows_ = 4;
+    int columnWidth_ = kAutomatic;
+    int rowHeight_ = kAutomatic;
+    QSize tileSize_;
+    bool notesVisible_ = true;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,204 @@
+#include "platform/image/ImageFile.h"
+#include "PictureFixtures.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+using namespace platform::image;
+using qmtest::DataFolder;
+
+TEST(ImageFile, ScaledDecodeOfLargePhotosFitsTheBox)
+{
+    struct Case {
+        QSize photo;
+        QSize box;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{4000, 3000}, {256, 256}, {256, 192}}, // landscape, reduced while decoding
+        {{3000, 4000}, {256, 256}, {192, 256}}, // portrait
+        {{4000, 3000}, {300, 100}, {133, 100}}, // the narrow side of the box decides
+        {{100, 50}, {256, 256}, {100, 50}},     // never enlarged
+    };
+    DataFolder dir;
+    for (const Case& c : cases) {
+        const QString path = dir.write("p.jpg", qmtest::jpegBytes(qmtest::redCorner(c.photo)));
+        const ImageResult r = decodeFileScaled(path, c.box);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.image.size(), c.expected) << c.photo.width() << "x" << c.photo.height();
+        EXPECT_EQ(qmtest::redQuarter(r.image), 0);
+    }
+}
+
+TEST(ImageFile, FullDecodeKeepsTheSizeAndDecodesBytesToo)
+{
+    DataFolder dir;
+    const QImage photo = qmtest::photoLike({640, 480});
+    const QString path = dir.file("p.png");
+    ASSERT_TRUE(encodeFile(photo, path).ok());
+
+    const ImageResult fromFile = decodeFile(path);
+    ASSERT_TRUE(fromFile.ok()) << fromFile.error.toStdString();
+    EXPECT_EQ(fromFile.image.convertToFormat(QImage::Format_RGB32), photo);
+
+    const ImageResult fromBytes = decodeBytes(qmtest::readAll(path), {64, 64});
+    ASSERT_TRUE(fromBytes.ok()) << fromBytes.error.toStdString();
+    EXPECT_EQ(fromBytes.image.size(), QSize(64, 48));
+}
+
+TEST(ImageFile, ExifOrientationTurnsThePictureUpright)
+{
+    struct Case {
+        int orientation;
+        QSize size;     // upright size of a 64 x 32 photo
+        int redQuarter; // where its red top-left quarter ends up
+    };
+    const Case cases[] = {
+        {1, {64, 32}, 0}, // as stored
+        {3, {64, 32}, 3}, // upside down
+        {6, {32, 64}, 1}, // turned a quarter clockwise
+        {8, {32, 64}, 2}, // turned a quarter counter-clockwise
+    };
+    DataFolder dir;
+    const QByteArray plain = qmtest::jpegBytes(qmtest::redCorner({64, 32}), 95);
+    for (const Case& c : cases) {
+        const QString path = dir.write("o.jpg", qmtest::withExifOrientation(plain, c.orientation));
+        const ImageResult full = decodeFile(path);
+        ASSERT_TRUE(full.ok()) << full.error.toStdString();
+        EXPECT_EQ(full.image.size(), c.size) << "orientation " << c.orientation;
+        EXPECT_EQ(qmtest::redQuarter(full.image), c.redQuarter) << "orientation " << c.orientation;
+
+        // The box applies to the upright picture.
+        const ImageResult small = decodeFileScaled(path, {16, 16});
+        ASSERT_TRUE(small.ok()) << small.error.toStdString();
+        EXPECT_EQ(small.image.size(), c.size / 4) << "orientation " << c.orientation;
+        EXPECT_EQ(qmtest::redQuarter(small.image), c.redQuarter);
+    }
+}
+
+TEST(ImageFile, UnreadableFilesGiveAClearErrorNamingTheFile)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const QByteArray jpegStart("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11);
+    const Case cases[] = {
+        {"corrupt.jpg", jpegStart + QByteArray(300, '\x5a'), "damaged"},
+        {"notes.txt", "Dear diary,\nno picture here.\n", "not supported"},
+        {"empty.png", QByteArray(), "not supported"},
+        {"text-named.jpg", "just words", "not supported"},
+    };
+    DataFolder dir;
+    for (const Case& c : cases) {
+        const QString path = dir.write(c.name, c.bytes);
+        for (const ImageResult& r : {decodeFile(path), decodeFileScaled(path, {128, 128})}) {
+            EXPECT_FALSE(r.ok()) << c.name;
+            EXPECT_TRUE(r.image.isNull());
+            EXPECT_TRUE(r.error.contains(c.name)) << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains(c.reason)) << r.error.toStdString();
+        }
+        EXPECT_EQ(qmtest::readAll(path), c.bytes) << "the file is left as it was";
+    }
+}
+
+TEST(ImageFile, MissingFileAndFolderAreReportedAsSuch)
+{
+    DataFolder dir;
+    QDir(dir.path()).mkdir("folder.jpg");
+    const ImageResult missing = decodeFile(dir.file("gone.jpg"));
+    EXPECT_TRUE(missing.error.contains("does not exist")) << missing.error.toStdString();
+    const ImageResult folder = decodeFileScaled(dir.file("folder.jpg"), {64, 64});
+    EXPECT_TRUE(folder.error.contains("is a folder")) << folder.error.toStdString();
+}
+
+TEST(ImageFile, HugeDeclaredSizeIsRefusedBeforeDecoding)
+{
+    DataFolder dir;
+    const QByteArray png = qmtest::pngHeaderDeclaring(100000, 100000);
+    const QString pngPath = dir.write("huge.png", png);
+    const QByteArray small = qmtest::jpegBytes(qmtest::photoLike({64, 64}));
+    const QString jpgPath =
+        dir.write("huge.jpg", qmtest::withDeclaredJpegSize(small, 65000, 65000));
+
+    const ImageResult results[] = {
+        decodeFile(pngPath),
+        decodeFileScaled(pngPath, {128, 128}), // PNG cannot shrink while decoding
+        decodeBytes(png, {128, 128}),
+        decodeFile(jpgPath), // 16 GB at full size
+    };
+    for (const ImageResult& r : results) {
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.contains("too large")) << r.error.toStdString();
+    }
+    EXPECT_TRUE(results[0].error.contains("100000 x 100000"));
+    EXPECT_TRUE(results[3].error.contains("65000 x 65000"));
+}
+
+TEST(ImageFile, EncodeChoosesTheFormatFromTheExtension)
+{
+    struct Case {
+        const char* name;
+        const char* format; // what the bytes really are
+    };
+    const Case cases[] = {
+        {"a.png", "png"}, {"b.jpg", "jpeg"}, {"c.JPEG", "jpeg"},
+        {"d.bmp", "bmp"}, {"e.tif", "tiff"},
+    };
+    DataFolder dir;
+    const QImage photo = qmtest::photoLike({120, 80});
+    for (const Case& c : cases) {
+        const QString path = dir.file(c.name);
+        const SaveResult r = encodeFile(photo, path);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.name;
+        EXPECT_EQ(reader.size(), photo.size());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), qsizetype(std::size(cases)))
+        << "no temporary files are left behind";
+}
+
+TEST(ImageFile, FailedSaveLeavesTheOldFileAndNoLeftovers)
+{
+    DataFolder dir;
+    const QImage photo = qmtest::photoLike({40, 30});
+    const QString kept = dir.file("kept.png");
+    ASSERT_TRUE(encodeFile(photo, kept).ok());
+    const QByteArray before = qmtest::readAll(kept);
+    QDir(dir.path()).mkdir("folder.png");
+
+    struct Case {
+        QImage image;
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {QImage(), kept, "no picture"},
+        {photo, dir.file("x.xyz"), "\".xyz\" is not supported"},
+        {photo, dir.file("noext"), "not supported"},
+        {photo, dir.file("folder.png"), "folder"},
+        {photo, dir.file("missing/dir/y.png"), "y.png"},
+    };
+    for (const Case& c : cases) {
+        const SaveResult r = encodeFile(c.image, c.path);
+        EXPECT_FALSE(r.ok()) << c.path.toStdString();
+        EXPECT_TRUE(r.error.contains(c.reason)) << r.error.toStdString();
+    }
+    EXPECT_EQ(qmtest::readAll(kept), before);
+    EXPECT_TRUE(QFileInfo(dir.file("folder.png")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.png"});
+}
+
+TEST(ImageFile, FitWithinKeepsAspectAndNeverEnlarges)
+{
+    EXPECT_EQ(fitWithin({1000, 10}, {100, 100}), QSize(100, 1));
+    EXPECT_EQ(fitWithin({10000, 1}, {100, 100}), QSize(100, 1)); // at least one pixel
+    EXPECT_EQ(fitWithin({50, 50}, {100, 100}), QSize(50, 50));
+    EXPECT_EQ(fitWithin({50, 50}, {}), QSize(50, 50));
+}

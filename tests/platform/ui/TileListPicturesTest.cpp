@@ -1,0 +1,195 @@
+#include "PictureFixtures.h"
+#include "platform/image/ThumbnailLoader.h"
+#include "platform/ui/TileList.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using platform::image::ThumbnailLoader;
+using platform::ui::Tile;
+using platform::ui::TileList;
+using qmtest::DataFolder;
+
+namespace {
+
+// A photo in one clear colour, so a drawn thumbnail can be found in a screenshot.
+QString writeColourPhoto(const DataFolder& dir, const QString& name, QColor colour)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(colour);
+    return dir.write(name, qmtest::jpegBytes(image, 95));
+}
+
+// Lets the loader answer everything asked so far and the list repaint (bounded).
+bool settle(TileList& list)
+{
+    ThumbnailLoader& loader = list.thumbnailLoader();
+    for (int i = 0; i < 200; ++i) {
+        list.viewport()->repaint();
+        if (loader.pendingCount() == 0)
+            break;
+        loader.waitForIdle();
+        QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    list.viewport()->repaint();
+    return loader.pendingCount() == 0;
+}
+
+QSet<QString> readyPaths(const QSignalSpy& spy)
+{
+    QSet<QString> paths;
+    for (const QList<QVariant>& args : spy)
+        paths << args.at(0).toString();
+    return paths;
+}
+
+} // namespace
+
+TEST(TileListPictures, ThumbnailsLoadWhenTheirTilesComeOnScreen)
+{
+    DataFolder dir;
+    const QString photo = writeColourPhoto(dir, "red.jpg", QColor(220, 30, 30));
+    TileList list;
+    list.setColumns(4);
+    list.setRows(2);
+    QSignalSpy ready(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailReady);
+    {
+        TileList::UpdateGuard guard(list);
+        for (int i = 0; i < 40; ++i) {
+            Tile t;
+            t.Caption = QStringLiteral("p%1.jpg").arg(i);
+            t.BitmapPath = i == 0 || i == 39 ? photo : dir.file(QStringLiteral("p%1.jpg").arg(i));
+            list.addTile(t);
+        }
+    }
+    EXPECT_EQ(ready.size(), 0) << "nothing is decoded before the tiles are shown";
+    list.resize(800, 500);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(settle(list));
+
+    // Only the first page asked: one real photo, the missing ones failed quietly.
+    EXPECT_EQ(readyPaths(ready), QSet<QString>{photo});
+    const QRect r = list.tileRect(0);
+    const QImage shot = list.viewport()->grab().toImage();
+    const QColor centre = shot.pixelColor(r.center().x(), r.top() + r.height() / 3);
+    EXPECT_GT(centre.red(), 180);
+    EXPECT_LT(centre.green(), 80);
+    // Failed pictures are not asked for again on every repaint.
+    list.viewport()->repaint();
+    EXPECT_EQ(list.thumbnailLoader().pendingCount(), 0);
+
+    // Scrolling to the last tile decodes nothing new: the same photo at the same size is cached.
+    const int before = int(ready.size());
+    list.scrollToBottom();
+    ASSERT_TRUE(settle(list));
+    EXPECT_EQ(ready.size(), before);
+    const QImage bottom = list.viewport()->grab().toImage();
+    const QRect last = list.tileRect(39);
+    EXPECT_GT(bottom.pixelColor(last.center().x(), last.top() + last.height() / 3).red(), 180);
+}
+
+TEST(TileListPictures, ClearingForgetsPicturesStillBeingDecoded)
+{
+    DataFolder dir;
+    TileList list;
+    list.thumbnailLoader().setMaxThreads(1);
+    {
+        TileList::UpdateGuard guard(list);
+        for (int i = 0; i < 24; ++i) {
+            Tile t;
+            t.Caption = QStringLiteral("%1").arg(i);
+            t.BitmapPath = dir.write(QStringLiteral("p%1.jpg").arg(i),
+                                     qmtest::jpegBytes(qmtest::photoLike({1600, 1200}, i)));
+            list.addTile(t);
+        }
+    }
+    QSignalSpy ready(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailReady);
+    list.resize(900, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.viewport()->repaint();
+    ASSERT_GT(list.thumbnailLoader().pendingCount(), 0);
+
+    list.clear();
+    EXPECT_EQ(list.thumbnailLoader().pendingCount(), 0);
+    list.thumbnailLoader().waitForIdle();
+    QApplication::processEvents();
+    EXPECT_EQ(ready.size(), 0) << "answers for the old tiles are dropped";
+}
+
+// Renders a typical folder as the Select and thumbnail windows show it and saves the
+// picture for a person to look at: screenshots/tilelist.png under $QM_BINARY_DIR, or under
+// the working folder (build/tests/platform/ui when run by ctest).
+TEST(TileListPictures, Screenshot)
+{
+    DataFolder dir;
+    TileList list;
+    list.setColumns(5);
+    list.setRows(2);
+    list.setNotesVisible(true);
+    const struct {
+        const char* name;
+        const char* badge;
+        int seed; // -1: no picture
+        QRgb background;
+    } entries[] = {
+        {"..", "", -1, 0xFFF0F8FF},
+        {"Holidays", "", -1, 0xFFF0F8FF},
+        {"beach.jpg", ".JPG", 1, 0xFFFFE4C4},
+        {"harbour.jpg", ".JPG", 2, 0xFFFFE4C4},
+        {"forest.png", ".PNG", 3, 0xFFFFE4C4},
+        {"notes.txt", ".TXT", -1, 0xFFFFFACD},
+        {"clip.mov", ".MOV", -1, 0xFFE0FFE0},
+        {"song.mp3", ".MP3", -1, 0xFFE6E6FA},
+        {"sunset.jpg", ".JPG", 4, 0xFFFFE4C4},
+        {"MediaD.cds", ".CDS", -1, 0xFFFFE0E0},
+    };
+    {
+        TileList::UpdateGuard guard(list);
+        for (const auto& e : entries) {
+            Tile t;
+            t.Caption = e.name;
+            t.Badge = e.badge;
+            t.Notes = QStringLiteral("/home/ann/Pictures/") + e.name;
+            t.BackgroundColor = e.background;
+            t.CaptionColor = 0xFF404040;
+            if (e.seed >= 0) {
+                const QImage photo = qmtest::photoLike({1200, e.seed % 2 ? 800 : 1000}, e.seed);
+                t.BitmapPath = dir.write(e.name, qmtest::jpegBytes(photo));
+            }
+            if (QString(e.name) == "Holidays" || QString(e.name) == "..") {
+                QImage folder(96, 80, QImage::Format_ARGB32);
+                folder.fill(Qt::transparent);
+                QPainter p(&folder);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setBrush(QColor(0xF4, 0xB9, 0x42));
+                p.setPen(QColor(0xC8, 0x8A, 0x1E));
+                p.drawRoundedRect(QRectF(2, 14, 92, 62), 6, 6);
+                p.drawRoundedRect(QRectF(2, 6, 40, 16), 4, 4);
+                t.Bitmap = folder;
+            }
+            list.addTile(t);
+        }
+    }
+    list.resize(1000, 460);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(settle(list));
+    list.setSelected(3);
+    QApplication::processEvents();
+
+    const QString folder =
+        qEnvironmentVariable("QM_BINARY_DIR", QDir::currentPath()) + "/screenshots";
+    QDir().mkpath(folder);
+    const QString path = folder + "/tilelist.png";
+    ASSERT_TRUE(list.grab().save(path));
+    EXPECT_GT(QFileInfo(path).size(), 1000);
+}
