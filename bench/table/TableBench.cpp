@@ -1,7 +1,8 @@
 // Table engine speed, each figure beside its anchor measured in the same run:
 //  - Post + save of one row with a 200 KB picture in a table of 10 rows and of 10,000 rows
 //    (the two should cost the same);
-//  - Open of 1,000 rows with 200 KB pictures against `cp` of the same file (target: within 2x);
+//  - Open of 1,000 rows with 200 KB pictures against `cp` of the same file (target: within 2x),
+//    and the first read of a few pictures after it;
 //  - Locate over 10,000 rows (target: under 1 ms).
 // Usage: qm_table_bench [folder]   (default: a temporary folder; needs about 2.3 GB free)
 
@@ -141,18 +142,6 @@ void benchPostAndSave(const QString& dir, const QByteArray& png, TClientDataSet&
               }));
 }
 
-// Copies n pieces of bytes into fresh memory, as a load must: on some virtual machines the
-// first touch of fresh pages dominates, so it is shown as a second anchor.
-double freshMemoryMs(const QByteArray& piece, int n)
-{
-    return timeMs([&] {
-        std::vector<QByteArray> copies;
-        copies.reserve(size_t(n));
-        for (int i = 0; i < n; ++i)
-            copies.emplace_back(piece.constData(), piece.size());
-    });
-}
-
 void benchLoad(const QString& dir, const QByteArray& png)
 {
     const QString path = dir + "/load.cds";
@@ -161,31 +150,34 @@ void benchLoad(const QString& dir, const QByteArray& png)
         buildTable(t, path, 1000, png);
     }
     const QString copy = dir + "/load-copy.cds";
-    std::vector<double> cpTimes, openTimes, memoryTimes;
+    std::vector<double> cpTimes, openTimes, readTimes;
     for (int i = 0; i < 7; ++i) {
         cpTimes.push_back(timeMs([&] { QProcess::execute("cp", {path, copy}); }));
         QFile::remove(copy);
-        memoryTimes.push_back(freshMemoryMs(png, 1000));
+        TClientDataSet t;
         openTimes.push_back(timeMs([&] {
-            TClientDataSet t;
             defineItems(t);
             t.SetFileName(path);
             t.Open();
-            if (t.RecordCount() != 1000)
-                std::printf("unexpected row count %d\n", t.RecordCount());
+        }));
+        if (t.RecordCount() != 1000)
+            std::printf("unexpected row count %d\n", t.RecordCount());
+        // Pictures are fetched on first access: what a caller pays for the few it shows.
+        readTimes.push_back(timeMs([&] {
+            t.First();
+            for (int r = 0; r < 10; ++r, t.Next())
+                if (t.FieldByName("Image").AsBytes().size() != png.size())
+                    std::printf("unexpected picture size\n");
         }));
     }
-    const double cp = median(cpTimes), open = median(openTimes), memory = median(memoryTimes);
-    std::printf("Open of 1,000 rows with 200 KB pictures (file %.0f MB, pictures not decoded; "
-                "median of 7)\n",
+    const double cp = median(cpTimes), open = median(openTimes), read = median(readTimes);
+    std::printf("Open of 1,000 rows with 200 KB pictures (file %.0f MB, pictures read on first "
+                "access; median of 7)\n",
                 QFile(path).size() / 1e6);
     std::printf("  cp of the same file               %8.1f ms\n", cp);
-    std::printf("  fresh memory for the pictures     %8.1f ms   (1,000 x 200 KB malloc + copy)\n",
-                memory);
     std::printf("  Open                              %8.1f ms   ratio to cp %.2f (target <= 2)\n",
                 open, open / cp);
-    std::printf("  Open less the fresh-memory time   %8.1f ms   ratio to cp %.2f\n", open - memory,
-                (open - memory) / cp);
+    std::printf("  then first read of 10 pictures    %8.1f ms\n", read);
     QFile::remove(path);
 }
 

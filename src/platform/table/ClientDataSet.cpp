@@ -137,6 +137,7 @@ void TClientDataSet::Impl::saveBound()
         markSaved(changedRows, conn->writeChanges(changedRows, deleted, nextId, indexNames));
         return;
     }
+    loadAllPictures(); // the rows get new row ids in the new file
     conn.reset();
     const std::vector<const Row*> all = rowsInSeqOrder();
     for (const Row* r : all)
@@ -195,16 +196,20 @@ const QString& TClientDataSet::FileName() const
 
 void TClientDataSet::SetFileName(const QString& path)
 {
-    if (!samePath(path, d->fileName))
+    if (!samePath(path, d->fileName)) {
+        d->loadAllPictures();
         d->conn.reset(); // the rows' row ids no longer belong to the bound file
+    }
     d->fileName = path;
 }
 
 void TClientDataSet::SetReadOnly(bool untrusted)
 {
-    d->readOnly = untrusted;
-    if (untrusted)
+    if (untrusted) {
+        d->loadAllPictures();
         d->conn.reset();
+    }
+    d->readOnly = untrusted;
 }
 
 bool TClientDataSet::ReadOnly() const
@@ -305,7 +310,9 @@ void TClientDataSet::SaveToFile(const QString& path)
             Cancel();
     }
     if (!path.isEmpty() && !samePath(path, d->fileName)) {
-        writeWholeTable(path, d->defs, d->rowsInSeqOrder(), d->indexNames, d->nextId);
+        // Pictures not loaded are copied from the bound file one at a time.
+        writeWholeTable(path, d->defs, d->rowsInSeqOrder(), d->indexNames, d->nextId,
+                        d->conn.get());
         return;
     }
     if (d->fileName.isEmpty())

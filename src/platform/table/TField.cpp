@@ -46,7 +46,7 @@ QImage decodePng(const TFieldDef& def, const QByteArray& bytes)
 
 } // namespace
 
-const TClientDataSet::Impl::Value& TClientDataSet::Impl::value(int i) const
+const TClientDataSet::Impl::Value& TClientDataSet::Impl::peek(int i) const
 {
     static const Value null;
     requireActive();
@@ -55,6 +55,35 @@ const TClientDataSet::Impl::Value& TClientDataSet::Impl::value(int i) const
     if (view.empty())
         return null;
     return view[size_t(pos)]->values[size_t(i)];
+}
+
+const TClientDataSet::Impl::Value& TClientDataSet::Impl::value(int i)
+{
+    const Value& v = peek(i);
+    if (!isNotLoaded(v))
+        return v;
+    if (!inEditMode())
+        return cell(view[size_t(pos)], size_t(i));
+    // An edited row's buffer copied the marker: fetch into the row, then into the buffer.
+    buffer[size_t(i)] = editing ? cell(editing, size_t(i)) : Value{};
+    return buffer[size_t(i)];
+}
+
+// Fetching fills in what the row already holds in the file; it changes no value of the row.
+const TClientDataSet::Impl::Value& TClientDataSet::Impl::fetch(const Row* r, size_t i) const
+{
+    if (!conn)
+        fail(QStringLiteral("the picture of field '%1' can no longer be read").arg(defs[i].Name));
+    auto& v = const_cast<Row*>(r)->values[i];
+    v = conn->fetchPicture(r->rowid, i);
+    return v;
+}
+
+void TClientDataSet::Impl::loadAllPictures()
+{
+    for (const auto& r : rows)
+        for (size_t i = 0; i < r->values.size(); ++i)
+            cell(r.get(), i);
 }
 
 void TClientDataSet::Impl::setValue(int i, Value v)
@@ -105,6 +134,7 @@ int TClientDataSet::FieldCount() const
 struct TField::Access {
     static const TFieldDef& def(const TField& f) { return f.owner_->d->defs[size_t(f.index_)]; }
     static const Value& value(const TField& f) { return f.owner_->d->value(f.index_); }
+    static const Value& peek(const TField& f) { return f.owner_->d->peek(f.index_); }
     static void set(const TField& f, Value v) { f.owner_->d->setValue(f.index_, std::move(v)); }
     static void requireActive(const TField& f) { f.owner_->d->requireActive(); }
 };
@@ -127,7 +157,7 @@ int TField::Index() const
 }
 bool TField::IsNull() const
 {
-    return isNull(Access::value(*this));
+    return isNull(Access::peek(*this)); // a picture not loaded yet is known to be there
 }
 void TField::Clear()
 {

@@ -14,7 +14,7 @@ using namespace detail;
 bool TClientDataSet::Impl::less(const Row* a, const Row* b) const
 {
     for (int f : indexFields) {
-        const int c = compareValues(a->values[size_t(f)], b->values[size_t(f)]);
+        const int c = compareValues(cell(a, size_t(f)), cell(b, size_t(f)));
         if (c != 0)
             return c < 0;
     }
@@ -25,8 +25,8 @@ bool TClientDataSet::Impl::visible(const Row* r) const
 {
     if (!filtered)
         return true;
-    return std::all_of(filterValues.begin(), filterValues.end(), [r](const auto& term) {
-        return sameValue(r->values[size_t(term.first)], term.second);
+    return std::all_of(filterValues.begin(), filterValues.end(), [this, r](const auto& term) {
+        return sameValue(cell(r, size_t(term.first)), term.second);
     });
 }
 
@@ -161,7 +161,7 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariantList& values
         const Row* row = d->view[r];
         bool match = true;
         for (size_t i = 0; i < fields.size() && match; ++i)
-            match = sameValue(row->values[size_t(fields[i])], wanted[i]);
+            match = sameValue(d->cell(row, size_t(fields[i])), wanted[i]);
         if (match) {
             d->pos = int(r);
             d->eof = d->bof = false;

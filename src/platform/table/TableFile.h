@@ -2,7 +2,14 @@
 
 // Table files: an SQLite database (rollback journal, never WAL) holding a "data" table with one
 // column per field, a "fields" table with the definitions in their stored order and a "meta"
-// table with the format, the index field list and the next auto-increment ID.
+// table with the format, the index field list, the next auto-increment ID and the next row id.
+//
+// Pictures of a table loaded from its bound file are fetched lazily by row id through the kept
+// connection. Row ids are never reused within a file (inserts take "next_rowid", and whole-file
+// writes create a new file), so a fetch finds the same row or nothing: a row changed by another
+// table object since the load gives the file's current picture of that row, a deleted one gives
+// a null picture. We never VACUUM, which could renumber row ids. After another object replaced
+// the whole file, the kept connection still reads the old file, which holds the rows as loaded.
 
 #include "platform/table/Sqlite.h"
 #include "platform/table/TableValue.h"
@@ -50,8 +57,13 @@ public:
     std::vector<qint64> writeChanges(const std::vector<const Row*>& rows,
                                      const std::vector<qint64>& deleted, qint64 nextId,
                                      const QString& index);
+    // The picture in column col of the row with this row id now: PNG bytes, or null when the
+    // row or its picture is gone. Throws TableError when the stored value is not a PNG.
+    Value fetchPicture(qint64 rowid, size_t col);
 
 private:
+    qint64 takeNextRowid();
+
     std::unique_ptr<SqlDb> db_;
     std::vector<TFieldDef> defs_;
     FileIdentity identity_;
@@ -60,15 +72,17 @@ private:
 // Reads a whole table file. `own` are the table object's definitions (empty: take the file's).
 // Untrusted files are opened read-only and checked first (see TableFile.cpp). Every failure
 // throws TableError naming the path and leaves the file as it was. For a trusted file the
-// read-write connection is handed to *keep when keep is given.
+// read-write connection is handed to *keep when keep is given, and then pictures are not read:
+// rows hold PictureNotLoaded for them, to be fetched through that connection.
 TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& own, bool untrusted,
                             std::unique_ptr<TableConnection>* keep);
 
 // Writes a whole table into a temporary file beside path and renames it over path. Returns the
-// row id given to each row, in order.
+// row id given to each row, in order. Pictures not loaded are fetched one at a time from
+// pictures, which must then be given.
 std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFieldDef>& defs,
                                     const std::vector<const Row*>& rows, const QString& index,
-                                    qint64 nextId);
+                                    qint64 nextId, TableConnection* pictures = nullptr);
 
 // The next ID recorded in a table file, or 0 when there is none or it cannot be read.
 qint64 nextIdInFile(const QString& path);

@@ -121,7 +121,7 @@ QString checkSchema(SqlDb& db)
 void readMeta(SqlDb& db, TableContents& c)
 {
     SqlStmt s(db, QStringLiteral("SELECT key, value FROM meta"));
-    bool format = false, version = false, nextId = false, index = false;
+    bool format = false, version = false, nextId = false, index = false, nextRowid = false;
     while (s.step()) {
         const QString key = s.columnText(0);
         const int type = s.columnType(1);
@@ -131,16 +131,21 @@ void readMeta(SqlDb& db, TableContents& c)
             if (type == SQLITE_INTEGER && s.columnInt(1) > kFormatVersion)
                 fileError(db.path(),
                           QStringLiteral("was written by a newer version of the program"));
+            if (type == SQLITE_INTEGER && s.columnInt(1) < kFormatVersion)
+                fileError(db.path(),
+                          QStringLiteral("was written by an older version of the program"));
             version = type == SQLITE_INTEGER && s.columnInt(1) == kFormatVersion;
         } else if (key == QLatin1String("next_id")) {
             c.nextId = s.columnInt(1);
             nextId = type == SQLITE_INTEGER && c.nextId >= 1 && c.nextId <= qint64(INT32_MAX) + 1;
+        } else if (key == QLatin1String("next_rowid")) {
+            nextRowid = type == SQLITE_INTEGER && s.columnInt(1) >= 1;
         } else if (key == QLatin1String("index")) {
             c.indexFieldNames = s.columnText(1);
             index = type == SQLITE_TEXT && c.indexFieldNames.size() <= kMaxIndexText;
         }
     }
-    if (!format || !version || !nextId || !index)
+    if (!format || !version || !nextId || !index || !nextRowid)
         fileError(db.path(), QStringLiteral("is damaged (its format record is missing or wrong)"));
 }
 
@@ -243,10 +248,31 @@ std::optional<Value> readValue(const TFieldDef& def, const SqlStmt& s, int col)
     }
 }
 
-void readRows(SqlDb& db, const std::vector<TFieldDef>& defs, TableContents& c)
+// Lazy reads ask only for the kind of a picture column: typeof() does not read the blob.
+QString selectedColumns(const std::vector<TFieldDef>& defs, bool lazy)
 {
-    SqlStmt s(db,
-              QStringLiteral("SELECT rowid, %1 FROM data ORDER BY rowid").arg(columnList(defs)));
+    QStringList columns;
+    for (const TFieldDef& d : defs)
+        columns << (lazy && d.DataType == FieldType::Graphic
+                        ? QStringLiteral("typeof(%1)").arg(sqlName(d.Name))
+                        : sqlName(d.Name));
+    return columns.join(QLatin1String(", "));
+}
+
+std::optional<Value> readPictureKind(const SqlStmt& s, int col)
+{
+    const QString kind = s.columnText(col);
+    if (kind == QLatin1String("null"))
+        return Value{};
+    if (kind == QLatin1String("blob"))
+        return Value(PictureNotLoaded{});
+    return std::nullopt;
+}
+
+void readRows(SqlDb& db, const std::vector<TFieldDef>& defs, bool lazy, TableContents& c)
+{
+    SqlStmt s(db, QStringLiteral("SELECT rowid, %1 FROM data ORDER BY rowid")
+                      .arg(selectedColumns(defs, lazy)));
     qint64 seq = 0;
     while (s.step()) {
         auto row = std::make_unique<Row>();
@@ -254,7 +280,9 @@ void readRows(SqlDb& db, const std::vector<TFieldDef>& defs, TableContents& c)
         row->seq = ++seq;
         row->values.reserve(defs.size());
         for (size_t i = 0; i < defs.size(); ++i) {
-            auto v = readValue(defs[i], s, int(i) + 1);
+            auto v = lazy && defs[i].DataType == FieldType::Graphic
+                         ? readPictureKind(s, int(i) + 1)
+                         : readValue(defs[i], s, int(i) + 1);
             if (!v)
                 fileError(db.path(), QStringLiteral("is damaged: row %1 holds a wrong value in "
                                                     "field '%2'")
@@ -268,7 +296,7 @@ void readRows(SqlDb& db, const std::vector<TFieldDef>& defs, TableContents& c)
     }
 }
 
-TableContents readContents(SqlDb& db, const std::vector<TFieldDef>& own, bool untrusted)
+TableContents readContents(SqlDb& db, const std::vector<TFieldDef>& own, bool untrusted, bool lazy)
 {
     db.exec("BEGIN");
     TableContents c;
@@ -286,7 +314,7 @@ TableContents readContents(SqlDb& db, const std::vector<TFieldDef>& own, bool un
             fileError(db.path(), QStringLiteral("is damaged (its index names unknown fields)"));
         c.indexFieldNames.clear();
     }
-    readRows(db, c.defs, c);
+    readRows(db, c.defs, lazy, c);
     db.exec("COMMIT");
     return c;
 }
@@ -319,14 +347,37 @@ TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& o
         sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     }
-    TableContents c = readContents(*db, own, untrusted);
-    if (keep && !untrusted) {
+    const bool lazy = keep && !untrusted;
+    TableContents c = readContents(*db, own, untrusted, lazy);
+    if (lazy) {
         const auto id = identityOf(path);
         if (!id)
             fileError(path, QStringLiteral("disappeared while it was read"));
         *keep = std::make_unique<TableConnection>(std::move(db), c.defs, *id);
     }
     return c;
+}
+
+Value TableConnection::fetchPicture(qint64 rowid, size_t col)
+{
+    const TFieldDef& def = defs_.at(col);
+    // After the file was replaced this connection reads the old file, which still holds the rows
+    // as loaded; but SQLite would take a journal beside the path, which then belongs to the new
+    // file, for its own and roll it back into the old one.
+    const QString& path = db_->path();
+    if (!stillAt(path) && QFileInfo::exists(path + QStringLiteral("-journal")))
+        fileError(path, QStringLiteral("was replaced and is being written; its pictures cannot be "
+                                       "read now"));
+    SqlStmt s(*db_, QStringLiteral("SELECT %1 FROM data WHERE rowid = ?1").arg(sqlName(def.Name)));
+    s.bindInt(1, rowid);
+    if (!s.step())
+        return Value{}; // deleted since it was loaded
+    auto v = readValue(def, s, 0);
+    if (!v)
+        fileError(
+            db_->path(),
+            QStringLiteral("is damaged: a row holds a wrong value in field '%1'").arg(def.Name));
+    return std::move(*v);
 }
 
 qint64 nextIdInFile(const QString& path)

@@ -46,6 +46,8 @@ void bindValue(SqlStmt& s, int i, const Value& v)
         s.bindText(i, dateTimeToStorage(*dt));
     else if (const auto* bytes = std::get_if<QByteArray>(&v))
         s.bindBlob(i, *bytes);
+    else if (isNotLoaded(v)) // writing it as null would lose the file's picture
+        throwError(QStringLiteral("A picture that was not read would be written over"));
     else
         s.bindNull(i);
 }
@@ -102,8 +104,30 @@ void syncPath(const QString& path, bool folder)
     ::close(fd);
 }
 
+void insertRows(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vector<const Row*>& rows,
+                TableConnection* pictures)
+{
+    SqlStmt insert(db, QStringLiteral("INSERT INTO data(rowid, %1) VALUES(?1, %2)")
+                           .arg(columnList(defs), placeholders(defs.size(), 2)));
+    std::vector<Value> fetched(defs.size()); // alive until the row is inserted
+    for (size_t r = 0; r < rows.size(); ++r) {
+        insert.bindInt(1, qint64(r) + 1);
+        for (size_t i = 0; i < defs.size(); ++i) {
+            const Value* v = &rows[r]->values[i];
+            if (isNotLoaded(*v) && pictures) {
+                fetched[i] = pictures->fetchPicture(rows[r]->rowid, i);
+                v = &fetched[i];
+            }
+            bindValue(insert, int(i) + 2, *v);
+        }
+        insert.step();
+        insert.reset();
+        std::fill(fetched.begin(), fetched.end(), Value{});
+    }
+}
+
 void fillNewFile(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vector<const Row*>& rows,
-                 const QString& index, qint64 nextId)
+                 const QString& index, qint64 nextId, TableConnection* pictures)
 {
     db.exec(QStringLiteral("PRAGMA page_size=%1; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
                            "PRAGMA application_id=%2; PRAGMA user_version=%3")
@@ -121,7 +145,8 @@ void fillNewFile(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vecto
         {"format", QString::fromLatin1(kFormatName)},
         {"version", kFormatVersion},
         {"index", index},
-        {"next_id", nextId}};
+        {"next_id", nextId},
+        {"next_rowid", qint64(rows.size()) + 1}};
     for (const auto& [key, value] : records) {
         meta.bindText(1, QString::fromLatin1(key));
         if (value.typeId() == QMetaType::QString)
@@ -141,15 +166,7 @@ void fillNewFile(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vecto
         field.step();
         field.reset();
     }
-    SqlStmt insert(db, QStringLiteral("INSERT INTO data(rowid, %1) VALUES(?1, %2)")
-                           .arg(columnList(defs), placeholders(defs.size(), 2)));
-    for (size_t r = 0; r < rows.size(); ++r) {
-        insert.bindInt(1, qint64(r) + 1);
-        for (size_t i = 0; i < defs.size(); ++i)
-            bindValue(insert, int(i) + 2, rows[r]->values[i]);
-        insert.step();
-        insert.reset();
-    }
+    insertRows(db, defs, rows, pictures);
     db.exec("COMMIT");
 }
 
@@ -173,7 +190,7 @@ QString createDataSql(const std::vector<TFieldDef>& defs)
 
 std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFieldDef>& defs,
                                     const std::vector<const Row*>& rows, const QString& index,
-                                    qint64 nextId)
+                                    qint64 nextId, TableConnection* pictures)
 {
     const QString target = resolveTarget(path);
     const QFileInfo info(target);
@@ -186,7 +203,7 @@ std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFiel
     const QString temp = createTempBeside(target);
     try {
         SqlDb db(temp, SQLITE_OPEN_READWRITE);
-        fillNewFile(db, defs, rows, index, nextId);
+        fillNewFile(db, defs, rows, index, nextId, pictures);
         db.close();
         syncPath(temp, false);
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
@@ -240,6 +257,16 @@ qint64 TableConnection::reserveId(qint64 atLeast)
     return id;
 }
 
+// Inside a write transaction: the first row id never given in this file.
+qint64 TableConnection::takeNextRowid()
+{
+    SqlStmt s(*db_, QStringLiteral("SELECT max(value, (SELECT ifnull(max(rowid), 0) + 1 FROM "
+                                   "data)) FROM meta WHERE key = 'next_rowid'"));
+    if (!s.step())
+        db_->fail(QStringLiteral("No next row id in table file"));
+    return s.columnInt(0);
+}
+
 std::vector<qint64> TableConnection::writeChanges(const std::vector<const Row*>& rows,
                                                   const std::vector<qint64>& deleted, qint64 nextId,
                                                   const QString& index)
@@ -256,17 +283,21 @@ std::vector<qint64> TableConnection::writeChanges(const std::vector<const Row*>&
             }
         }
         std::unique_ptr<SqlStmt> insert;
+        qint64 nextRowid = 0;
         for (const Row* row : rows) {
             if (row->rowid == 0) {
-                if (!insert)
+                if (!insert) {
+                    nextRowid = takeNextRowid();
                     insert = std::make_unique<SqlStmt>(
-                        *db_, QStringLiteral("INSERT INTO data(%1) VALUES(%2)")
-                                  .arg(columnList(defs_), placeholders(defs_.size(), 1)));
+                        *db_, QStringLiteral("INSERT INTO data(rowid, %1) VALUES(?1, %2)")
+                                  .arg(columnList(defs_), placeholders(defs_.size(), 2)));
+                }
+                insert->bindInt(1, nextRowid);
                 for (size_t i = 0; i < defs_.size(); ++i)
-                    bindValue(*insert, int(i) + 1, row->values[i]);
+                    bindValue(*insert, int(i) + 2, row->values[i]);
                 insert->step();
                 insert->reset();
-                newIds.push_back(db_->lastInsertRowid());
+                newIds.push_back(nextRowid++);
                 continue;
             }
             QStringList sets;
@@ -290,10 +321,12 @@ std::vector<qint64> TableConnection::writeChanges(const std::vector<const Row*>&
             update.step();
         }
         SqlStmt meta(*db_, QStringLiteral("UPDATE meta SET value = CASE key WHEN 'next_id' THEN "
-                                          "max(value, ?1) ELSE ?2 END WHERE key IN ('next_id', "
-                                          "'index')"));
+                                          "max(value, ?1) WHEN 'next_rowid' THEN max(value, ?3) "
+                                          "ELSE ?2 END WHERE key IN ('next_id', 'index', "
+                                          "'next_rowid')"));
         meta.bindInt(1, nextId);
         meta.bindText(2, index);
+        meta.bindInt(3, nextRowid);
         meta.step();
         db_->exec("COMMIT");
     } catch (...) {

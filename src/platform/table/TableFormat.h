@@ -11,7 +11,8 @@
 namespace platform::detail {
 
 constexpr quint32 kApplicationId = 0x514D5442; // "QMTB" in the SQLite header
-constexpr int kFormatVersion = 1;
+// 2: row ids are never reused (meta "next_rowid"), so a row id names one row for the file's life.
+constexpr int kFormatVersion = 2;
 constexpr int kPageSize = 16384;
 constexpr qint64 kMaxUntrustedFileBytes = qint64(1) << 30;
 constexpr int kMaxUntrustedValueBytes = 256 << 20;

@@ -44,7 +44,8 @@ struct TClientDataSet::Impl {
     std::vector<detail::FilterTerm> filterTerms;
     std::vector<std::pair<int, Value>> filterValues;
 
-    // Open on the bound file while the rows' row ids belong to it.
+    // Open on the bound file while the rows' row ids belong to it; rows hold pictures not yet
+    // read (PictureNotLoaded) only while it is open.
     std::unique_ptr<detail::TableConnection> conn;
     bool modified = false;
     std::vector<qint64> deleted;    // row ids of the bound file to delete at the next save
@@ -76,8 +77,19 @@ struct TClientDataSet::Impl {
     void saveBound();
     void markSaved(const std::vector<const Row*>& written, const std::vector<qint64>& newIds);
 
-    const Value& value(int i) const;
+    // Values of the current row; value() fetches a picture not loaded yet, peek() does not.
+    const Value& value(int i);
+    const Value& peek(int i) const;
     void setValue(int i, Value v);
+    // The row's value in column i, its picture fetched first when it was not loaded.
+    const Value& cell(const Row* r, size_t i) const
+    {
+        const Value& v = r->values[i];
+        return detail::isNotLoaded(v) ? fetch(r, i) : v;
+    }
+    const Value& fetch(const Row* r, size_t i) const;
+    // Fetches every picture not loaded yet, before the connection that can fetch them goes.
+    void loadAllPictures();
 };
 
 bool samePath(const QString& a, const QString& b);

@@ -420,6 +420,8 @@ QVariant variantOf(const Value& v)
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, std::monostate>)
                 return {};
+            else if constexpr (std::is_same_v<T, PictureNotLoaded>)
+                throwError(QStringLiteral("A picture was read before it was fetched"));
             else if constexpr (std::is_same_v<T, qint64>)
                 return QVariant::fromValue<qlonglong>(x);
             else

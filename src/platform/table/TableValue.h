@@ -15,12 +15,24 @@
 
 namespace platform::detail {
 
-// Integer, LargeInt and AutoInc hold qint64; String and Memo QString; Graphic PNG bytes.
-using Value = std::variant<std::monostate, QString, qint64, double, bool, QDateTime, QByteArray>;
+// A picture that is in the bound file but not read yet: rows loaded from their own file fetch
+// picture bytes on first access, so opening a table does not read every picture.
+struct PictureNotLoaded {
+    bool operator==(const PictureNotLoaded&) const = default;
+};
+
+// Integer, LargeInt and AutoInc hold qint64; String and Memo QString; Graphic PNG bytes (or
+// PictureNotLoaded until fetched).
+using Value = std::variant<std::monostate, QString, qint64, double, bool, QDateTime, QByteArray,
+                           PictureNotLoaded>;
 
 inline bool isNull(const Value& v)
 {
     return std::holds_alternative<std::monostate>(v);
+}
+inline bool isNotLoaded(const Value& v)
+{
+    return std::holds_alternative<PictureNotLoaded>(v);
 }
 
 constexpr int kMaxFields = 1000;

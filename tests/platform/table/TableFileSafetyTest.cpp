@@ -89,8 +89,12 @@ std::vector<BadFile> badFiles(const QByteArray& good)
          ""},
         {"value of the wrong kind", QByteArray(),
          "UPDATE data SET MediaType=x'00ff' WHERE rowid=1;", "row 1 holds a wrong value", ""},
-        {"newer format", QByteArray(), "UPDATE meta SET value=2 WHERE key='version';",
+        {"newer format", QByteArray(), "UPDATE meta SET value=99 WHERE key='version';",
          "newer version", ""},
+        {"older format", QByteArray(), "UPDATE meta SET value=1 WHERE key='version';",
+         "older version", ""},
+        {"no next row id", QByteArray(), "DELETE FROM meta WHERE key='next_rowid';",
+         "format record", ""},
         {"write-ahead log mode", QByteArray(), "PRAGMA journal_mode=WAL;", "journal mode", ""},
     };
 }
