@@ -110,9 +110,12 @@ TEST(EncryptedTables, LifecycleFromOpenToExit)
             setModified(plain, c.newer == Newer::Plain ? 60 : 3600);
         }
         if (c.enc != EncCopy::None) {
-            const QString key = c.enc == EncCopy::Readable ? cipher_test::kTestKey
-                                                           : QStringLiteral("a-different-key!");
-            dir.write("MediaD.cds.enc", encryptedBytes(key, kEncV2, dir));
+            // An unreadable copy is cut inside its last block: a wrong key alone would decrypt
+            // to valid-looking padding about once in 256 runs.
+            QByteArray bytes = encryptedBytes(cipher_test::kTestKey, kEncV2, dir);
+            if (c.enc == EncCopy::Unreadable)
+                bytes.chop(5);
+            dir.write("MediaD.cds.enc", bytes);
             setModified(enc, c.newer == Newer::Enc ? 60 : 3600);
         }
         const QByteArray encBefore = qmtest::readAll(enc);
@@ -123,7 +126,7 @@ TEST(EncryptedTables, LifecycleFromOpenToExit)
         try {
             opened = tables.prepareForOpen(plain, c.encryptionOn);
         } catch (const ECipherError& e) {
-            EXPECT_EQ(e.Code(), CipherCode::BadPadding);
+            EXPECT_EQ(e.Code(), CipherCode::CipherLength);
         }
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(QFileInfo::exists(plain), !c.plainAfterOpen.isEmpty());
