@@ -1,6 +1,9 @@
 #include "AppFixture.h"
 #include "catalogue/OptionsTab.h"
 #include "catalogue/VimbrelM.h"
+#include "catalogue/SelectTab.h"
+#include "catalogue/Tabs.h"
+#include "catalogue/help/HelpWin.h"
 #include "catalogue/help/QuikStart.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsTable.h"
@@ -243,4 +246,30 @@ TEST_F(MainWindowTest, EncryptionOffLeavesAnEncryptedCopyAlone)
     EXPECT_EQ(m.ClientDataSet1.RecordCount(), 0);
     stop();
     EXPECT_EQ(qmtest::readAll(file("MediaD.cds.enc")), enc);
+}
+
+TEST_F(MainWindowTest, EachTabsHelpButtonOpensItsTopic)
+{
+    TVimbrel1& m = start();
+    m.show();
+    const struct {
+        int tab;
+        QToolButton* button;
+        int topic;
+    } cases[] = {
+        {0, m.Select().THelpBtn, 1},
+        {1, m.Organize().TOHelpBtn, 2},
+        {4, m.Options().OHelpBtn, 5},
+    };
+    for (const auto& c : cases) {
+        m.TabControl1->setCurrentIndex(c.tab);
+        c.button->click();
+        EXPECT_TRUE(HelpWin1->isVisible());
+        EXPECT_EQ(HelpWin1->CurrentTopic(), c.topic) << c.tab;
+    }
+    // A window that asks for its own topic sets its flag first; the flag is used once.
+    m.FRMEDITPRNT_FLG = true;
+    HelpWin1->ShowHelp();
+    EXPECT_EQ(HelpWin1->CurrentTopic(), 6);
+    EXPECT_FALSE(m.FRMEDITPRNT_FLG);
 }
