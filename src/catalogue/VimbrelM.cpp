@@ -215,8 +215,12 @@ void TVimbrel1::FormShow()
     Share().CMBSLS2->clear();
     Distribute().CMBSLS3->clear();
     // The slide-show header list fills CMBSLS2 and CMBSLS3 here once slide shows exist.
-    if (!QKSTRTNO_FLG && QuikStart1)
+    if (!QKSTRTNO_FLG && QuikStart1) {
+        QRect r = QuikStart1->frameGeometry();
+        r.moveCenter(frameGeometry().center());
+        QuikStart1->move(r.topLeft());
         QuikStart1->show();
+    }
     TabControl1->setCurrentWidget(TabItem1);
 }
 
