@@ -273,3 +273,20 @@ TEST_F(MainWindowTest, EachTabsHelpButtonOpensItsTopic)
     EXPECT_EQ(HelpWin1->CurrentTopic(), 6);
     EXPECT_FALSE(m.FRMEDITPRNT_FLG);
 }
+
+TEST_F(MainWindowTest, DamagedOptionsFileIsReportedTheDefaultsUsedAndTheFileKept)
+{
+    const QByteArray junk("SQLite format 3\0 but not really", 31);
+    data.write("Options.cds", junk);
+    TVimbrel1& m = start();
+    const QStringList notices = dialogs.script.notices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains("Options.cds")) << notices[0].toStdString();
+    EXPECT_EQ(m.STYLE_NAME, "Air.Style");
+    EXPECT_EQ(m.NUMEMAIL_READ, 10);
+    EXPECT_TRUE(m.ClientDataSet1.Active()); // the catalogue itself still opens
+    m.Options().OSaveBtn->click();          // refused with a message, nothing written
+    EXPECT_EQ(dialogs.script.notices().size(), 2);
+    stop();
+    EXPECT_EQ(qmtest::readAll(file("Options.cds")), junk);
+}
