@@ -174,14 +174,14 @@ QWidget* OptionsTab::buildGeneralPage()
 
     int row = 0;
     grid->addWidget(label("Select Startup Folder", page), row, 0);
-    grid->addWidget(Edit1, row++, 1, 1, 5);
+    grid->addWidget(Edit1, row++, 1, 1, 6);
     grid->addWidget(label("Folder Location to Save Transfered Photos - Double Click", page), row, 0);
-    grid->addWidget(Edit2, row++, 1, 1, 5);
+    grid->addWidget(Edit2, row++, 1, 1, 6);
     grid->addWidget(label("Enter Number of Seconds for Transition  Effect:", page), row, 0);
     SpinBox3->setFixedWidth(90);
     grid->addWidget(SpinBox3, row++, 1);
     grid->addWidget(label("Enter Name to display on Network:", page), row, 0);
-    grid->addWidget(Edit21, row++, 1, 1, 5);
+    grid->addWidget(Edit21, row++, 1, 1, 6);
     grid->addWidget(label("Photo Album / Video / Music / Text List / Slide Show Counter ", page),
                     row, 0);
     int col = 1;
@@ -193,10 +193,10 @@ QWidget* OptionsTab::buildGeneralPage()
     for (QWidget* w : {static_cast<QWidget*>(CHKDSPICNS), static_cast<QWidget*>(CHKQKSTOF),
                        static_cast<QWidget*>(CHKUSEIMGPATH), static_cast<QWidget*>(CHKENCRPT),
                        static_cast<QWidget*>(CHKAUTOEDIT), static_cast<QWidget*>(saveGroup)})
-        grid->addWidget(w, row++, 0, 1, 6);
-    grid->addWidget(buildColourPanel(), row++, 0, 1, 6);
+        grid->addWidget(w, row++, 0, 1, 7);
+    grid->addWidget(buildColourPanel(), row++, 0, 1, 7);
     grid->setRowStretch(row, 1);
-    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(6, 1);
     return page;
 }
 
