@@ -3,20 +3,15 @@
 // kept connection in one rollback-journal transaction.
 
 #include "platform/table/TableFile.h"
+
+#include "platform/os/AtomicFile.h"
 #include "platform/table/TableFormat.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform::detail {
 
@@ -25,11 +20,6 @@ namespace {
 [[noreturn]] void writeError(const QString& path, const QString& why)
 {
     throwError(QStringLiteral("Cannot write table file %1: %2").arg(path, why));
-}
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 void bindValue(SqlStmt& s, int i, const Value& v)
@@ -58,50 +48,6 @@ QString placeholders(size_t n, int first)
     for (size_t i = 0; i < n; ++i)
         p << QStringLiteral("?%1").arg(first + int(i));
     return p.join(QLatin1String(", "));
-}
-
-// The file a write replaces: the target of a symbolic link, else the path itself.
-QString resolveTarget(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return info.absoluteFilePath();
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-}
-
-QString createTempBeside(const QString& target)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString p =
-            target + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                   QLatin1Char('0'));
-        const int fd =
-            ::open(QFile::encodeName(p).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            struct stat st {};
-            if (::stat(QFile::encodeName(target).constData(), &st) == 0)
-                ::fchmod(fd, st.st_mode & 07777);
-            ::close(fd);
-            return p;
-        }
-        if (errno != EEXIST)
-            writeError(target, systemError());
-    }
-    writeError(target, QStringLiteral("no free temporary name"));
-}
-
-void syncPath(const QString& path, bool folder)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const QString why = systemError();
-        if (fd >= 0)
-            ::close(fd);
-        writeError(path, why);
-    }
-    ::close(fd);
 }
 
 void insertRows(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vector<const Row*>& rows,
@@ -192,7 +138,9 @@ std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFiel
                                     const std::vector<const Row*>& rows, const QString& index,
                                     qint64 nextId, TableConnection* pictures)
 {
-    const QString target = resolveTarget(path);
+    // The temporary file is written by SQLite through its path; AtomicFile syncs and renames it.
+    platform::os::AtomicFile out(path);
+    const QString target = out.destination();
     const QFileInfo info(target);
     if (info.isDir())
         writeError(path, QStringLiteral("a folder has that name"));
@@ -200,20 +148,15 @@ std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFiel
         writeError(path, QStringLiteral("its folder does not exist"));
     // A table written over an older file keeps its IDs ahead of every ID that file gave.
     nextId = std::max(nextId, nextIdInFile(target));
-    const QString temp = createTempBeside(target);
     try {
-        SqlDb db(temp, SQLITE_OPEN_READWRITE);
+        out.open();
+        SqlDb db(out.temporaryPath(), SQLITE_OPEN_READWRITE);
         fillNewFile(db, defs, rows, index, nextId, pictures);
         db.close();
-        syncPath(temp, false);
-        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
-            0)
-            writeError(path, systemError());
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
+        out.commit();
+    } catch (const platform::os::FileError& e) {
+        writeError(path, QString::fromUtf8(e.what()));
     }
-    syncPath(info.absolutePath(), true);
     std::vector<qint64> rowids(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
         rowids[r] = qint64(r) + 1;

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-// Saves pictures of the main windows for a person to look at; runs only when
-// QM_SCREENSHOT_DIR names a folder (and QM_SCREENSHOT_PHOTOS optionally a folder of photos).
+// Saves pictures of the main windows for a person to look at, into QM_SCREENSHOT_DIR, with the
+// tiles of QM_SCREENSHOT_PHOTOS (a folder of photos; the data folder when unset).
 using Screenshots = AppFixture;
 
 namespace {
@@ -28,8 +28,7 @@ void settle(int ms = 600)
 TEST_F(Screenshots, MainWindows)
 {
     const QString out = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    ASSERT_FALSE(out.isEmpty()) << "set QM_SCREENSHOT_DIR to the folder for the pictures";
     QString photos = qEnvironmentVariable("QM_SCREENSHOT_PHOTOS");
     if (photos.isEmpty())
         photos = data.path();
@@ -57,4 +56,7 @@ TEST_F(Screenshots, MainWindows)
     HelpWin1->ShowHelp();
     settle();
     HelpWin1->grab().save(out + "/help.png");
+    for (const char* name : {"quickstart", "select-tiles", "select-tree", "thumbnails", "options",
+                             "help"})
+        EXPECT_TRUE(QFileInfo::exists(out + "/" + name + ".png")) << name;
 }

@@ -102,7 +102,10 @@ Outcome killDuringSave(const QString& path, bool wholeFile, const QByteArray& pn
     Outcome o;
     const QFileInfo info(path);
     o.interrupted = QFileInfo::exists(path + "-journal") ||
-                    !info.dir().entryList({info.fileName() + ".*.tmp"}, QDir::Files).isEmpty();
+                    !info.dir()
+                          .entryList({"." + info.fileName() + ".*.tmp"},
+                                     QDir::Files | QDir::Hidden)
+                          .isEmpty();
     return o;
 }
 

@@ -219,7 +219,7 @@ TEST(TableLifecycle, AnUnwritablePlaceRaisesAndKeepsTheRowsForALaterSave)
         QFile::remove(elsewhere);
     }
     EXPECT_TRUE(QFileInfo(folderAsFile).isDir());
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(TableLifecycle, AReadOnlyTableNeverWritesItsOwnFile)
