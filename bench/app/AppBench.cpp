@@ -81,7 +81,10 @@ void makeCatalogue(const QString& dir)
     t.Close();
 }
 
-QString hex(const QByteArray& b) { return QString::fromLatin1(b.toHex()); }
+QString hex(const QByteArray& b)
+{
+    return QString::fromLatin1(b.toHex());
+}
 
 double opensslSeconds(const QStringList& args)
 {
@@ -95,8 +98,8 @@ double opensslSeconds(const QStringList& args)
 void report(const char* what, double ours, double anchor, double slackSeconds, double factor)
 {
     const double limit = anchor * factor + slackSeconds;
-    std::printf("%-34s %8.3f s   anchor %8.3f s   limit %8.3f s   %s\n", what, ours, anchor,
-                limit, ours <= limit ? "ok" : "OVER");
+    std::printf("%-34s %8.3f s   anchor %8.3f s   limit %8.3f s   %s\n", what, ours, anchor, limit,
+                ours <= limit ? "ok" : "OVER");
 }
 
 } // namespace
@@ -140,12 +143,11 @@ int main(int argc, char** argv)
         body.close();
     }
     const QString key = hex(encryption::CatalogueKey().toLatin1());
-    const double decAnchor = opensslSeconds({"enc", "-d", "-aes-128-cbc", "-K", key, "-iv",
-                                             hex(iv), "-in", body.fileName(), "-out",
-                                             dir + "/plain.bin"});
-    const double encAnchor = opensslSeconds({"enc", "-aes-128-cbc", "-K", key, "-iv", hex(iv),
-                                             "-in", dir + "/plain.bin", "-out",
-                                             dir + "/again.bin"});
+    const double decAnchor = opensslSeconds({"enc", "-d", "-aes-128-cbc", "-K", key, "-iv", hex(iv),
+                                             "-in", body.fileName(), "-out", dir + "/plain.bin"});
+    const double encAnchor =
+        opensslSeconds({"enc", "-aes-128-cbc", "-K", key, "-iv", hex(iv), "-in", dir + "/plain.bin",
+                        "-out", dir + "/again.bin"});
     QFile::remove(body.fileName());
     QFile::remove(dir + "/plain.bin");
     QFile::remove(dir + "/again.bin");
@@ -168,8 +170,12 @@ int main(int argc, char** argv)
     const QString big = dir + "/big";
     QDir().mkpath(big);
     for (int i = 0; i < 10000; ++i) {
-        QFile e(QStringLiteral("%1/file%2.%3").arg(big).arg(i, 5, 10, QLatin1Char('0'))
-                    .arg(i % 3 == 0 ? "jpg" : i % 3 == 1 ? "txt" : "mp3"));
+        QFile e(QStringLiteral("%1/file%2.%3")
+                    .arg(big)
+                    .arg(i, 5, 10, QLatin1Char('0'))
+                    .arg(i % 3 == 0   ? "jpg"
+                         : i % 3 == 1 ? "txt"
+                                      : "mp3"));
         e.open(QIODevice::WriteOnly);
     }
     w = std::make_unique<AppWindows>();

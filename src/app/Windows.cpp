@@ -1,8 +1,8 @@
 #include "app/Windows.h"
 
+#include "catalogue/OptionsTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
-#include "catalogue/OptionsTab.h"
 #include "catalogue/VimbrelM.h"
 #include "catalogue/help/HelpTopics.h"
 #include "catalogue/help/HelpWin.h"
@@ -47,7 +47,8 @@ std::unique_ptr<QWidget> makeHelpWindow(QStringList* problems)
                     &m.FRMEMLSET_FLG,   &m.FRMEMLADDR_FLG,  &m.ABOUTWIN_FLG};
     origin.mainPos = [&m] { return m.pos(); };
     origin.helpWinCreated = &m.HELPWIN_FLG;
-    return std::make_unique<THelpWin1>(origin, resourceLines(QStringLiteral("help/HelpText.txt"), problems));
+    return std::make_unique<THelpWin1>(
+        origin, resourceLines(QStringLiteral("help/HelpText.txt"), problems));
 }
 
 // The main window's Help buttons only show the help window.
@@ -83,8 +84,8 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TEMailSet1>());
     QStringList problems;
     windows_.emplace_back(makeHelpWindow(&problems));
-    windows_.emplace_back(
-        std::make_unique<TQuikStart1>(resourceLines(QStringLiteral("help/QuickStart.txt"), &problems)));
+    windows_.emplace_back(std::make_unique<TQuikStart1>(
+        resourceLines(QStringLiteral("help/QuickStart.txt"), &problems)));
     windows_.emplace_back(std::make_unique<TCameraWin1>());
     connectHelpButtons(*Vimbrel1);
     if (!problems.isEmpty())

@@ -10,8 +10,7 @@ int main(int argc, char** argv)
     // Closing the main window ends the program, whatever other window is still open.
     app.setQuitOnLastWindowClosed(false);
     AppWindows windows;
-    QObject::connect(Vimbrel1, &TVimbrel1::Closed, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(Vimbrel1, &TVimbrel1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     windows.mainWindow()->show();
     return app.exec();
 }

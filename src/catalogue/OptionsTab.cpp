@@ -18,20 +18,46 @@ using platform::ui::guarded;
 
 const QStringList& styleNames()
 {
-    static const QStringList names = {
-        "Air", "Amakrits", "AquaGraphite", "Blend", "CoralCrystal", "CoralDark", "Dark",
-        "Diamond", "EmeraldCrystal", "EmeraldDark", "Blue", "Modern", "ModernDark",
-        "GoldenGraphite", "iOS", "iOSNative", "Jet", "Light", "Mac", "MacBlue", "Radiant",
-        "RubyGraphite", "Sterling", "Vapor", "Transparent", "SlateGray", "Purple", "Green",
-        "PuertoRico", "WedgewoodLight", "Calypso", "Stellar"};
+    static const QStringList names = {"Air",
+                                      "Amakrits",
+                                      "AquaGraphite",
+                                      "Blend",
+                                      "CoralCrystal",
+                                      "CoralDark",
+                                      "Dark",
+                                      "Diamond",
+                                      "EmeraldCrystal",
+                                      "EmeraldDark",
+                                      "Blue",
+                                      "Modern",
+                                      "ModernDark",
+                                      "GoldenGraphite",
+                                      "iOS",
+                                      "iOSNative",
+                                      "Jet",
+                                      "Light",
+                                      "Mac",
+                                      "MacBlue",
+                                      "Radiant",
+                                      "RubyGraphite",
+                                      "Sterling",
+                                      "Vapor",
+                                      "Transparent",
+                                      "SlateGray",
+                                      "Purple",
+                                      "Green",
+                                      "PuertoRico",
+                                      "WedgewoodLight",
+                                      "Calypso",
+                                      "Stellar"};
     return names;
 }
 
 const QStringList& kindColourRows()
 {
-    static const QStringList rows = {"Image File Color", "Document File Color",
-                                     "Video File Color", "Music File Color",
-                                     "Sound File Color", "Database File Color", "Folder Color"};
+    static const QStringList rows = {
+        "Image File Color", "Document File Color", "Video File Color", "Music File Color",
+        "Sound File Color", "Database File Color", "Folder Color"};
     return rows;
 }
 
@@ -46,9 +72,9 @@ ColorBox::ColorBox(QWidget* parent) : QPushButton(parent)
     setFixedSize(64, 32);
     setColor(0xFF000000);
     connect(this, &QPushButton::clicked, this, [this] {
-        const QColor c = QColorDialog::getColor(QColor::fromRgba(argb_), this,
-                                                QStringLiteral("Select Color"),
-                                                QColorDialog::ShowAlphaChannel);
+        const QColor c =
+            QColorDialog::getColor(QColor::fromRgba(argb_), this, QStringLiteral("Select Color"),
+                                   QColorDialog::ShowAlphaChannel);
         if (c.isValid())
             setColor(c.rgba());
     });
@@ -152,13 +178,13 @@ QWidget* OptionsTab::buildGeneralPage()
     SLSCOUNT = spin("SLSCOUNT", 0, 100, 1, QString(), page);
     CHKQKSTOF = new QCheckBox("Do Not Display Quick Start Window on Start Up.", page);
     CHKQKSTOF->setObjectName("CHKQKSTOF");
-    CHKUSEIMGPATH = new QCheckBox(
-        "Load Images from Folder Path instead of Photo Albums or Slide Show.", page);
+    CHKUSEIMGPATH =
+        new QCheckBox("Load Images from Folder Path instead of Photo Albums or Slide Show.", page);
     CHKUSEIMGPATH->setObjectName("CHKUSEIMGPATH");
     CHKENCRPT = new QCheckBox("Encrypt Photo Albums and Slide Show Files on Exit.", page);
     CHKENCRPT->setObjectName("CHKENCRPT");
-    CHKAUTOEDIT = new QCheckBox(
-        "Automatically Display Edit Window when clicking on Photo or File.", page);
+    CHKAUTOEDIT =
+        new QCheckBox("Automatically Display Edit Window when clicking on Photo or File.", page);
     CHKAUTOEDIT->setObjectName("CHKAUTOEDIT");
 
     auto* saveGroup = new QGroupBox(" Prompt for Save Dialog ", page);
@@ -175,7 +201,8 @@ QWidget* OptionsTab::buildGeneralPage()
     int row = 0;
     grid->addWidget(label("Select Startup Folder", page), row, 0);
     grid->addWidget(Edit1, row++, 1, 1, 6);
-    grid->addWidget(label("Folder Location to Save Transfered Photos - Double Click", page), row, 0);
+    grid->addWidget(label("Folder Location to Save Transfered Photos - Double Click", page), row,
+                    0);
     grid->addWidget(Edit2, row++, 1, 1, 6);
     grid->addWidget(label("Enter Number of Seconds for Transition  Effect:", page), row, 0);
     SpinBox3->setFixedWidth(90);
@@ -265,8 +292,10 @@ void OptionsTab::connectHandlers()
 {
     connect(ListBox1, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* it) { guarded(this, [&] { ListBox1ItemClick(it); }); });
-    connect(OSaveBtn, &QToolButton::clicked, this, [this] { guarded(this, [&] { OSaveBtnClick(); }); });
-    connect(OQuitBtn, &QToolButton::clicked, this, [this] { guarded(this, [&] { OQuitBtnClick(); }); });
+    connect(OSaveBtn, &QToolButton::clicked, this,
+            [this] { guarded(this, [&] { OSaveBtnClick(); }); });
+    connect(OQuitBtn, &QToolButton::clicked, this,
+            [this] { guarded(this, [&] { OQuitBtnClick(); }); });
     connect(OHelpBtn, &QToolButton::clicked, this, [this] {
         if (OHelpBtnClick)
             guarded(this, OHelpBtnClick);
@@ -286,12 +315,14 @@ void OptionsTab::connectHandlers()
             [this] { guarded(this, [&] { Edit2DblClick(); }); });
     // textChanged fires on programmatic changes too, as the handlers expect.
     connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { m.STRTFLDRPATH = t; });
-    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) { m.DWNLDPICTPATH = t; });
+    connect(Edit2, &QLineEdit::textChanged, this,
+            [this](const QString& t) { m.DWNLDPICTPATH = t; });
     connect(CHKUSEIMGPATH, &QCheckBox::toggled, this, [this](bool on) { m.USEIMGPATH_FLG = on; });
     connect(CHKENCRPT, &QCheckBox::toggled, this, [this](bool on) { m.ENCRPTDATA_FLG = on; });
     connect(CHKAUTOEDIT, &QCheckBox::toggled, this, [this](bool on) { m.AUTODISPEDIT_FLG = on; });
     connect(CHKTOEMAIL, &QCheckBox::toggled, this, [this](bool on) { m.AUTOFILLEM_FLG = on; });
-    connect(CHKQKSTOF, &QCheckBox::clicked, this, [this] { m.QKSTRTNO_FLG = CHKQKSTOF->isChecked(); });
+    connect(CHKQKSTOF, &QCheckBox::clicked, this,
+            [this] { m.QKSTRTNO_FLG = CHKQKSTOF->isChecked(); });
     connect(ALBCOUNT, &QSpinBox::valueChanged, this, [this](int v) { m.PHOTOALMB_CTR = v; });
     connect(SLSCOUNT, &QSpinBox::valueChanged, this, [this](int v) { m.SLIDESHOW_CTR = v; });
 }
@@ -312,18 +343,28 @@ void OptionsTab::OSaveBtnClick()
     m.SaveOptions();
 }
 
-void OptionsTab::OQuitBtnClick() { m.close(); }
+void OptionsTab::OQuitBtnClick()
+{
+    m.close();
+}
 
 qint64& OptionsTab::kindColour(int index)
 {
     switch (index) {
-    case 0: return m.IMAGEFILE_CLR;
-    case 1: return m.TEXTFILE_CLR;
-    case 2: return m.VIDEOFILE_CLR;
-    case 3: return m.MUSICFILE_CLR;
-    case 4: return m.SOUNDFILE_CLR;
-    case 5: return m.DATABASEFILE_CLR;
-    default: return m.FOLDERTILE_CLR;
+    case 0:
+        return m.IMAGEFILE_CLR;
+    case 1:
+        return m.TEXTFILE_CLR;
+    case 2:
+        return m.VIDEOFILE_CLR;
+    case 3:
+        return m.MUSICFILE_CLR;
+    case 4:
+        return m.SOUNDFILE_CLR;
+    case 5:
+        return m.DATABASEFILE_CLR;
+    default:
+        return m.FOLDERTILE_CLR;
     }
 }
 
@@ -411,7 +452,8 @@ void OptionsTab::Edit1DblClick()
 
 void OptionsTab::Edit2DblClick()
 {
-    const QString folder = chooseFolderFromFile("All Files|*.*", "Select Multimedia Download Folder");
+    const QString folder =
+        chooseFolderFromFile("All Files|*.*", "Select Multimedia Download Folder");
     if (folder.isEmpty())
         return;
     Edit2->setText(folder);

@@ -32,8 +32,8 @@ SelectTab::SelectTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main
 {
     ToolBar1 = new QToolBar(this);
     CMBDRVS = toolCombo(ToolBar1, "CMBDRVS", "Select Drive to Display", 120);
-    ExploreBtn = toolButton(ToolBar1, "ExploreBtn", "Root",
-                            "Explore Files and Folders from Root Directory");
+    ExploreBtn =
+        toolButton(ToolBar1, "ExploreBtn", "Root", "Explore Files and Folders from Root Directory");
     NextBtn = toolButton(ToolBar1, "NextBtn", QString(), "Collapse All Folders");
     NextBtn->setArrowType(Qt::UpArrow);
     PriorBtn = toolButton(ToolBar1, "PriorBtn", QString(), "Expand Top Folders");
@@ -43,16 +43,16 @@ SelectTab::SelectTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main
     CMBFILTER->setMinimumContentsLength(24);
     TOpenBtn = toolButton(ToolBar1, "TOpenBtn", "Open", "Find Files and Photos");
     TToggleBtn = toolButton(ToolBar1, "TToggleBtn", "Toggle", "Toggle Between Tiles and Explorer");
-    TCameraBtn = toolButton(ToolBar1, "TCameraBtn", "Camera",
-                            "Receive Photos from Device Camera to App");
+    TCameraBtn =
+        toolButton(ToolBar1, "TCameraBtn", "Camera", "Receive Photos from Device Camera to App");
     TSendBtn = toolButton(ToolBar1, "TSendBtn", "Send",
                           "Send Selected Files to another User on the Locl Area Network");
     TSelectBtn = toolButton(ToolBar1, "TSelectBtn", "Select");
     TPrintBtn = toolButton(ToolBar1, "TPrintBtn", "Print", "Print Photos or Text");
-    TThumbNlBtn = toolButton(ToolBar1, "TThumbNlBtn", "ThumbNails",
-                             "Display ThumbNails for current Folder");
-    CornerButton3 = toolButton(ToolBar1, "CornerButton3", "Slide Show",
-                               "Help with Organizing Files");
+    TThumbNlBtn =
+        toolButton(ToolBar1, "TThumbNlBtn", "ThumbNails", "Display ThumbNails for current Folder");
+    CornerButton3 =
+        toolButton(ToolBar1, "CornerButton3", "Slide Show", "Help with Organizing Files");
     THelpBtn = toolButton(ToolBar1, "THelpBtn", "Help", "Help with Selecting and Viewing Files");
 
     TileList1 = new platform::ui::TileList(this);
@@ -79,7 +79,8 @@ SelectTab::SelectTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main
 void SelectTab::connectHandlers()
 {
     auto on = [this](QToolButton* b, void (SelectTab::*handler)()) {
-        connect(b, &QToolButton::clicked, this, [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
     };
     on(TToggleBtn, &SelectTab::TToggleBtnClick);
     on(NextBtn, &SelectTab::NextBtnClick);
@@ -102,9 +103,8 @@ void SelectTab::connectHandlers()
             [this] { guarded(this, [&] { CMBDRVSChange(); }); });
     connect(TreeViewDir1, &platform::ui::DirTree::afterExpandNode, this,
             [this](const DirNode& n) { guarded(this, [&] { TreeViewDir1AfterExpandNode(n); }); });
-    connect(TreeViewDir1, &platform::ui::DirTree::afterCollapseNode, this, [this](const DirNode& n) {
-        guarded(this, [&] { TreeViewDir1AfterCollapseNode(n); });
-    });
+    connect(TreeViewDir1, &platform::ui::DirTree::afterCollapseNode, this,
+            [this](const DirNode& n) { guarded(this, [&] { TreeViewDir1AfterCollapseNode(n); }); });
     connect(TreeViewDir1, &platform::ui::DirTree::afterSelectNode, this,
             [this](const DirNode& n) { guarded(this, [&] { TreeViewDir1AfterSelectNode(n); }); });
 }
@@ -119,8 +119,8 @@ QImage SelectTab::icon(const QString& path)
 
 // ---------------------------------------------------------------- tiles
 
-void SelectTab::AddSelectTile(const QString& path, const QString& caption,
-                              const QString& iconPath, bool withBadge)
+void SelectTab::AddSelectTile(const QString& path, const QString& caption, const QString& iconPath,
+                              bool withBadge)
 {
     Tile t;
     t.Notes = path;
@@ -188,8 +188,8 @@ void SelectTab::TileList1CustomizeTile(Tile& tile) const
         return;
     const KindFlags k = classifyExtension(upperExtension(tile.Caption).trimmed());
     const std::pair<bool, qint64> colours[] = {
-        {k.image, m.IMAGEFILE_CLR}, {k.media, 0xFF7FFF00},      {k.text, m.TEXTFILE_CLR},
-        {k.video, m.VIDEOFILE_CLR}, {k.music, m.MUSICFILE_CLR}, {k.sound, m.SOUNDFILE_CLR},
+        {k.image, m.IMAGEFILE_CLR},      {k.media, 0xFF7FFF00},      {k.text, m.TEXTFILE_CLR},
+        {k.video, m.VIDEOFILE_CLR},      {k.music, m.MUSICFILE_CLR}, {k.sound, m.SOUNDFILE_CLR},
         {k.database, m.DATABASEFILE_CLR}};
     for (auto [applies, colour] : colours)
         if (applies)
@@ -329,8 +329,8 @@ QRgb SelectTab::TreeViewDir1GetNodeTextColor(const DirNode& node) const
         return static_cast<QRgb>(colour);
     const KindFlags k = classifyExtension(upperExtension(node.text()));
     const std::pair<bool, qint64> colours[] = {
-        {k.image, m.IMAGEFILE_CLR}, {k.text, m.TEXTFILE_CLR},   {k.video, m.VIDEOFILE_CLR},
-        {k.music, m.MUSICFILE_CLR}, {k.sound, m.SOUNDFILE_CLR}, {k.database, m.DATABASEFILE_CLR},
+        {k.image, m.IMAGEFILE_CLR},  {k.text, m.TEXTFILE_CLR},   {k.video, m.VIDEOFILE_CLR},
+        {k.music, m.MUSICFILE_CLR},  {k.sound, m.SOUNDFILE_CLR}, {k.database, m.DATABASEFILE_CLR},
         {k.document, m.TEXTFILE_CLR}};
     for (auto [applies, c] : colours)
         if (applies)

@@ -27,8 +27,8 @@ public:
 
     QToolBar* ToolBar1;
     QComboBox *CMBDRVS, *CMBFILTER;
-    QToolButton *ExploreBtn, *NextBtn, *PriorBtn, *TOpenBtn, *TToggleBtn, *TCameraBtn,
-        *TSendBtn, *TSelectBtn, *TPrintBtn, *TThumbNlBtn, *CornerButton3, *THelpBtn;
+    QToolButton *ExploreBtn, *NextBtn, *PriorBtn, *TOpenBtn, *TToggleBtn, *TCameraBtn, *TSendBtn,
+        *TSelectBtn, *TPrintBtn, *TThumbNlBtn, *CornerButton3, *THelpBtn;
     QStackedWidget* Body;
     platform::ui::TileList* TileList1;
     platform::ui::DirTree* TreeViewDir1;

@@ -110,4 +110,7 @@ void TVimbrel1::OpenExternal(const QString& target)
         platform::ui::dialogs().notice(this, error);
 }
 
-void TVimbrel1::TOSelectBtnClick() { ProcessFile2(CURRFILE_PATH); }
+void TVimbrel1::TOSelectBtnClick()
+{
+    ProcessFile2(CURRFILE_PATH);
+}

@@ -3,6 +3,7 @@
 #include "catalogue/OptionsTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
+#include "catalogue/help/QuikStart.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/Paths.h"
 #include "encryption/AESObj.h"
@@ -11,7 +12,6 @@
 #include "platform/dialogs/Guard.h"
 #include "platform/os/Resources.h"
 #include "presentation/SldShow.h"
-#include "catalogue/help/QuikStart.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,7 +29,6 @@ TVimbrel1* Vimbrel1 = nullptr;
 
 using platform::TClientDataSet;
 using platform::ui::guarded;
-
 
 TVimbrel1::TVimbrel1(QWidget* parent) : QMainWindow(parent)
 {
@@ -93,10 +92,13 @@ void TVimbrel1::buildFrame()
     Timer1->start();
 }
 
-void TVimbrel1::BldTileList1(const QString& folder) { Select().BldTileList1(folder); }
+void TVimbrel1::BldTileList1(const QString& folder)
+{
+    Select().BldTileList1(folder);
+}
 
-void TVimbrel1::AddSelectTile(const QString& path, const QString& caption,
-                              const QString& iconPath, bool withBadge)
+void TVimbrel1::AddSelectTile(const QString& path, const QString& caption, const QString& iconPath,
+                              bool withBadge)
 {
     Select().AddSelectTile(path, caption, iconPath, withBadge);
 }
@@ -106,13 +108,28 @@ bool TVimbrel1::FileMatchesFilter(const QString& path, int filterIndex) const
     return select_->FileMatchesFilter(path, filterIndex);
 }
 
-void TVimbrel1::ShowTreeFolder(const QString& folder) { Select().ShowTreeFolder(folder); }
+void TVimbrel1::ShowTreeFolder(const QString& folder)
+{
+    Select().ShowTreeFolder(folder);
+}
 
-void TVimbrel1::SetStatus(const QString& text) { Label1->setText(text); }
-QString TVimbrel1::Status() const { return Label1->text(); }
+void TVimbrel1::SetStatus(const QString& text)
+{
+    Label1->setText(text);
+}
+QString TVimbrel1::Status() const
+{
+    return Label1->text();
+}
 
-QString TVimbrel1::FlopDate(const QDateTime& when) const { return catalogue::FlopDate(when); }
-int TVimbrel1::InStrRev(const QString& text, QChar c) const { return catalogue::InStrRev(text, c); }
+QString TVimbrel1::FlopDate(const QDateTime& when) const
+{
+    return catalogue::FlopDate(when);
+}
+int TVimbrel1::InStrRev(const QString& text, QChar c) const
+{
+    return catalogue::InStrRev(text, c);
+}
 
 void TVimbrel1::createWorkingFolders()
 {
@@ -193,8 +210,8 @@ void TVimbrel1::connectFrameButtons()
     for (QToolButton* b :
          {Select().TCameraBtn, Select().TSendBtn, Select().TPrintBtn, Select().CornerButton3,
           Organize().TNewAlbBtn, Organize().TOOpenBtn, Organize().TODeleteBtn,
-          Organize().TOPrintBtn, Organize().TOSendBtn, Organize().TOGrpBtn,
-          Organize().TOSlideBtn, Organize().TDeleteAlbBtn, Organize().TOPropTBtn})
+          Organize().TOPrintBtn, Organize().TOSendBtn, Organize().TOGrpBtn, Organize().TOSlideBtn,
+          Organize().TDeleteAlbBtn, Organize().TOPropTBtn})
         b->setEnabled(false);
 }
 
@@ -228,10 +245,10 @@ void TVimbrel1::Timer1Timer()
 {
     const QDateTime now = Now();
     const QLocale loc;
-    Label2->setText(loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                    loc.toString(now.time(), loc.timeFormat(QLocale::LongFormat)
-                                                 .remove(QLatin1Char('t'))
-                                                 .trimmed()));
+    Label2->setText(
+        loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+        loc.toString(now.time(),
+                     loc.timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed()));
 }
 
 // ---------------------------------------------------------------- tables
@@ -334,9 +351,9 @@ void TVimbrel1::encryptAtExit()
         files << SldShow1->ClientDataSet2.FileName() << SldShow1->ClientDataSet3.FileName();
     const auto result = EncryptedFiles().encryptAtExit(files);
     if (!result.leftPlain.isEmpty())
-        platform::ui::dialogs().notice(
-            this, QStringLiteral("These files were left unencrypted:\n") +
-                      result.leftPlain.join(QLatin1Char('\n')));
+        platform::ui::dialogs().notice(this,
+                                       QStringLiteral("These files were left unencrypted:\n") +
+                                           result.leftPlain.join(QLatin1Char('\n')));
 }
 
 void TVimbrel1::FormClose()

@@ -17,7 +17,10 @@
 namespace {
 
 // Spin boxes give counters rounded half to even.
-qint64 roundedCounter(double v) { return static_cast<qint64>(std::nearbyint(v)); }
+qint64 roundedCounter(double v)
+{
+    return static_cast<qint64>(std::nearbyint(v));
+}
 
 } // namespace
 
@@ -46,7 +49,7 @@ catalogue::OptionsRecord TVimbrel1::optionsFromState() const
     r.noQuickStart = o.CHKQKSTOF->isChecked();
     r.displayIcons = o.CHKDSPICNS->isChecked();
     r.numEmails = NUMEMAIL_READ;
-    r.colours = {FOLDERTILE_CLR, IMAGEFILE_CLR,  TEXTFILE_CLR,    VIDEOFILE_CLR,
+    r.colours = {FOLDERTILE_CLR, IMAGEFILE_CLR, TEXTFILE_CLR,    VIDEOFILE_CLR,
                  MUSICFILE_CLR,  SOUNDFILE_CLR, DATABASEFILE_CLR};
     for (auto& c : r.colours)
         c = *c & 0xFFFFFFFFLL;
@@ -155,7 +158,7 @@ void TVimbrel1::applyLoadedOptions(const catalogue::OptionsRecord& r)
         o.CHKDSPICNS->setChecked(*r.displayIcons);
     if (r.numEmails)
         NUMEMAIL_READ = *r.numEmails;
-    qint64* colours[] = {&FOLDERTILE_CLR, &IMAGEFILE_CLR,  &TEXTFILE_CLR,    &VIDEOFILE_CLR,
+    qint64* colours[] = {&FOLDERTILE_CLR, &IMAGEFILE_CLR, &TEXTFILE_CLR,    &VIDEOFILE_CLR,
                          &MUSICFILE_CLR,  &SOUNDFILE_CLR, &DATABASEFILE_CLR};
     for (int i = 0; i < 7; ++i)
         if (r.colours[i])

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QWidget>
 #include "platform/table/ClientDataSet.h"
+#include <QWidget>
 
 // Window "Quillmere Slide Show", created once at start.
 class TSldShow1 : public QWidget {

@@ -14,7 +14,10 @@ DataFolder::DataFolder() : dir_(QDir::tempPath() + "/qmtest-XXXXXX")
         throw std::runtime_error("cannot create a temporary folder");
 }
 
-QString DataFolder::file(const QString& name) const { return dir_.filePath(name); }
+QString DataFolder::file(const QString& name) const
+{
+    return dir_.filePath(name);
+}
 
 QString DataFolder::write(const QString& name, const QByteArray& bytes) const
 {

@@ -9,11 +9,11 @@ const ExtensionTables& fileKindTables()
     static const ExtensionTables t = [] {
         ExtensionTables k;
         k.EXT_PICT_ARR = {"JPG", "JPE", "JPEG", "JP2", "TIFF", "TIF", "J2K", "BMP", "ICO",
-                          "TGA", "PNG", "PSD", "GIF", "WMF", "HDP", "JXR", "WDP", "ICNS"};
+                          "TGA", "PNG", "PSD",  "GIF", "WMF",  "HDP", "JXR", "WDP", "ICNS"};
         k.EXT_MULT_ARR = {"WAV", "WMA", "MP3", "AVI", "WMV", "MP4", "MOV", "M4V", "FLV", "MPG"};
-        k.EXT_TEXT_ARR = {"TXT", "RTF", "INI", "LOG",  "BAT", "BAK",   "DOS", "SYS", "WRI",
-                          "LST", "URL", "MSG", "WPS",  "DOC", "WDB",   "HTM", "HTML", "SHTM",
-                          "SHTML", "ASP", "PHP", "PDF", "XML", "EML",  "DAT", "CDA", "CSV"};
+        k.EXT_TEXT_ARR = {"TXT",   "RTF", "INI", "LOG", "BAT", "BAK", "DOS", "SYS",  "WRI",
+                          "LST",   "URL", "MSG", "WPS", "DOC", "WDB", "HTM", "HTML", "SHTM",
+                          "SHTML", "ASP", "PHP", "PDF", "XML", "EML", "DAT", "CDA",  "CSV"};
         k.EXT_DATA_ARR = {"CDS", "SDB"};
         const std::pair<const char*, const char*> pairs[] = {
             {"JPEG and JPEG2000 (JPG, JP2 and J2K)", "*.JPG;*.JPE;*.JPEG;*.J2K;*.JP2"},
@@ -84,7 +84,10 @@ QString pathExtension(const QString& path)
     return path.mid(dot);
 }
 
-QString upperExtension(const QString& path) { return QLocale().toUpper(pathExtension(path)); }
+QString upperExtension(const QString& path)
+{
+    return QLocale().toUpper(pathExtension(path));
+}
 
 bool fileMatchesFilter(const QString& path, int k)
 {

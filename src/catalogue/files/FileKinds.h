@@ -22,8 +22,8 @@ inline constexpr int TOTAL_FILTERS = 17; // index of "All Files"
 inline constexpr int LASTPICTURE = 18, LASTMEDIA = 10, LASTTEXT = 27, LASTDATA = 2;
 
 struct KindFlags {
-    bool image = false, media = false, video = false, music = false, sound = false,
-         text = false, document = false, html = false, database = false;
+    bool image = false, media = false, video = false, music = false, sound = false, text = false,
+         document = false, html = false, database = false;
     bool any() const
     {
         return image || media || video || music || sound || text || document || html || database;

@@ -7,10 +7,14 @@ using platform::FieldType;
 QString mediaKindLetter(MediaKind k)
 {
     switch (k) {
-    case MediaKind::Photo: return QStringLiteral("P");
-    case MediaKind::Video: return QStringLiteral("V");
-    case MediaKind::Music: return QStringLiteral("M");
-    case MediaKind::Text: return QStringLiteral("T");
+    case MediaKind::Photo:
+        return QStringLiteral("P");
+    case MediaKind::Video:
+        return QStringLiteral("V");
+    case MediaKind::Music:
+        return QStringLiteral("M");
+    case MediaKind::Text:
+        return QStringLiteral("T");
     }
     return QStringLiteral("P");
 }
@@ -63,7 +67,8 @@ QString FlopDate(const QDateTime& when)
 {
     const QDate d = when.date();
     const QTime t = when.time();
-    return QString::number(d.year()) + QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')) +
+    return QString::number(d.year()) +
+           QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')) +
            QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0')) + QString::number(t.hour()) +
            QString::number(t.minute()) + QString::number(t.second());
 }

@@ -1,6 +1,5 @@
 #include "catalogue/tables/Paths.h"
 
-
 namespace catalogue {
 
 QString startPathFor(const QString& rootPath, QChar delim)

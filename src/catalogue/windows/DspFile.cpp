@@ -147,4 +147,7 @@ void TDspFile1::TSelBtnClick()
     close();
 }
 
-void TDspFile1::TCloseBtnClick() { close(); }
+void TDspFile1::TCloseBtnClick()
+{
+    close();
+}

@@ -57,7 +57,8 @@ TDspPhotos1::TDspPhotos1(QWidget* parent) : QWidget(parent, Qt::Window)
     v->addWidget(status);
 
     auto on = [this](QToolButton* b, void (TDspPhotos1::*h)()) {
-        connect(b, &QToolButton::clicked, this, [this, h] { guarded(this, [&] { (this->*h)(); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, h] { guarded(this, [&] { (this->*h)(); }); });
     };
     on(TSelBtn, &TDspPhotos1::TSelBtnClick);
     on(TBackBtn, &TDspPhotos1::TBackBtnClick);
@@ -85,7 +86,10 @@ void TDspPhotos1::resizeEvent(QResizeEvent* e)
     FormResize();
 }
 
-void TDspPhotos1::FormResize() { Label1->setFixedWidth(std::max(0, width() - 120)); }
+void TDspPhotos1::FormResize()
+{
+    Label1->setFixedWidth(std::max(0, width() - 120));
+}
 
 void TDspPhotos1::FormShow()
 {
@@ -129,8 +133,7 @@ void TDspPhotos1::ShowThumbRange(int first, int afterLast)
         Label1->setText(Vimbrel1->Status());
 }
 
-void TDspPhotos1::AddThumbTile(const QString& path, const QString& name,
-                               const QString& picturePath)
+void TDspPhotos1::AddThumbTile(const QString& path, const QString& name, const QString& picturePath)
 {
     platform::ui::Tile t;
     t.Notes = path;

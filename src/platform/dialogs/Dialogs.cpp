@@ -15,7 +15,10 @@ Dialogs& dialogs()
     return g_installed ? *g_installed : real;
 }
 
-void setDialogs(Dialogs* d) { g_installed = d; }
+void setDialogs(Dialogs* d)
+{
+    g_installed = d;
+}
 
 QString Dialogs::openFile(QWidget* parent, const FileDialogRequest& req)
 {
@@ -58,7 +61,8 @@ static QString startPath(const FileDialogRequest& req)
 {
     if (req.initialDir.isEmpty())
         return req.fileName;
-    return req.fileName.isEmpty() ? req.initialDir : req.initialDir + QLatin1Char('/') + req.fileName;
+    return req.fileName.isEmpty() ? req.initialDir
+                                  : req.initialDir + QLatin1Char('/') + req.fileName;
 }
 
 QStringList QtDialogs::openFiles(QWidget* parent, const FileDialogRequest& req)

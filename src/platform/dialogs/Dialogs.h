@@ -18,8 +18,8 @@ enum class Answer { Yes, No };
 
 struct FileDialogRequest {
     QString title;
-    QString filter;      // "Label|mask|Label|mask" pairs, masks joined by ";"
-    QString fileName;    // proposed name
+    QString filter;   // "Label|mask|Label|mask" pairs, masks joined by ";"
+    QString fileName; // proposed name
     QString initialDir;
     bool multiple = false;
 };
@@ -65,9 +65,9 @@ public:
         QString text; // message, or dialog title
         FileDialogRequest request;
     };
-    std::deque<Answer> answers;       // for question(); No when empty
-    std::deque<QStringList> files;    // for openFiles()/saveFile(); cancelled when empty
-    std::deque<QString> folders;      // for chooseFolder(); cancelled when empty
+    std::deque<Answer> answers;    // for question(); No when empty
+    std::deque<QStringList> files; // for openFiles()/saveFile(); cancelled when empty
+    std::deque<QString> folders;   // for chooseFolder(); cancelled when empty
     std::vector<Call> calls;
 
     Answer question(QWidget* parent, const QString& text) override;

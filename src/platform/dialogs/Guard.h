@@ -9,8 +9,7 @@ namespace platform::ui {
 
 // Runs a handler body so that no exception reaches Qt's event loop: the error is shown in a
 // notice instead. Returns false when the body failed.
-template <class F>
-bool guarded(QWidget* parent, F&& body) noexcept
+template <class F> bool guarded(QWidget* parent, F&& body) noexcept
 {
     try {
         std::forward<F>(body)();

@@ -63,9 +63,9 @@ TEST(FileKinds, TablesAndFilterPairsHaveTheirCounts)
 TEST(FileKinds, FilterMatchesExtensionsOfItsMask)
 {
     const std::tuple<const char*, int, bool> cases[] = {
-        {"/v/a.MOV", 11, true},  {"/v/a.mov", 11, true},   {"/v/b.jpg", 11, false},
-        {"/p/b.jpg", 8, true},   {"/p/b.jpe", 0, true},    {"/p/noext", 8, false},
-        {"/p/noext", 17, true},  {"/t/x.rte", 13, true},   {"/t/x.cda", 15, false},
+        {"/v/a.MOV", 11, true},  {"/v/a.mov", 11, true},  {"/v/b.jpg", 11, false},
+        {"/p/b.jpg", 8, true},   {"/p/b.jpe", 0, true},   {"/p/noext", 8, false},
+        {"/p/noext", 17, true},  {"/t/x.rte", 13, true},  {"/t/x.cda", 15, false},
         {"/p/b.jpg", 99, false}, {"/p/b.jpg", -1, false},
     };
     for (auto [path, k, expected] : cases)

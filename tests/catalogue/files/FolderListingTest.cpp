@@ -1,5 +1,5 @@
-#include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderListing.h"
+#include "catalogue/files/FileKinds.h"
 
 #include "support/TestSupport.h"
 
@@ -41,7 +41,8 @@ TEST(FolderListing, FoldersWithIconsThenFilesPassingTheFilter)
                                                             : "/icons/Closed.png";
         EXPECT_EQ(e.icon, expected) << e.caption.toStdString();
     }
-    EXPECT_EQ(captions(all.files), QStringList({"a.MOV", "b.jpg", "C.Jpeg", "notes.txt", "README"}));
+    EXPECT_EQ(captions(all.files),
+              QStringList({"a.MOV", "b.jpg", "C.Jpeg", "notes.txt", "README"}));
     EXPECT_EQ(all.files[0].badge, ".MOV");
     EXPECT_EQ(all.files[2].badge, ".JPEG");
     EXPECT_EQ(all.files[4].badge, "");
@@ -59,7 +60,7 @@ TEST(FolderListing, PathsOverTheLimitGetNoTile)
     qmtest::DataFolder dir;
     const int room = kMaxTilePath - int(dir.path().size()) - 1;
     ASSERT_GT(room, 10);
-    const QString fits = QString(room - 4, 'a') + ".jpg";  // exactly at the limit
+    const QString fits = QString(room - 4, 'a') + ".jpg"; // exactly at the limit
     const QString tooLong = QString(room - 3, 'b') + ".jpg";
     dir.write(fits, "x");
     dir.write(tooLong, "x");

@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 #include "catalogue/OptionsTab.h"
-#include "catalogue/VimbrelM.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
+#include "catalogue/VimbrelM.h"
 #include "catalogue/help/HelpWin.h"
 #include "catalogue/help/QuikStart.h"
 #include "catalogue/tables/MediaTables.h"
@@ -52,7 +52,8 @@ TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDefaultOptionsOnly)
     EXPECT_EQ(m.SAVETOTRAN_FOLDER, m.IMPORT_FOLDER);
     EXPECT_EQ(m.SETFOLDER, m.ROOTPATH);
     EXPECT_EQ(m.Options().ListBox3->count(), 7);
-    EXPECT_TRUE(dialogs.script.notices().isEmpty()) << dialogs.script.notices().join("\n").toStdString();
+    EXPECT_TRUE(dialogs.script.notices().isEmpty())
+        << dialogs.script.notices().join("\n").toStdString();
 
     // The default record, read back by position from another table object.
     platform::TClientDataSet t;

@@ -28,7 +28,10 @@ struct FakePlayer : platform::media::MediaPlayer {
     bool IsPlaying() const override { return playing; }
 };
 
-QRgb centre(const QImage& img) { return img.pixel(img.width() / 2, img.height() / 2); }
+QRgb centre(const QImage& img)
+{
+    return img.pixel(img.width() / 2, img.height() / 2);
+}
 
 // An item of the open list with a stored red picture and a path to a blue one.
 int addAlbumItem(TVimbrel1& m, const QString& bluePath)

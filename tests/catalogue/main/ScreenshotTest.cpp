@@ -56,7 +56,7 @@ TEST_F(Screenshots, MainWindows)
     HelpWin1->ShowHelp();
     settle();
     HelpWin1->grab().save(out + "/help.png");
-    for (const char* name : {"quickstart", "select-tiles", "select-tree", "thumbnails", "options",
-                             "help"})
+    for (const char* name :
+         {"quickstart", "select-tiles", "select-tree", "thumbnails", "options", "help"})
         EXPECT_TRUE(QFileInfo::exists(out + "/" + name + ".png")) << name;
 }

@@ -16,7 +16,8 @@ TEST(FlopDate, DigitsWithoutLeadingZerosForTheTime)
         {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), "202403051479"},
         {QDateTime(QDate(2025, 1, 1), QTime(9, 5, 3)), "20250101953"},
         {QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0)), "20241231000"},
-        {QDateTime(QDate(999, 10, 10), QTime(23, 59, 59)), "999101023" "5959"},
+        {QDateTime(QDate(999, 10, 10), QTime(23, 59, 59)), "999101023"
+                                                           "5959"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FlopDate(c.when).toStdString(), c.text) << c.when.toString().toStdString();
@@ -44,9 +45,9 @@ TEST(MediaTables, ItemLayoutKeepsPositionsThroughItsFile)
     t.Open();
     t.SetIndexFieldNames(kMediaDIndex);
     ASSERT_EQ(t.FieldCount(), 15);
-    const char* names[] = {"ID",   "MediaList", "RecordType", "Name",       "Description",
-                           "Path", "IconPath",  "Priority",   "Group",      "Type",
-                           "SearchWord", "SearchWord2", "Comments", "Image", "LastUpdated"};
+    const char* names[] = {"ID",         "MediaList",   "RecordType", "Name",  "Description",
+                           "Path",       "IconPath",    "Priority",   "Group", "Type",
+                           "SearchWord", "SearchWord2", "Comments",   "Image", "LastUpdated"};
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(t.Fields(i).FieldName().toStdString(), names[i]);
     EXPECT_EQ(t.Fields(5).AsString(), "/home/u/a.jpg");

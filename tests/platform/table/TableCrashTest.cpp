@@ -103,9 +103,8 @@ Outcome killDuringSave(const QString& path, bool wholeFile, const QByteArray& pn
     const QFileInfo info(path);
     o.interrupted = QFileInfo::exists(path + "-journal") ||
                     !info.dir()
-                          .entryList({"." + info.fileName() + ".*.tmp"},
-                                     QDir::Files | QDir::Hidden)
-                          .isEmpty();
+                         .entryList({"." + info.fileName() + ".*.tmp"}, QDir::Files | QDir::Hidden)
+                         .isEmpty();
     return o;
 }
 
