@@ -93,7 +93,7 @@ qint64 TClientDataSet::Impl::reserveId()
 {
     qint64 id = nextId;
     if (conn && !readOnly && conn->stillAt(fileName))
-        id = conn->reserveId(nextId);
+        id = conn->takeId(nextId);
     if (id > INT32_MAX)
         fail(QStringLiteral("no auto-increment IDs are left"));
     nextId = id + 1;

@@ -49,11 +49,14 @@ public:
 
     // True while the file at path is still the one this connection has open.
     bool stillAt(const QString& path) const;
-    // Takes the next ID from the file (at least atLeast), so two tables on one file never
-    // give the same ID.
-    qint64 reserveId(qint64 atLeast);
-    // Deletes, inserts and updates in one transaction. Returns the new row ids of the rows
-    // that had none, in order.
+    // The next ID to give (at least atLeast), so two tables on one file never give the same ID.
+    // IDs are reserved in the file in blocks, each committed before any of its IDs is given,
+    // so a crash can only leave unused IDs behind, never reuse one. When none is left it
+    // returns a value above INT32_MAX and reserves nothing.
+    qint64 takeId(qint64 atLeast);
+    // Deletes, inserts and updates in one transaction. nextId is the table's next ID: the
+    // unused rest of the reserved block is given back when no one reserved after it. Returns
+    // the new row ids of the rows that had none, in order.
     std::vector<qint64> writeChanges(const std::vector<const Row*>& rows,
                                      const std::vector<qint64>& deleted, qint64 nextId,
                                      const QString& index);
@@ -67,6 +70,10 @@ private:
     std::unique_ptr<SqlDb> db_;
     std::vector<TFieldDef> defs_;
     FileIdentity identity_;
+    // IDs [reservedFirst_, reservedEnd_) are reserved in the file for this connection.
+    qint64 reservedFirst_ = 0;
+    qint64 reservedEnd_ = 0;
+    qint64 blockSize_ = 1;
 };
 
 // Reads a whole table file. `own` are the table object's definitions (empty: take the file's).

@@ -41,6 +41,11 @@ void bindValue(SqlStmt& s, int i, const Value& v)
         s.bindNull(i);
 }
 
+// The first reservation takes one ID, each next one kIdBlockGrowth times more, up to
+// kMaxIdBlock.
+constexpr qint64 kIdBlockGrowth = 16;
+constexpr qint64 kMaxIdBlock = 4096;
+
 QString placeholders(size_t n, int first)
 {
     QStringList p;
@@ -186,17 +191,39 @@ bool TableConnection::stillAt(const QString& path) const
     return identityOf(path) == identity_;
 }
 
-qint64 TableConnection::reserveId(qint64 atLeast)
+qint64 TableConnection::takeId(qint64 atLeast)
 {
-    SqlStmt s(*db_, QStringLiteral("UPDATE meta SET value = max(value, ?1) + 1 WHERE key = "
-                                   "'next_id' RETURNING value - 1"));
-    s.bindInt(1, atLeast);
-    if (!s.step())
-        db_->fail(QStringLiteral("No next ID in table file"));
-    const qint64 id = s.columnInt(0);
-    while (s.step()) {
+    if (atLeast >= reservedFirst_ && atLeast < reservedEnd_)
+        return atLeast;
+    constexpr qint64 kEnd = qint64(INT32_MAX) + 1; // IDs are 32-bit
+    db_->exec("BEGIN IMMEDIATE");
+    try {
+        qint64 first = atLeast;
+        {
+            SqlStmt read(*db_, QStringLiteral("SELECT value FROM meta WHERE key = 'next_id'"));
+            if (!read.step())
+                db_->fail(QStringLiteral("No next ID in table file"));
+            first = std::max(read.columnInt(0), atLeast);
+        }
+        if (first >= kEnd) { // the caller reports that none is left
+            db_->exec("ROLLBACK");
+            return first;
+        }
+        const qint64 end = std::min(first + blockSize_, kEnd);
+        SqlStmt write(*db_, QStringLiteral("UPDATE meta SET value = ?1 WHERE key = 'next_id'"));
+        write.bindInt(1, end);
+        write.step();
+        db_->exec("COMMIT");
+        reservedFirst_ = first;
+        reservedEnd_ = end;
+    } catch (...) {
+        sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
-    return id;
+    // One row at a time keeps IDs dense when two tables share the file; a table that keeps
+    // adding rows soon reserves enough at once that the reservations cost little.
+    blockSize_ = std::min(blockSize_ * kIdBlockGrowth, kMaxIdBlock);
+    return reservedFirst_;
 }
 
 // Inside a write transaction: the first row id never given in this file.
@@ -262,19 +289,25 @@ std::vector<qint64> TableConnection::writeChanges(const std::vector<const Row*>&
             update.bindInt(int(columns.size()) + 1, row->rowid);
             update.step();
         }
+        // While the file's next ID is still the end of our block, no one reserved after it, so
+        // its unused rest goes back.
         SqlStmt meta(*db_, QStringLiteral("UPDATE meta SET value = CASE key WHEN 'next_id' THEN "
-                                          "max(value, ?1) WHEN 'next_rowid' THEN max(value, ?3) "
-                                          "ELSE ?2 END WHERE key IN ('next_id', 'index', "
-                                          "'next_rowid')"));
+                                          "(CASE value WHEN ?4 THEN ?5 ELSE max(value, ?1) END) "
+                                          "WHEN 'next_rowid' THEN max(value, ?3) ELSE ?2 END "
+                                          "WHERE key IN ('next_id', 'index', 'next_rowid')"));
         meta.bindInt(1, nextId);
         meta.bindText(2, index);
         meta.bindInt(3, nextRowid);
+        if (reservedEnd_ > 0)
+            meta.bindInt(4, reservedEnd_);
+        meta.bindInt(5, std::max(nextId, reservedFirst_));
         meta.step();
         db_->exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    reservedFirst_ = reservedEnd_ = 0;
     return newIds;
 }
 
