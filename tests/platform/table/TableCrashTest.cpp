@@ -1,6 +1,7 @@
 // A process killed while it saves leaves the old or the new table, never a damaged one: a child
 // saves batches of rows in a loop and is killed at varying moments; the file must then open
-// with whole batches only and pass SQLite's integrity check.
+// with whole batches only and pass SQLite's integrity check. A process killed after giving IDs
+// to rows it never saved leaves those IDs used: no table on that file gives them again.
 
 #include "TableFixtures.h"
 
@@ -155,5 +156,118 @@ TEST(TableCrash, AKilledSaveLeavesTheOldOrTheNewTable)
         }
         // Saves take most of the child's time, so nearly every kill lands inside one.
         EXPECT_GT(interrupted, 0) << "no kill interrupted a " << kind << " save";
+    }
+}
+
+namespace {
+
+// Runs in the child: waits for the go byte, appends rows (saving after the first `savedFirst`),
+// reports each ID given as a line, then waits to be killed without saving the rest.
+[[noreturn]] void appendAndWait(const QString& path, int savedFirst, int appended, int goFd,
+                                int idFd)
+{
+    try {
+        char go = 0;
+        if (::read(goFd, &go, 1) != 1)
+            ::_exit(4);
+        TClientDataSet t;
+        defineHeaders(t);
+        t.SetFileName(path);
+        t.Open();
+        for (int i = 0; i < savedFirst + appended; ++i) {
+            addHeader(t, "P", "child");
+            const QByteArray line = QByteArray::number(t.FieldByName("ID").AsInteger()) + '\n';
+            (void)!::write(idFd, line.constData(), size_t(line.size()));
+            if (i + 1 == savedFirst)
+                t.SaveToFile();
+        }
+        (void)!::write(idFd, "end\n", 4);
+        for (;;)
+            ::pause();
+    } catch (...) {
+        ::_exit(3);
+    }
+}
+
+QList<QByteArray> readLinesUntilEnd(int fd)
+{
+    QByteArray all;
+    char buf[4096];
+    while (!all.endsWith("end\n")) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        all.append(buf, qsizetype(n));
+    }
+    return all.split('\n');
+}
+
+} // namespace
+
+TEST(TableCrash, IdsGivenBeforeAKillAreNeverGivenAgain)
+{
+    struct Case {
+        int savedFirst; // rows the child saves before appending the rest
+        int appended;   // rows appended and never saved
+    };
+    const Case cases[] = {{0, 1}, {0, 17}, {0, 300}, {5, 1}, {20, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 rows saved, then %2 appended and killed")
+                         .arg(c.savedFirst)
+                         .arg(c.appended)
+                         .toStdString());
+        qmtest::DataFolder dir;
+        const QString path = dir.file("MediaH.cds");
+        {
+            TClientDataSet base;
+            defineHeaders(base);
+            base.SetFileName(path);
+            base.CreateDataSet();
+            addHeader(base, "P", "base");
+            base.Close();
+        }
+        int go[2], ids[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(ids), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            ::close(ids[0]);
+            appendAndWait(path, c.savedFirst, c.appended, go[0], ids[1]);
+        }
+        ::close(go[0]);
+        ::close(ids[1]);
+        // Opened before the child gives any ID, so what this table last read is behind.
+        TClientDataSet before;
+        defineHeaders(before);
+        before.SetFileName(path);
+        before.Open();
+        (void)!::write(go[1], "g", 1);
+        ::close(go[1]);
+        int highest = 0;
+        bool ended = false;
+        for (const QByteArray& line : readLinesUntilEnd(ids[0])) {
+            ended = ended || line == "end";
+            highest = std::max(highest, line.toInt());
+        }
+        ::close(ids[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(ended) << "the child failed, status " << status;
+        EXPECT_EQ(highest, 1 + c.savedFirst + c.appended);
+
+        addHeader(before, "P", "before");
+        EXPECT_GT(before.FieldByName("ID").AsInteger(), highest);
+        before.Close();
+        TClientDataSet after;
+        defineHeaders(after);
+        after.SetFileName(path);
+        after.Open();
+        EXPECT_EQ(after.RecordCount(), 2 + c.savedFirst);
+        addHeader(after, "P", "after");
+        EXPECT_GT(after.FieldByName("ID").AsInteger(), highest);
+        after.Close();
+        EXPECT_EQ(sqlite3Cli(path, "PRAGMA integrity_check"), "ok");
     }
 }
