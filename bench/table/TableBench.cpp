@@ -1,4 +1,7 @@
 // Table engine speed, each figure beside its anchor measured in the same run:
+//  - 1,000 appends + one save to a table bound to a file against one `sqlite3` process inserting
+//    the same rows into a copy of the same file in one transaction (target: within 2x), with
+//    rows of text only and with a 20 KB picture each;
 //  - Post + save of one row with a 200 KB picture in a table of 10 rows and of 10,000 rows
 //    (the two should cost the same);
 //  - Open of 1,000 rows with 200 KB pictures against `cp` of the same file (target: within 2x),
@@ -46,10 +49,10 @@ double timeMs(const std::function<void()>& f)
     return msSince(start);
 }
 
-// A 256 x 256 picture of noise: its PNG is about 200 KB and does not compress.
-QByteArray picturePng()
+// A picture of noise: its PNG does not compress (256 x 256: about 200 KB).
+QByteArray noisePng(int width, int height)
 {
-    QImage img(256, 256, QImage::Format_RGB32);
+    QImage img(width, height, QImage::Format_RGB32);
     quint32 x = 2463534242u;
     for (int y = 0; y < img.height(); ++y)
         for (int i = 0; i < img.width(); ++i) {
@@ -81,7 +84,8 @@ void appendItem(TClientDataSet& t, int n, const QByteArray& png)
     t.FieldByName("MediaList").SetAsString(QStringLiteral("Album %1").arg(n % 50));
     t.FieldByName("Name").SetAsString(QStringLiteral("photo %1").arg(n, 5, 10, QLatin1Char('0')));
     t.FieldByName("Path").SetAsString(QStringLiteral("/home/user/Pictures/photo%1.jpg").arg(n));
-    t.FieldByName("Image").SetAsBytes(png);
+    if (!png.isEmpty())
+        t.FieldByName("Image").SetAsBytes(png);
     t.FieldByName("LastUpdated").SetAsString(QStringLiteral("2024030514709"));
     t.Post();
 }
@@ -140,6 +144,120 @@ void benchPostAndSave(const QString& dir, const QByteArray& png, TClientDataSet&
                   t.Post();
                   t.SaveToFile();
               }));
+}
+
+// The anchor's script: the rows appendItem gives, with the row ids and IDs the table gives them,
+// and the same next ID and next row id, made by one statement in one transaction with the same
+// journal and sync settings as the table's connection. The picture is read once from a file.
+QString insertScript(int firstId, int rows, const QString& pictureFile)
+{
+    const QString first = QString::number(firstId), count = QString::number(rows);
+    const QString picture =
+        pictureFile.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("(SELECT b FROM pic)");
+    return "PRAGMA journal_mode=DELETE;\nPRAGMA synchronous=FULL;\nBEGIN;\n"
+           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           count + " - 1),\n  pic(b) AS MATERIALIZED (SELECT readfile('" + pictureFile +
+           "'))\nINSERT INTO data(rowid, \"ID\", \"MediaList\", \"Name\", \"Path\", \"Image\", "
+           "\"LastUpdated\")\n  SELECT " +
+           first + " + i, " + first +
+           " + i, 'Album ' || (i % 50), printf('photo %05d', i),\n"
+           "    '/home/user/Pictures/photo' || i || '.jpg', " +
+           picture + ", '2024030514709' FROM n;\nUPDATE meta SET value = " + first + " + " + count +
+           " WHERE key IN ('next_id', 'next_rowid');\nCOMMIT;\n";
+}
+
+// Runs a program to its end, its output thrown away.
+void runQuiet(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    p.waitForFinished(-1);
+}
+
+QByteArray sqliteOutput(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start("sqlite3", {"-readonly", file, ".mode quote", sql});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput();
+}
+
+void benchAppends(const QString& dir, const QByteArray& thumbnail)
+{
+    const int rows = 1000, baseRows = 10;
+    const QString base = dir + "/append-base.cds", ours = dir + "/append-ours.cds",
+                  anchor = dir + "/append-anchor.cds", script = dir + "/append.sql",
+                  picture = dir + "/append.png";
+    {
+        TClientDataSet t;
+        buildTable(t, base, baseRows, thumbnail);
+    }
+    {
+        QFile f(picture);
+        f.open(QIODevice::WriteOnly);
+        f.write(thumbnail);
+        QFile s(script);
+        s.open(QIODevice::WriteOnly);
+        s.write(
+            insertScript(baseRows + 1, rows, thumbnail.isEmpty() ? QString() : picture).toUtf8());
+    }
+    const auto fresh = [&](const QString& copy) {
+        QFile::remove(copy);
+        QFile::copy(base, copy);
+    };
+    const auto runOurs = [&]() {
+        fresh(ours);
+        TClientDataSet t;
+        defineItems(t);
+        t.SetFileName(ours);
+        t.Open();
+        const double ms = timeMs([&] {
+            for (int i = 0; i < rows; ++i)
+                appendItem(t, i, thumbnail);
+            t.SaveToFile();
+        });
+        t.Close();
+        return ms;
+    };
+    const auto runAnchor = [&]() {
+        fresh(anchor);
+        return timeMs([&] { runQuiet("sqlite3", {anchor, ".read '" + script + "'"}); });
+    };
+    runOurs();
+    runAnchor();
+    // Everything a save writes: every row with its row id, and the meta records.
+    for (const char* sql : {"SELECT rowid, * FROM data ORDER BY rowid", "SELECT * FROM meta"}) {
+        const QByteArray got = sqliteOutput(ours, sql);
+        if (got != sqliteOutput(anchor, sql) || got.isEmpty()) {
+            std::printf("the table and sqlite3 wrote different contents: no figures\n");
+            return;
+        }
+    }
+    if (sqliteOutput(ours, "SELECT count(*) FROM data").trimmed().toInt() != baseRows + rows) {
+        std::printf("the table holds the wrong number of rows: no figures\n");
+        return;
+    }
+    std::vector<double> oursMs, anchorMs, startMs;
+    for (int i = 0; i < 15; ++i) {
+        oursMs.push_back(runOurs());
+        anchorMs.push_back(runAnchor());
+        startMs.push_back(timeMs([&] { runQuiet("sqlite3", {anchor, "SELECT 1"}); }));
+    }
+    const double o = median(oursMs), a = median(anchorMs), st = median(startMs);
+    std::printf(
+        "1,000 appends + one save, %s (file of %d rows; median of 15)\n",
+        thumbnail.isEmpty()
+            ? "rows of text only"
+            : qPrintable(QStringLiteral("rows with a %1 KB picture").arg(thumbnail.size() / 1024)),
+        baseRows);
+    std::printf("  sqlite3, one transaction          %8.1f ms   (of which process start %.1f ms)\n",
+                a, st);
+    std::printf("  Append x 1,000 + SaveToFile       %8.1f ms   ratio %.2f (target <= 2; %.2f "
+                "without sqlite3's start)\n",
+                o, o / a, o / std::max(a - st, 0.001));
+    for (const QString& f : {base, ours, anchor, script, picture})
+        QFile::remove(f);
 }
 
 void benchLoad(const QString& dir, const QByteArray& png)
@@ -212,10 +330,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
-    const QByteArray png = picturePng();
+    const QByteArray png = noisePng(256, 256);
     std::printf("Table engine benchmark in %s (picture %lld bytes)\n", qPrintable(dir),
                 qlonglong(png.size()));
     try {
+        benchAppends(dir, QByteArray());
+        benchAppends(dir, noisePng(80, 80));
         benchLoad(dir, png);
         TClientDataSet large;
         benchPostAndSave(dir, png, large);

@@ -41,10 +41,8 @@ void bindValue(SqlStmt& s, int i, const Value& v)
         s.bindNull(i);
 }
 
-// The first reservation takes one ID, each next one kIdBlockGrowth times more, up to
-// kMaxIdBlock.
-constexpr qint64 kIdBlockGrowth = 16;
-constexpr qint64 kMaxIdBlock = 4096;
+// IDs a connection reserves at once after its first one.
+constexpr qint64 kIdBlock = 1024;
 
 QString placeholders(size_t n, int first)
 {
@@ -220,9 +218,9 @@ qint64 TableConnection::takeId(qint64 atLeast)
         sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    // One row at a time keeps IDs dense when two tables share the file; a table that keeps
-    // adding rows soon reserves enough at once that the reservations cost little.
-    blockSize_ = std::min(blockSize_ * kIdBlockGrowth, kMaxIdBlock);
+    // The first reservation takes one ID, so two tables adding a row each give neighbouring
+    // IDs; a table that adds more reserves a block, so each row costs no transaction.
+    blockSize_ = kIdBlock;
     return reservedFirst_;
 }
 

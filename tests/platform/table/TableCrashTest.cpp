@@ -210,7 +210,7 @@ TEST(TableCrash, IdsGivenBeforeAKillAreNeverGivenAgain)
         int savedFirst; // rows the child saves before appending the rest
         int appended;   // rows appended and never saved
     };
-    const Case cases[] = {{0, 1}, {0, 17}, {0, 300}, {5, 1}, {20, 40}};
+    const Case cases[] = {{0, 1}, {0, 17}, {0, 1100}, {5, 1}, {20, 40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 rows saved, then %2 appended and killed")
                          .arg(c.savedFirst)

@@ -78,8 +78,9 @@ TEST(TableIds, ATableAloneGivesConsecutiveIdsAndLeavesNoGap)
         {"not bound, saved elsewhere at the end", false, 0, 0},
         {"bound, file made by the first save", true, 0, 0},
         {"bound to a file with rows", true, 2, 0},
-        {"bound, saved every 25 rows", true, 2, 25},
+        {"bound, saved every 100 rows", true, 2, 100},
     };
+    constexpr int kRows = 1100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         qmtest::DataFolder dir;
@@ -92,7 +93,8 @@ TEST(TableIds, ATableAloneGivesConsecutiveIdsAndLeavesNoGap)
             if (c.bound)
                 t.SetFileName(path);
             c.baseRows > 0 ? t.Open() : t.CreateDataSet();
-            for (int i = 1; i <= 300; ++i) {
+            // More rows than one reservation holds.
+            for (int i = 1; i <= kRows; ++i) {
                 ASSERT_EQ(appendRow(t, "t"), c.baseRows + i);
                 if (c.saveEvery > 0 && i % c.saveEvery == 0)
                     t.SaveToFile();
@@ -102,11 +104,11 @@ TEST(TableIds, ATableAloneGivesConsecutiveIdsAndLeavesNoGap)
                 t.SaveToFile(path);
             t.Close();
         }
-        EXPECT_EQ(nextIdInFile(path), c.baseRows + 301);
+        EXPECT_EQ(nextIdInFile(path), c.baseRows + kRows + 1);
         TClientDataSet again;
         openHeaders(again, path);
-        EXPECT_EQ(again.RecordCount(), c.baseRows + 299);
-        EXPECT_EQ(appendRow(again, "again"), c.baseRows + 301);
+        EXPECT_EQ(again.RecordCount(), c.baseRows + kRows - 1);
+        EXPECT_EQ(appendRow(again, "again"), c.baseRows + kRows + 1);
     }
 }
 
@@ -119,7 +121,7 @@ TEST(TableIds, TwoTablesAppendingToOneFileNeverShareAnId)
     };
     const Case cases[] = {
         {"one row each, in turn", {"a+1", "b+1", "a+1", "b+1", "aS", "bS"}},
-        {"bursts past several reservations", {"a+20", "b+20", "a+300", "b+5", "bS", "aS"}},
+        {"bursts past a reserved block", {"a+20", "b+20", "a+1100", "b+5", "bS", "aS"}},
         {"a saves between b's appends", {"a+17", "b+1", "aS", "b+16", "a+1", "b+300", "aS", "bS"}},
         {"new rows deleted before saving", {"a+3", "a-", "b+2", "b-", "a+1", "aS", "b-", "bS"}},
         {"both keep appending after saves", {"a+5", "b+5", "bS", "a+5", "b+5", "aS", "bS"}},
