@@ -1,5 +1,6 @@
 // Auto-increment IDs: dense for a table alone, never shared by two table objects on one file,
-// never given again after a restore of an older copy, and cheap to give in bulk.
+// never given again after a restore of an older copy, cheap to give in bulk, and never reserved
+// past the last one.
 
 #include "TableFixtures.h"
 
@@ -214,4 +215,30 @@ TEST(TableIds, AppendingAThousandRowsThenSavingCommitsAFewTransactions)
     EXPECT_LE(changeCounter(path) - before, 6u);
     t.Close();
     EXPECT_EQ(sqlite3Cli(path, "SELECT count(*), min(ID), max(ID) FROM data"), "1002|1|1002");
+}
+
+TEST(TableIds, TheLastIdsAreGivenThenAClearErrorAndTheFileStaysReadable)
+{
+    qmtest::DataFolder dir;
+    const QString path = dir.file("MediaH.cds");
+    writeHeaderFile(path, 1);
+    sqlite3Cli(path, "UPDATE meta SET value = 2147483646 WHERE key = 'next_id'");
+    {
+        TClientDataSet t;
+        openHeaders(t, path);
+        EXPECT_EQ(appendRow(t, "t"), 2147483646);
+        EXPECT_EQ(appendRow(t, "t"), 2147483647);
+        // What is reserved must stay readable even if this process ends before saving.
+        EXPECT_EQ(nextIdInFile(path), qint64(1) << 31);
+        t.Append();
+        expectTableError([&] { t.Post(); }, {path, "no auto-increment IDs are left"});
+        t.Cancel();
+        t.Close();
+    }
+    EXPECT_EQ(nextIdInFile(path), qint64(1) << 31);
+    TClientDataSet again;
+    openHeaders(again, path);
+    EXPECT_EQ(again.RecordCount(), 3);
+    again.Append();
+    expectTableError([&] { again.Post(); }, {"no auto-increment IDs are left"});
 }
