@@ -1,6 +1,6 @@
 #pragma once
 
-// The two implementations behind AesBlock.h. Nr is the number of rounds (10, 12 or 14); every
+// The three implementations behind AesBlock.h. Nr is the number of rounds (10, 12 or 14); every
 // function takes the encryption schedule and works on whole blocks, in and out possibly the
 // same buffer.
 
@@ -21,6 +21,7 @@ struct AesOps {
 
 const AesOps& portableOps();
 const AesOps& aesNiOps(); // only to be used when aesNiAvailable()
+const AesOps& vpermOps(); // only to be used when vpermAvailable()
 
 // The portable S-box on one word (constant time); used by the key expansion of both paths.
 std::uint32_t subWord(std::uint32_t word);

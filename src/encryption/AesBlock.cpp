@@ -18,7 +18,15 @@ std::atomic<int> forcedBackend{kAutomatic};
 
 const detail::AesOps& ops()
 {
-    return activeAesBackend() == AesBackend::AesNi ? detail::aesNiOps() : detail::portableOps();
+    switch (activeAesBackend()) {
+    case AesBackend::AesNi:
+        return detail::aesNiOps();
+    case AesBackend::Vperm:
+        return detail::vpermOps();
+    case AesBackend::Portable:
+        break;
+    }
+    return detail::portableOps();
 }
 
 int roundsFor(int Nk)
@@ -160,10 +168,29 @@ void secureWipe(void* data, std::size_t size)
     ::explicit_bzero(data, size);
 }
 
+bool vpermAvailable()
+{
+    static const bool available = __builtin_cpu_supports("ssse3");
+    return available;
+}
+
 bool aesNiAvailable()
 {
     static const bool available = __builtin_cpu_supports("aes") && __builtin_cpu_supports("sse4.1");
     return available;
+}
+
+bool aesBackendAvailable(AesBackend backend)
+{
+    switch (backend) {
+    case AesBackend::AesNi:
+        return aesNiAvailable();
+    case AesBackend::Vperm:
+        return vpermAvailable();
+    case AesBackend::Portable:
+        break;
+    }
+    return true;
 }
 
 AesBackend activeAesBackend()
@@ -171,12 +198,14 @@ AesBackend activeAesBackend()
     const int forced = forcedBackend.load(std::memory_order_relaxed);
     if (forced != kAutomatic)
         return static_cast<AesBackend>(forced);
-    return aesNiAvailable() ? AesBackend::AesNi : AesBackend::Portable;
+    return aesNiAvailable()   ? AesBackend::AesNi
+           : vpermAvailable() ? AesBackend::Vperm
+                              : AesBackend::Portable;
 }
 
 bool forceAesBackend(AesBackend backend)
 {
-    if (backend == AesBackend::AesNi && !aesNiAvailable())
+    if (!aesBackendAvailable(backend))
         return false;
     forcedBackend.store(static_cast<int>(backend), std::memory_order_relaxed);
     return true;

@@ -1,9 +1,10 @@
 #pragma once
 
 // AES (FIPS-197) key expansion and block functions, the ECB, CBC, OFB and CTR steps, PKCS#7
-// padding of a last block and the random source for IVs. Two implementations sit behind the
-// same functions: AES-NI when the processor has it, and a portable one that runs in constant
-// time (no table lookups indexed by key or data). Both give the same bytes.
+// padding of a last block and the random source for IVs. Three implementations sit behind the
+// same functions, chosen at run time: AES-NI when the processor has it, else byte shuffles
+// (SSSE3) when it has those, else a portable one. The last two run in constant time (no memory
+// access indexed by key or data). All give the same bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,13 +54,15 @@ int RandomBytes(std::size_t count, std::uint8_t* buffer);
 // Overwrites memory in a way the compiler cannot drop.
 void secureWipe(void* data, std::size_t size);
 
-enum class AesBackend { Portable, AesNi };
+enum class AesBackend { Portable, Vperm, AesNi };
 bool aesNiAvailable();
+bool vpermAvailable(); // SSSE3 byte shuffles
+bool aesBackendAvailable(AesBackend backend);
 AesBackend activeAesBackend();
-// Chooses the implementation for this process (tests compare the two). Returns false, and
-// changes nothing, when AES-NI is asked for on a processor without it.
+// Chooses the implementation for this process (tests and benches compare them). Returns false,
+// and changes nothing, when the processor lacks what the implementation needs.
 bool forceAesBackend(AesBackend backend);
-// Back to the automatic choice: AES-NI when available.
+// Back to the automatic choice: AES-NI, else byte shuffles, else portable.
 void clearForcedAesBackend();
 
 } // namespace encryption

@@ -1,5 +1,5 @@
-// The portable and the AES-NI paths against each other and against OpenSSL's libcrypto, on
-// random keys and data, every mode and key size, block counts around the 8-block batches.
+// The AES paths against each other and against OpenSSL's libcrypto, on random keys and data,
+// every mode and key size, block counts around the batches of blocks done side by side.
 
 #include "CipherTestSupport.h"
 
@@ -86,12 +86,13 @@ std::vector<std::uint8_t> bytes(std::size_t n, unsigned seed)
     return {d.begin(), d.end()};
 }
 
-TEST(AesPaths, PortableAesNiAndOpenSslAgreeOnRandomData)
+// Every path the processor can run, forced in turn, against OpenSSL and against each other,
+// out of place and in place, with the chaining value each leaves behind.
+TEST(AesPaths, EveryPathAgreesWithOpenSslOnRandomData)
 {
-    if (!aesNiAvailable())
-        GTEST_SKIP() << "this processor has no AES-NI";
     const TAESType modes[] = {TAESType::atECB, TAESType::atCBC, TAESType::atOFB, TAESType::atCTR};
-    const std::size_t blockCounts[] = {1, 7, 8, 9, 16, 17, 100};
+    // Around the batches: 4 blocks side by side (byte shuffles), 8 (AES-NI).
+    const std::size_t blockCounts[] = {1, 3, 4, 5, 7, 8, 9, 16, 17, 100};
     unsigned seed = 1;
     for (const std::size_t keyBytes : {16u, 24u, 32u})
         for (const TAESType mode : modes)
@@ -103,43 +104,41 @@ TEST(AesPaths, PortableAesNiAndOpenSslAgreeOnRandomData)
                     const auto key = bytes(keyBytes, ++seed);
                     const auto iv = bytes(16, ++seed);
                     const auto in = bytes(16 * blocks, ++seed);
-                    const PathRun portable =
-                        runOn(AesBackend::Portable, encrypt, mode, key, iv, in, false);
-                    const PathRun ni = runOn(AesBackend::AesNi, encrypt, mode, key, iv, in, false);
-                    const PathRun niInPlace =
-                        runOn(AesBackend::AesNi, encrypt, mode, key, iv, in, true);
-                    const PathRun portableInPlace =
-                        runOn(AesBackend::Portable, encrypt, mode, key, iv, in, true);
-                    EXPECT_EQ(toHex(portable.out), toHex(openssl(encrypt, mode, key, iv, in)));
-                    EXPECT_EQ(toHex(ni.out), toHex(portable.out));
-                    EXPECT_EQ(toHex(niInPlace.out), toHex(portable.out));
-                    EXPECT_EQ(toHex(portableInPlace.out), toHex(portable.out));
-                    EXPECT_EQ(toHex(ni.cv), toHex(portable.cv));
-                    EXPECT_EQ(toHex(niInPlace.cv), toHex(portable.cv));
+                    const std::string expected = toHex(openssl(encrypt, mode, key, iv, in));
+                    // The chaining value after the call: the last cipher block in CBC, the
+                    // last keystream block in OFB, the counter moved on by `blocks` in CTR.
+                    std::string expectedCv;
+                    for (const AesBackend backend : cipher_test::kAllBackends) {
+                        if (!aesBackendAvailable(backend))
+                            continue;
+                        SCOPED_TRACE(cipher_test::backendName(backend));
+                        for (const bool inPlace : {false, true}) {
+                            const PathRun run = runOn(backend, encrypt, mode, key, iv, in, inPlace);
+                            EXPECT_EQ(toHex(run.out), expected) << "in place " << inPlace;
+                            if (expectedCv.empty())
+                                expectedCv = toHex(run.cv);
+                            EXPECT_EQ(toHex(run.cv), expectedCv) << "in place " << inPlace;
+                        }
+                    }
                 }
 }
 
-TEST(AesPaths, PortablePathMatchesOpenSslWithoutAesNi)
+TEST(AesPaths, AutomaticChoicePrefersAesNiThenShuffles)
 {
-    // Runs everywhere: the fallback alone against the reference.
-    const auto key = bytes(16, 77);
-    const auto iv = bytes(16, 78);
-    const auto in = bytes(16 * 33, 79);
-    const PathRun enc = runOn(AesBackend::Portable, true, TAESType::atCBC, key, iv, in, false);
-    EXPECT_EQ(toHex(enc.out), toHex(openssl(true, TAESType::atCBC, key, iv, in)));
-    const PathRun dec =
-        runOn(AesBackend::Portable, false, TAESType::atCBC, key, iv, enc.out, false);
-    EXPECT_EQ(toHex(dec.out), toHex(in));
-}
-
-TEST(AesPaths, ChoosingAesNiFollowsTheProcessor)
-{
-    EXPECT_EQ(forceAesBackend(AesBackend::AesNi), aesNiAvailable());
-    EXPECT_EQ(activeAesBackend(), aesNiAvailable() ? AesBackend::AesNi : AesBackend::Portable);
-    EXPECT_TRUE(forceAesBackend(AesBackend::Portable));
-    EXPECT_EQ(activeAesBackend(), AesBackend::Portable);
-    clearForcedAesBackend();
-    EXPECT_EQ(activeAesBackend(), aesNiAvailable() ? AesBackend::AesNi : AesBackend::Portable);
+    const AesBackend best = aesNiAvailable()   ? AesBackend::AesNi
+                            : vpermAvailable() ? AesBackend::Vperm
+                                               : AesBackend::Portable;
+    EXPECT_EQ(activeAesBackend(), best);
+    for (const AesBackend backend : cipher_test::kAllBackends) {
+        SCOPED_TRACE(cipher_test::backendName(backend));
+        EXPECT_EQ(forceAesBackend(backend), aesBackendAvailable(backend));
+        if (aesBackendAvailable(backend)) {
+            EXPECT_EQ(activeAesBackend(), backend);
+        }
+        clearForcedAesBackend();
+        EXPECT_EQ(activeAesBackend(), best);
+    }
+    EXPECT_TRUE(aesBackendAvailable(AesBackend::Portable));
 }
 
 TEST(AesPaths, RandomBytesFillsTheBufferAndDiffersBetweenCalls)

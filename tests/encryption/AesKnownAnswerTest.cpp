@@ -1,4 +1,4 @@
-// Known answers of FIPS-197 appendix C and SP 800-38A appendix F, on both AES paths.
+// Known answers of FIPS-197 appendix C and SP 800-38A appendix F, on every AES path.
 
 #include "CipherTestSupport.h"
 
@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         if (!guard_.ok())
-            GTEST_SKIP() << "this processor has no AES-NI";
+            GTEST_SKIP() << "this processor cannot run " << cipher_test::backendName(GetParam());
     }
     cipher_test::BackendGuard guard_{GetParam()};
 };
@@ -150,8 +150,7 @@ TEST_P(AesKnownAnswer, OfbDecryptionIsTheForwardCipher)
     EXPECT_EQ(toHex(twice), kSp800Plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, AesKnownAnswer,
-                         ::testing::Values(AesBackend::Portable, AesBackend::AesNi),
+INSTANTIATE_TEST_SUITE_P(Paths, AesKnownAnswer, ::testing::ValuesIn(cipher_test::kAllBackends),
                          [](const auto& info) { return cipher_test::backendName(info.param); });
 
 TEST(AesCounter, IncrementCarriesThroughEveryByte)

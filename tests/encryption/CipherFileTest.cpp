@@ -66,17 +66,25 @@ TEST(CipherFile, EveryOperationStartsProgressAtZero)
     EXPECT_EQ(progress, (std::vector<int>{96, 100, 0, 75, 100}));
 }
 
-TEST(CipherFile, PortablePathWritesTheSameFormat)
+TEST(CipherFile, EveryPathReadsWhatEveryPathWrote)
 {
     qmtest::DataFolder dir;
-    const QByteArray plain = randomData(160001, 5);
+    const QByteArray plain = randomData(160001, 5); // a whole chunk, then a partial block
     const QString src = dir.write("p", plain);
-    {
-        cipher_test::BackendGuard portable(AesBackend::Portable);
-        makeCipher()->EncryptFileW(src, dir.file("p.enc"));
-    }
-    makeCipher()->DecryptFileW(dir.file("p.enc"), dir.file("back")); // automatic choice
-    EXPECT_EQ(qmtest::readAll(dir.file("back")), plain);
+    for (const AesBackend writer : cipher_test::kAllBackends)
+        for (const AesBackend reader : cipher_test::kAllBackends) {
+            if (!aesBackendAvailable(writer) || !aesBackendAvailable(reader))
+                continue;
+            SCOPED_TRACE(testing::Message() << cipher_test::backendName(writer) << " wrote, "
+                                            << cipher_test::backendName(reader) << " read");
+            {
+                cipher_test::BackendGuard guard(writer);
+                makeCipher()->EncryptFileW(src, dir.file("p.enc"));
+            }
+            cipher_test::BackendGuard guard(reader);
+            makeCipher()->DecryptFileW(dir.file("p.enc"), dir.file("back"));
+            EXPECT_EQ(qmtest::readAll(dir.file("back")), plain);
+        }
 }
 
 TEST(CipherFile, EmptyFileIsTheIvAndOneBlockOfPadding)

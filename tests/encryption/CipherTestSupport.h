@@ -17,10 +17,30 @@
 #include <random>
 #include <vector>
 
+namespace cipher_test {
+
+inline const char* backendName(encryption::AesBackend b)
+{
+    switch (b) {
+    case encryption::AesBackend::AesNi:
+        return "AesNi";
+    case encryption::AesBackend::Vperm:
+        return "Vperm";
+    case encryption::AesBackend::Portable:
+        break;
+    }
+    return "Portable";
+}
+
+inline constexpr encryption::AesBackend kAllBackends[] = {
+    encryption::AesBackend::Portable, encryption::AesBackend::Vperm, encryption::AesBackend::AesNi};
+
+} // namespace cipher_test
+
 namespace encryption {
 inline void PrintTo(AesBackend b, std::ostream* os)
 {
-    *os << (b == AesBackend::AesNi ? "AesNi" : "Portable");
+    *os << cipher_test::backendName(b);
 }
 } // namespace encryption
 
@@ -69,11 +89,6 @@ public:
 private:
     bool ok_;
 };
-
-inline const char* backendName(encryption::AesBackend b)
-{
-    return b == encryption::AesBackend::AesNi ? "AesNi" : "Portable";
-}
 
 // A cipher with the test key; progress values, when asked for, are recorded as they change.
 inline std::unique_ptr<encryption::TAESEncryption> makeCipher(std::vector<int>* progress = nullptr)
