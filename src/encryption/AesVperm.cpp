@@ -5,8 +5,9 @@
 // The S-box cannot be one such lookup, but its inversion in GF(2^8) can be built from a few:
 //
 // - GF(2^8) is taken as GF(16)[Z] / (Z^2 + aZ + 1). The state is kept in that basis: each
-//   byte holds x = i + jZ as the nibbles i (low) and j (high).
-// - With k = i + j, the norm x * conj(x) is M = i^2 + a*i*j + j^2 = k^2 + a*i*j, and
+//   byte holds x = i + jZ as the nibbles i (low) and k = i + j (high): k is what the first
+//   lookup below needs, so it comes straight out of the byte.
+// - The norm x * conj(x) is M = i^2 + a*i*j + j^2 = k^2 + a*i*j, and
 //     io = j + 1 / (1/i + a/k) = M / (k + a*i),    jo = i + 1 / (1/j + a/k) = M / (k + a*j).
 //   Every step is a lookup of one nibble (1/n, a/n) or an XOR. Division by zero gives
 //   "infinity", a value with bit 7 set: XOR with a nibble keeps it, and a shuffle indexed by
@@ -87,7 +88,7 @@ constexpr std::uint8_t invAffine(std::uint8_t y)
 struct Tower {
     std::uint8_t a = 0;                      // Z^2 + aZ + 1 has no root in GF(16)
     std::array<std::uint8_t, 16> embed{};    // nibble -> the same element of GF(2^8)
-    std::array<std::uint8_t, 256> fromAes{}; // AES byte -> packed (i, j)
+    std::array<std::uint8_t, 256> fromAes{}; // AES byte -> packed (i, i + j)
     std::uint8_t R = 0, S = 0;               // 1/x = R/io + S/jo
 };
 
@@ -125,11 +126,12 @@ constexpr Tower makeTower()
     std::uint8_t Z = 2;
     while ((mul256(Z, Z) ^ mul256(ea, Z) ^ 1) != 0)
         ++Z;
-    for (int p = 0; p < 256; ++p) {
-        const std::uint8_t x = t.embed[static_cast<std::size_t>(p & 15)] ^
-                               mul256(t.embed[static_cast<std::size_t>(p >> 4)], Z);
-        t.fromAes[x] = static_cast<std::uint8_t>(p);
-    }
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            const std::uint8_t x = t.embed[static_cast<std::size_t>(i)] ^
+                                   mul256(t.embed[static_cast<std::size_t>(j)], Z);
+            t.fromAes[x] = static_cast<std::uint8_t>(i | (i ^ j) << 4);
+        }
     // conj(x) = (i + aj) + jZ; written over p = k + ai and q = k + aj (determinant a^2):
     // i + aj = (p + (1 + a + a^2) q) / a^2 and j = (p + (1 + a) q) / a^2.
     const std::uint8_t a2inv = t.embed[inv16(mul16(t.a, t.a))];
@@ -162,6 +164,19 @@ template <class F> constexpr Table table(F f)
     return t;
 }
 
+constexpr Table identity()
+{
+    return table([](std::uint8_t n) { return n; });
+}
+
+// The shuffle that applies `first`, then moves byte r + k of each column to byte r.
+constexpr Table rotated(int k, const Table& first)
+{
+    return table([&](std::uint8_t d) {
+        return first.b[static_cast<std::size_t>((d & 12) | ((d + k) & 3))];
+    });
+}
+
 // n -> out(coefficient / n), 0 for n = 0 (only x = 0 gives it).
 template <class F> constexpr Table outTable(std::uint8_t coefficient, F out)
 {
@@ -186,7 +201,11 @@ struct Tables {
     Table shiftRows{{0, 5, 10, 15, 4, 9, 14, 3, 8, 13, 2, 7, 12, 1, 6, 11}};
     Table invShiftRows{{0, 13, 10, 7, 4, 1, 14, 11, 8, 5, 2, 15, 12, 9, 6, 3}};
     // Byte r of a column takes byte r + 1 of the same column.
-    Table rotateColumns{{1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12}};
+    Table rotateColumns = rotated(1, identity());
+    // ShiftRows, then byte r of a column takes byte r + k: the terms of MixColumns.
+    Table shiftRotate1 = rotated(1, shiftRows);
+    Table shiftRotate2 = rotated(2, shiftRows);
+    Table shiftRotate3 = rotated(3, shiftRows);
 
     // Into the tower basis: the plain state for encryption, through the inverse affine map
     // for decryption (both by nibble, XORed).
@@ -222,8 +241,8 @@ constexpr bool inversionHolds()
     const Tables& t = kTables;
     for (int x = 0; x < 256; ++x) {
         const std::uint8_t p = toTower(static_cast<std::uint8_t>(x));
-        const std::uint8_t i = p & 15, j = p >> 4;
-        const std::uint8_t ak = shuffleOne(t.aOver, i ^ j);
+        const std::uint8_t i = p & 15, k = p >> 4, j = i ^ k;
+        const std::uint8_t ak = shuffleOne(t.aOver, k);
         const std::uint8_t io = shuffleOne(t.inv, shuffleOne(t.inv, i) ^ ak) ^ j;
         const std::uint8_t jo = shuffleOne(t.inv, shuffleOne(t.inv, j) ^ ak) ^ i;
         const std::uint8_t y = shuffleOne(t.invLast.r, io) ^ shuffleOne(t.invLast.s, jo);
@@ -272,8 +291,9 @@ struct Inverted {
 QM_VPERM inline Inverted invert(__m128i x, __m128i mask, __m128i inv, __m128i aOver)
 {
     const __m128i i = _mm_and_si128(x, mask);
-    const __m128i j = _mm_and_si128(_mm_srli_epi16(x, 4), mask);
-    const __m128i ak = shuffle(aOver, _mm_xor_si128(i, j));
+    const __m128i k = _mm_and_si128(_mm_srli_epi16(x, 4), mask);
+    const __m128i ak = shuffle(aOver, k);
+    const __m128i j = _mm_xor_si128(i, k);
     const __m128i iak = _mm_xor_si128(shuffle(inv, i), ak);
     const __m128i jak = _mm_xor_si128(shuffle(inv, j), ak);
     return {_mm_xor_si128(shuffle(inv, iak), j), _mm_xor_si128(shuffle(inv, jak), i)};
@@ -361,7 +381,8 @@ template <int L> QM_VPERM inline void encryptLanes(const RoundKeys& rk, __m128i 
 {
     const __m128i mask = load(kTables.lowNibbles), inv = load(kTables.inv),
                   aOver = load(kTables.aOver), shift = load(kTables.shiftRows),
-                  rotate = load(kTables.rotateColumns);
+                  shift1 = load(kTables.shiftRotate1), shift2 = load(kTables.shiftRotate2),
+                  shift3 = load(kTables.shiftRotate3);
     const __m128i inLo = load(kTables.encInLo), inHi = load(kTables.encInHi);
 #pragma GCC unroll 8
     for (int l = 0; l < L; ++l)
@@ -369,18 +390,20 @@ template <int L> QM_VPERM inline void encryptLanes(const RoundKeys& rk, __m128i 
     for (int r = 1; r < rk.Nr; ++r) {
 #pragma GCC unroll 8
         for (int l = 0; l < L; ++l) {
-            const Inverted v = invert(shuffle(x[l], shift), mask, inv, aOver);
+            const Inverted v = invert(x[l], mask, inv, aOver);
             const __m128i s = output(v, kTables.sbox), s2 = output(v, kTables.sbox2);
-            // 2s_r + 3s_(r+1) + s_(r+2) + s_(r+3), with one column rotation per step.
-            __m128i t = _mm_xor_si128(s, shuffle(s, rotate));
-            t = _mm_xor_si128(_mm_xor_si128(s2, s), shuffle(t, rotate));
-            x[l] = _mm_xor_si128(_mm_xor_si128(s2, shuffle(t, rotate)), rk.k[r]);
+            // ShiftRows and MixColumns, 2s_r + 3s_(r+1) + s_(r+2) + s_(r+3), as four
+            // independent shuffles: a CBC encryption waits on every step of it.
+            const __m128i a =
+                _mm_xor_si128(shuffle(s2, shift), shuffle(_mm_xor_si128(s2, s), shift1));
+            const __m128i b = _mm_xor_si128(shuffle(s, shift2), shuffle(s, shift3));
+            x[l] = _mm_xor_si128(_mm_xor_si128(a, b), rk.k[r]);
         }
     }
 #pragma GCC unroll 8
     for (int l = 0; l < L; ++l)
         x[l] = _mm_xor_si128(
-            output(invert(shuffle(x[l], shift), mask, inv, aOver), kTables.sboxLast), rk.k[rk.Nr]);
+            shuffle(output(invert(x[l], mask, inv, aOver), kTables.sboxLast), shift), rk.k[rk.Nr]);
 }
 
 template <int L> QM_VPERM inline void decryptLanes(const RoundKeys& rk, __m128i (&x)[L])
