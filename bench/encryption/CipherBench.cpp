@@ -237,6 +237,11 @@ bool benchBlocks()
                    fallback.backDigest == evp.backDigest,
                "EVP without AES-NI (child process)") &&
          ok;
+    // Without the mask taking effect the anchor would be AES-NI again.
+    if (fallback.ok && aesNiAvailable())
+        ok = check(fallback.decrypt < evp.decrypt / 4,
+                   "OpenSSL in the child still looks like AES-NI: OPENSSL_ia32cap ignored?") &&
+             ok;
 
     for (const AesBackend backend : {AesBackend::AesNi, AesBackend::Vperm, AesBackend::Portable}) {
         if (!aesBackendAvailable(backend)) {
