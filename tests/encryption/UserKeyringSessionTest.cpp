@@ -6,6 +6,7 @@
 
 #include "encryption/UserCatalogueKeyring.h"
 #include "platform/keychain/KeyFileStore.h"
+#include "support/KeyringSupport.h"
 #include "support/ScopedEnv.h"
 
 #include <QDir>
@@ -74,6 +75,34 @@ TEST(UserKeyringSession, AKeyFileFromASessionWithoutTheServiceStillDecrypts)
     EXPECT_EQ(keyring->decryptionKeys(), (QStringList{key, fileKey, CatalogueKey()}));
     EXPECT_EQ(files.lookup(UserCatalogueKeyring::keyAttributes()),
               QByteArray("00112233445566778899aabbccddeeff"));
+}
+
+// The keyring locked and its password not given: no key is handed out and none is made, so
+// the files written with the hidden key are never written with another one.
+TEST(UserKeyringSession, ALockedKeyringGivesAClearErrorAndNoNewKey)
+{
+    qmtest::DataFolder dir;
+    qmtest::ScopedEnv config("XDG_CONFIG_HOME", dir.file("config").toLocal8Bit());
+    makeUserCatalogueKeyring()->encryptionKey();
+    ASSERT_TRUE(qmtest::lockLoginKeyring());
+
+    auto keyring = makeUserCatalogueKeyring();
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { keyring->encryptionKey(); }, [&] { keyring->decryptionKeys(); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Cannot read the catalogue key: "))
+                << e.what();
+        }
+    }
+    QByteArray out;
+    ASSERT_EQ(qmtest::secretTool(
+                  {"search", "--all", "application", "quillmere", "key", "catalogue"}, &out),
+              0);
+    EXPECT_EQ(out.count("label = Quillmere catalogue key"), 1) << out.constData();
+    EXPECT_FALSE(QDir(dir.file("config")).exists());
 }
 
 } // namespace

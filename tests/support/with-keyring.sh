@@ -9,6 +9,9 @@ if [ -z "${QM_KEYRING_SCRATCH:-}" ]; then
   export QM_KEYRING_SCRATCH
   trap 'rm -rf "$QM_KEYRING_SCRATCH"' EXIT
   mkdir -m 700 "$QM_KEYRING_SCRATCH/runtime" "$QM_KEYRING_SCRATCH/data"
+  # No window can ask for a keyring password: such a prompt fails at once instead of waiting
+  # for a person.
+  unset DISPLAY WAYLAND_DISPLAY
   status=0
   dbus-run-session -- "$0" "$@" || status=$?
   exit "$status"

@@ -3,9 +3,8 @@
 
 #include "platform/keychain/LibsecretStore.h"
 #include "platform/keychain/Keychain.h"
+#include "support/KeyringSupport.h"
 #include "support/TestSupport.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -17,21 +16,7 @@ namespace {
 const Attributes kMail{{"application", "quillmere-test"}, {"account", "ana@example.org"}};
 const QStringList kMailArgs{"application", "quillmere-test", "account", "ana@example.org"};
 
-// `secret-tool <args>` with input on stdin; its exit code, its output in *out.
-int secretTool(const QStringList& args, QByteArray* out = nullptr, const QByteArray& input = {})
-{
-    QProcess p;
-    p.start("secret-tool", args);
-    if (!p.waitForStarted(30000))
-        return -1;
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(30000))
-        return -1;
-    if (out)
-        *out = p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
+using qmtest::secretTool;
 
 TEST(LibsecretStore, StoresWhatSecretToolFindsAndRemoves)
 {
@@ -99,6 +84,24 @@ TEST(LibsecretStore, BadInputGetsAClearErrorAndStoresNothing)
     }
     QByteArray out;
     EXPECT_NE(secretTool(QStringList{"lookup"} + kMailArgs, &out), 0);
+}
+
+// A locked keyring whose password nobody gives is an error, never "no secret": a caller told
+// "none" would store a new secret over the one it cannot see.
+TEST(LibsecretStore, ALockedKeyringIsAnErrorNotAnEmptyOne)
+{
+    auto store = platform::keychain::connectSecretService();
+    store->store("Mail password", kMail, "hidden");
+    ASSERT_TRUE(qmtest::lockLoginKeyring());
+    try {
+        store->lookup(kMail);
+        ADD_FAILURE() << "no error";
+    } catch (const KeychainError& e) {
+        EXPECT_STREQ(e.what(), "The keyring that holds the secret is locked.");
+    }
+    QByteArray out;
+    ASSERT_EQ(secretTool(QStringList{"search", "--all"} + kMailArgs, &out), 0);
+    EXPECT_EQ(out.count("label = Mail password"), 1) << out.constData();
 }
 
 TEST(LibsecretStore, TheUsersStoreIsTheSecretServiceWhenOneRuns)
