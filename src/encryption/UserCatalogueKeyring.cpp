@@ -125,12 +125,11 @@ QString UserCatalogueKeyring::encryptionKey()
 
 std::unique_ptr<CatalogueKeyring> makeUserCatalogueKeyring()
 {
-    using platform::keychain::KeyFileStore;
-    auto store = platform::keychain::openSecretStore();
-    std::unique_ptr<SecretStore> earlier;
-    if (!dynamic_cast<KeyFileStore*>(store.get()))
-        earlier = std::make_unique<KeyFileStore>(platform::keychain::userConfigFolder());
-    return std::make_unique<UserCatalogueKeyring>(std::move(store), std::move(earlier));
+    // The key file is also read when the Secret Service holds the key: it may hold the key of
+    // a session that had no service. Without a service both are the same file, read twice.
+    return std::make_unique<UserCatalogueKeyring>(
+        std::make_unique<platform::keychain::DeferredSecretStore>(),
+        std::make_unique<platform::keychain::KeyFileStore>(platform::keychain::userConfigFolder()));
 }
 
 } // namespace encryption

@@ -41,7 +41,8 @@ private:
 };
 
 // The keyring the program uses: the Secret Service when one is reachable, else a key file in
-// the user's config folder; in both, old build-key files still open.
+// the user's config folder, chosen at the first use of a key; in both, old build-key files
+// still open. Never throws.
 std::unique_ptr<CatalogueKeyring> makeUserCatalogueKeyring();
 
 } // namespace encryption

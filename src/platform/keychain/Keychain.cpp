@@ -18,3 +18,35 @@ std::unique_ptr<SecretStore> openSecretStore()
 }
 
 } // namespace platform::keychain
+
+namespace platform::keychain {
+
+SecretStore& DeferredSecretStore::opened() const
+{
+    if (!store_)
+        store_ = openSecretStore();
+    return *store_;
+}
+
+std::optional<QByteArray> DeferredSecretStore::lookup(const Attributes& attributes)
+{
+    return opened().lookup(attributes);
+}
+
+void DeferredSecretStore::store(const QString& label, const Attributes& attributes,
+                                const QByteArray& secret)
+{
+    opened().store(label, attributes, secret);
+}
+
+bool DeferredSecretStore::remove(const Attributes& attributes)
+{
+    return opened().remove(attributes);
+}
+
+QString DeferredSecretStore::where() const
+{
+    return opened().where();
+}
+
+} // namespace platform::keychain

@@ -29,4 +29,20 @@ TEST(NoSecretService, ConnectingSaysWhyAndTheStoreFallsBackToKeyFiles)
     EXPECT_EQ(store->where(), "the key file folder \"" + dir.file("config") + "/quillmere\"");
 }
 
+// The deferred store decides at its first use, not when it is made: a run that needs no secret
+// never looks for a service.
+TEST(NoSecretService, TheDeferredStoreChoosesAtItsFirstUse)
+{
+    qmtest::DataFolder dir;
+    qmtest::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS",
+                          "unix:path=" + dir.file("no-bus").toLocal8Bit());
+    platform::keychain::DeferredSecretStore store;
+    qmtest::ScopedEnv config("XDG_CONFIG_HOME", dir.file("later").toLocal8Bit());
+    store.store("label", {{"n", "v"}}, "secret");
+    EXPECT_EQ(store.where(), "the key file folder \"" + dir.file("later") + "/quillmere\"");
+    EXPECT_EQ(qmtest::readAll(dir.file("later/quillmere/n=v.secret")), "secret");
+    EXPECT_EQ(store.lookup({{"n", "v"}}), QByteArray("secret"));
+    EXPECT_TRUE(store.remove({{"n", "v"}}));
+}
+
 } // namespace
