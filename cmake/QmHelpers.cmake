@@ -10,11 +10,13 @@ function(qm_add_subfolders)
   endforeach()
 endfunction()
 
-# qm_add_test(NAME name SOURCES ... LIBS ... [GUI])
+# qm_add_test(NAME name SOURCES ... LIBS ... [GUI] [KEYRING])
 # A GoogleTest executable registered test by test with CTest. GUI tests get a main that
-# creates a QApplication; the others a QCoreApplication and link no widgets.
+# creates a QApplication; the others a QCoreApplication and link no widgets. KEYRING tests run
+# each in a D-Bus session of their own with a fresh, unlocked gnome-keyring
+# (tests/support/with-keyring.sh).
 function(qm_add_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;KEYRING" "NAME" "SOURCES;LIBS" ${ARGN})
   if(T_GUI AND NOT QM_WIDGETS)
     return()
   endif()
@@ -25,6 +27,12 @@ function(qm_add_test)
     target_link_libraries(${T_NAME} PRIVATE qm_test_main_core)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock qm_test_support)
+  if(T_KEYRING)
+    # gtest_discover_tests puts a target's emulator before the test program, at listing and
+    # at every run.
+    set_target_properties(${T_NAME} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with-keyring.sh)
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QM_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

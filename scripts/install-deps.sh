@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdg-utils
   fonts-dejavu-core
   imagemagick libvips-tools
+  libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
 )
 
 missing=()

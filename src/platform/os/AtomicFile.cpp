@@ -73,6 +73,11 @@ AtomicFile::AtomicFile(const QString& destination) : destination_(resolvedDestin
 {
 }
 
+AtomicFile::AtomicFile(const QString& destination, mode_t mode)
+    : destination_(resolvedDestination(destination)), mode_(mode & 07777)
+{
+}
+
 AtomicFile::~AtomicFile()
 {
     discard();
@@ -89,7 +94,7 @@ void AtomicFile::open()
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = dest.absolutePath() + "/." + base + "." + randomSuffix() + ".tmp";
         const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_ ? *mode_ : 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
@@ -97,7 +102,9 @@ void AtomicFile::open()
                 fileErrorText("Cannot create", destination_, systemReason(errno)).toStdString());
 
         struct stat old {};
-        if (::stat(QFile::encodeName(destination_).constData(), &old) == 0)
+        if (mode_)
+            ::fchmod(fd, *mode_); // the umask may have taken bits away
+        else if (::stat(QFile::encodeName(destination_).constData(), &old) == 0)
             ::fchmod(fd, old.st_mode & 07777); // the replacement keeps the file's permissions
         tempPath_ = path;
         if (!temp_.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
+#include <sys/types.h>
 
 namespace platform::os {
 
@@ -43,6 +45,9 @@ private:
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& destination);
+    // With a mode, the new file has exactly that mode from its creation on, whatever the umask
+    // and the old file's mode: a secret is never readable by others, not even while written.
+    AtomicFile(const QString& destination, mode_t mode);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -66,6 +71,7 @@ private:
     QString tempPath_;
     WritebackFile temp_;
     bool committed_ = false;
+    std::optional<mode_t> mode_;
 };
 
 // Replaces path with bytes through an AtomicFile. Throws FileError.

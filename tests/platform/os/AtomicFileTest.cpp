@@ -104,6 +104,38 @@ TEST(AtomicFile, ReplacementKeepsThePermissions)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+// A given mode holds from the temporary file's creation on, whatever the umask or the mode of
+// the file it replaces.
+TEST(AtomicFile, GivenModeHoldsFromCreationWhateverTheUmask)
+{
+    struct Case {
+        mode_t umask;
+        int oldMode; // -1: no old file
+    };
+    const Case cases[] = {{0, -1}, {0022, 0644}, {0277, -1}, {0, 0666}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "umask " << c.umask << ", old mode " << c.oldMode);
+        qmtest::DataFolder dir;
+        const QString path = dir.file("secret");
+        if (c.oldMode >= 0) {
+            dir.write("secret", "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.oldMode)), 0);
+        }
+        const mode_t saved = ::umask(c.umask);
+        AtomicFile file(path, 0600);
+        file.open();
+        ::umask(saved);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file.temporaryPath()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << "temporary file";
+        file.device().write("new");
+        file.commit();
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(qmtest::readAll(path), "new");
+    }
+}
+
 TEST(AtomicFile, CommitWithoutOpenRaises)
 {
     qmtest::DataFolder dir;

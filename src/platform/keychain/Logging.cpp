@@ -1,0 +1,3 @@
+#include "platform/keychain/Logging.h"
+
+Q_LOGGING_CATEGORY(lcKeychain, "qm.keychain")
