@@ -2,7 +2,9 @@
 
 #include "platform/os/RandomSource.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -52,6 +54,23 @@ QString randomSuffix()
     return QString::fromLatin1(QByteArray(reinterpret_cast<char*>(bytes), sizeof bytes).toHex());
 }
 
+// The process umask, read without changing it (umask() would, for every thread).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return 022;
+}
+
 void syncFolder(const QString& folder)
 {
     const int fd =
@@ -94,18 +113,15 @@ void AtomicFile::open()
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = dest.absolutePath() + "/." + base + "." + randomSuffix() + ".tmp";
         const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_ ? *mode_ : 0666);
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_ ? *mode_ : 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             throw FileError(
                 fileErrorText("Cannot create", destination_, systemReason(errno)).toStdString());
 
-        struct stat old {};
-        if (mode_)
-            ::fchmod(fd, *mode_); // the umask may have taken bits away
-        else if (::stat(QFile::encodeName(destination_).constData(), &old) == 0)
-            ::fchmod(fd, old.st_mode & 07777); // the replacement keeps the file's permissions
+        // Exactly the mode asked for, or the owner's only until the commit, whatever the umask.
+        ::fchmod(fd, mode_ ? *mode_ : 0600);
         tempPath_ = path;
         if (!temp_.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
@@ -130,6 +146,12 @@ void AtomicFile::commit()
             temp_.error() != QFileDevice::NoError ? temp_.errorString() : systemReason(errno);
         discard();
         throw FileError(fileErrorText("Cannot write", destination_, reason).toStdString());
+    }
+    if (!mode_) {
+        struct stat old {};
+        const bool hadFile = ::stat(QFile::encodeName(destination_).constData(), &old) == 0;
+        // The replacement keeps the file's permissions; a new file gets the umask's.
+        ::fchmod(temp_.handle(), hadFile ? old.st_mode & 07777 : 0666 & ~currentUmask());
     }
     temp_.close();
     if (::rename(QFile::encodeName(tempPath_).constData(),
@@ -161,6 +183,30 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
             fileErrorText("Cannot write", file.destination(), file.device().errorString())
                 .toStdString());
     file.commit();
+}
+
+} // namespace platform::os
+
+namespace platform::os {
+
+bool isAtomicFileTemporary(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]+\\.tmp(-journal)?$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+QStringList removeStaleTemporaries(const QString& folder)
+{
+    QStringList failed;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!isAtomicFileTemporary(name))
+            continue;
+        const QString path = dir.filePath(name);
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+            failed << path;
+    }
+    return failed;
 }
 
 } // namespace platform::os

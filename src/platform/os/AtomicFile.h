@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,8 @@ private:
 
 class AtomicFile {
 public:
+    // The temporary file is readable by its owner only while it is written; the new file then
+    // gets the old file's permissions, or the umask's when there was none.
     explicit AtomicFile(const QString& destination);
     // With a mode, the new file has exactly that mode from its creation on, whatever the umask
     // and the old file's mode: a secret is never readable by others, not even while written.
@@ -76,5 +79,12 @@ private:
 
 // Replaces path with bytes through an AtomicFile. Throws FileError.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// True for the name of an AtomicFile's temporary file (".<name>.<random>.tmp") or of the
+// journal SQLite keeps beside one.
+bool isAtomicFileTemporary(const QString& fileName);
+// Removes the temporary files a killed run left in folder (not below it). Call only while no
+// other writer can be at work there. Returns the paths that could not be removed.
+QStringList removeStaleTemporaries(const QString& folder);
 
 } // namespace platform::os

@@ -58,6 +58,16 @@ void SqlDb::exec(const char* sql)
 void SqlDb::fail(const QString& what) const
 {
     const int code = sqlite3_errcode(db_) & 0xff;
+    if (code == SQLITE_FULL)
+        throw TableError(QStringLiteral("%1 %2: the file would grow beyond the size table files "
+                                        "allow, or the disk is full")
+                             .arg(what, path_)
+                             .toStdString());
+    if (code == SQLITE_TOOBIG)
+        throw TableError(QStringLiteral("%1 %2: a value is larger than table files allow (%3 MB)")
+                             .arg(what, path_)
+                             .arg(sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1) >> 20)
+                             .toStdString());
     if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
         throw TableError(QStringLiteral("Table file %1 is damaged: %2")
                              .arg(path_, QString::fromUtf8(sqlite3_errmsg(db_)))
@@ -112,13 +122,17 @@ void SqlStmt::bindDouble(int i, double v)
 void SqlStmt::bindText(int i, const QString& v)
 {
     const QByteArray utf8 = v.toUtf8();
-    sqlite3_bind_text64(stmt_, i, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                        SQLITE_UTF8);
+    // A refused value must not be written as null.
+    if (sqlite3_bind_text64(stmt_, i, utf8.constData(), sqlite3_uint64(utf8.size()),
+                            SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+        db_.fail(QStringLiteral("Cannot write table file"));
 }
 
 void SqlStmt::bindBlob(int i, const QByteArray& v)
 {
-    sqlite3_bind_blob64(stmt_, i, v.constData(), sqlite3_uint64(v.size()), SQLITE_STATIC);
+    if (sqlite3_bind_blob64(stmt_, i, v.constData(), sqlite3_uint64(v.size()), SQLITE_STATIC) !=
+        SQLITE_OK)
+        db_.fail(QStringLiteral("Cannot write table file"));
 }
 
 int SqlStmt::columnType(int i) const

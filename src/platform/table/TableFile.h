@@ -93,6 +93,12 @@ std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFiel
 
 // The next ID recorded in a table file, or 0 when there is none or it cannot be read.
 qint64 nextIdInFile(const QString& path);
+// The caller's metadata records (prefixed keys) of a table file; none when it cannot be read.
+std::vector<std::pair<QString, QString>> userMetadataInFile(const QString& path);
+// Busy timeout, defensive mode and the value cap on a connection to one of our own files.
+void useOwnFileSettings(SqlDb& db);
+// Keeps a file written through db within the size cap of table files.
+void capFileSize(SqlDb& db);
 
 // Opens the freshly written file at path for later incremental saves.
 std::unique_ptr<TableConnection> connectTableFile(const QString& path,

@@ -5,6 +5,7 @@
 // indexes or other columns raises before any row is read.
 
 #include "platform/table/TableFile.h"
+#include "platform/table/TableFiles.h"
 #include "platform/table/TableFormat.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ quint32 be32(const uchar* p)
     return quint32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 
-void checkHeader(const QString& path, bool untrusted)
+void checkHeader(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -40,10 +41,10 @@ void checkHeader(const QString& path, bool untrusted)
     if (!f.open(QIODevice::ReadOnly))
         fileError(path, QStringLiteral("cannot be read: %1").arg(f.errorString()));
     const qint64 size = f.size();
-    if (untrusted && size > kMaxUntrustedFileBytes)
+    if (size > kMaxTableFileBytes)
         fileError(path, QStringLiteral("is too large (%1 bytes, at most %2)")
                             .arg(size)
-                            .arg(kMaxUntrustedFileBytes));
+                            .arg(kMaxTableFileBytes));
     const QByteArray h = f.read(100);
     const auto* p = reinterpret_cast<const uchar*>(h.constData());
     if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16)) ||
@@ -70,7 +71,7 @@ void harden(SqlDb& db)
     sqlite3_db_config(h, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kMaxUntrustedValueBytes);
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     sqlite3_limit(h, SQLITE_LIMIT_SQL_LENGTH, 1 << 20);
     sqlite3_limit(h, SQLITE_LIMIT_COLUMN, kMaxFields + 1);
     sqlite3_limit(h, SQLITE_LIMIT_EXPR_DEPTH, 64);
@@ -336,16 +337,17 @@ TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& o
         throwError(QStringLiteral("Table file %1 is from outside and can only be read by a table "
                                   "with field definitions of its own")
                        .arg(path));
-    checkHeader(path, untrusted);
+    // A link would make every later write land elsewhere than the file that was checked.
+    if (!untrusted && QFileInfo(path).isSymLink())
+        fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
+    checkHeader(path);
     auto db =
         std::make_unique<SqlDb>(path, untrusted ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (untrusted) {
         harden(*db);
         quickCheck(*db);
     } else {
-        sqlite3_busy_timeout(db->handle(), kBusyTimeoutMs);
-        sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        useOwnFileSettings(*db);
     }
     const bool lazy = keep && !untrusted;
     TableContents c = readContents(*db, own, untrusted, lazy);
@@ -380,12 +382,54 @@ Value TableConnection::fetchPicture(qint64 rowid, size_t col)
     return std::move(*v);
 }
 
+void useOwnFileSettings(SqlDb& db)
+{
+    sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    capFileSize(db);
+}
+
+void capFileSize(SqlDb& db)
+{
+    // A file we write must stay one we open again.
+    SqlStmt pageSize(db, QStringLiteral("PRAGMA page_size"));
+    const qint64 size = pageSize.step() ? pageSize.columnInt(0) : 0;
+    if (size > 0)
+        db.exec(QStringLiteral("PRAGMA max_page_count=%1")
+                    .arg(kMaxTableFileBytes / size)
+                    .toUtf8()
+                    .constData());
+}
+
+std::vector<std::pair<QString, QString>> userMetadataInFile(const QString& path)
+{
+    std::vector<std::pair<QString, QString>> records;
+    try {
+        if (!QFileInfo(path).isFile())
+            return records;
+        checkHeader(path);
+        SqlDb db(path, SQLITE_OPEN_READONLY);
+        harden(db);
+        SqlStmt s(db, QStringLiteral("SELECT key, value FROM meta WHERE substr(key, 1, %1) = ?1 "
+                                     "AND typeof(value) = 'text'")
+                          .arg(qstrlen(kUserMetaPrefix)));
+        s.bindText(1, QString::fromLatin1(kUserMetaPrefix));
+        while (s.step())
+            records.emplace_back(s.columnText(0), s.columnText(1));
+    } catch (const TableError&) {
+        records.clear();
+    }
+    return records;
+}
+
 qint64 nextIdInFile(const QString& path)
 {
     try {
         if (!QFileInfo(path).isFile())
             return 0;
-        checkHeader(path, false);
+        checkHeader(path);
         SqlDb db(path, SQLITE_OPEN_READONLY);
         harden(db);
         SqlStmt s(db, QStringLiteral("SELECT value FROM meta WHERE key = 'next_id'"));
@@ -396,3 +440,48 @@ qint64 nextIdInFile(const QString& path)
 }
 
 } // namespace platform::detail
+
+namespace platform {
+
+void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected)
+{
+    using namespace detail;
+    if (QFileInfo(path).isSymLink())
+        fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
+    checkHeader(path);
+    SqlDb db(path, SQLITE_OPEN_READONLY);
+    harden(db);
+    quickCheck(db);
+    // Read as our own file (the exact fields, a valid index) without fetching pictures.
+    readContents(db, expected, false, true);
+}
+
+QString TableFileMetadata(const QString& path, const QString& key)
+{
+    using namespace detail;
+    checkHeader(path);
+    SqlDb db(path, SQLITE_OPEN_READONLY);
+    harden(db);
+    SqlStmt s(db, QStringLiteral("SELECT value FROM meta WHERE key = ?1"));
+    s.bindText(1, QString::fromLatin1(kUserMetaPrefix) + key);
+    return s.step() && s.columnType(0) == SQLITE_TEXT ? s.columnText(0) : QString();
+}
+
+void SetTableFileMetadata(const QString& path, const QString& key, const QString& value)
+{
+    using namespace detail;
+    if (QFileInfo(path).isSymLink())
+        fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
+    checkHeader(path);
+    SqlDb db(path, SQLITE_OPEN_READWRITE);
+    useOwnFileSettings(db);
+    {
+        SqlStmt s(db, QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)"));
+        s.bindText(1, QString::fromLatin1(kUserMetaPrefix) + key);
+        s.bindText(2, value);
+        s.step();
+    }
+    db.close();
+}
+
+} // namespace platform

@@ -75,8 +75,10 @@ void insertRows(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vector
 }
 
 void fillNewFile(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vector<const Row*>& rows,
-                 const QString& index, qint64 nextId, TableConnection* pictures)
+                 const QString& index, qint64 nextId, TableConnection* pictures,
+                 const std::vector<std::pair<QString, QString>>& userMeta)
 {
+    sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     db.exec(QStringLiteral("PRAGMA page_size=%1; PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
                            "PRAGMA application_id=%2; PRAGMA user_version=%3")
                 .arg(kPageSize)
@@ -84,6 +86,7 @@ void fillNewFile(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vecto
                 .arg(kFormatVersion)
                 .toUtf8()
                 .constData());
+    capFileSize(db);
     db.exec("BEGIN");
     db.exec(kCreateMeta);
     db.exec(kCreateFields);
@@ -101,6 +104,12 @@ void fillNewFile(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vecto
             meta.bindText(2, value.toString());
         else
             meta.bindInt(2, value.toLongLong());
+        meta.step();
+        meta.reset();
+    }
+    for (const auto& [key, value] : userMeta) {
+        meta.bindText(1, key);
+        meta.bindText(2, value);
         meta.step();
         meta.reset();
     }
@@ -150,10 +159,12 @@ std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFiel
         writeError(path, QStringLiteral("its folder does not exist"));
     // A table written over an older file keeps its IDs ahead of every ID that file gave.
     nextId = std::max(nextId, nextIdInFile(target));
+    // The caller's metadata belongs to the file, not to one table object: a rewrite keeps it.
+    const auto userMeta = userMetadataInFile(target);
     try {
         out.open();
         SqlDb db(out.temporaryPath(), SQLITE_OPEN_READWRITE);
-        fillNewFile(db, defs, rows, index, nextId, pictures);
+        fillNewFile(db, defs, rows, index, nextId, pictures, userMeta);
         db.close();
         out.commit();
     } catch (const platform::os::FileError& e) {
@@ -169,9 +180,7 @@ std::unique_ptr<TableConnection> connectTableFile(const QString& path,
                                                   const std::vector<TFieldDef>& defs)
 {
     auto db = std::make_unique<SqlDb>(path, SQLITE_OPEN_READWRITE);
-    sqlite3_busy_timeout(db->handle(), kBusyTimeoutMs);
-    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    useOwnFileSettings(*db);
     const auto id = identityOf(path);
     if (!id)
         writeError(path, QStringLiteral("it disappeared after it was written"));

@@ -14,12 +14,16 @@ constexpr quint32 kApplicationId = 0x514D5442; // "QMTB" in the SQLite header
 // 2: row ids are never reused (meta "next_rowid"), so a row id names one row for the file's life.
 constexpr int kFormatVersion = 2;
 constexpr int kPageSize = 16384;
-constexpr qint64 kMaxUntrustedFileBytes = qint64(1) << 30;
-constexpr int kMaxUntrustedValueBytes = 256 << 20;
+// Caps for every table file, ours or from outside: a larger file or value is refused with a
+// clear error instead of being loaded whole.
+constexpr qint64 kMaxTableFileBytes = qint64(1) << 30;
+constexpr int kMaxValueBytes = 256 << 20;
 constexpr int kMaxIndexText = 4096;
 constexpr int kBusyTimeoutMs = 10000;
 
 inline const char* const kFormatName = "quillmere-table";
+// Meta keys of the caller's own metadata (TableFileMetadata) carry this prefix.
+inline const char* const kUserMetaPrefix = "user:";
 inline const char* const kCreateMeta =
     "CREATE TABLE meta(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 inline const char* const kCreateFields = "CREATE TABLE fields(pos INTEGER PRIMARY KEY, name TEXT "

@@ -196,7 +196,7 @@ TEST(TableFileSafety, AFileFromOutsideIsReadOnlyThroughTheTablesOwnFields)
     expectTableError([&] { more.LoadFromFile(path); }, {path, "lacks the field 'Extra'"});
 }
 
-TEST(TableFileSafety, OversizedFilesFromOutsideAreRefusedBeforeReading)
+TEST(TableFileSafety, OversizedFilesOursOrFromOutsideAreRefusedBeforeReading)
 {
     qmtest::DataFolder dir;
     const QString path = writeBaseHeaders(dir, "huge.cds");
@@ -210,7 +210,7 @@ TEST(TableFileSafety, OversizedFilesFromOutsideAreRefusedBeforeReading)
         defineHeaders(t);
         t.SetReadOnly(readOnly);
         t.SetFileName(path);
-        expectTableError([&] { t.Open(); }, {path, readOnly ? "too large" : "damaged"});
+        expectTableError([&] { t.Open(); }, {path, "too large"});
     }
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);
     EXPECT_EQ(QFileInfo(path).size(), (qint64(1) << 30) + 16384);

@@ -1,0 +1,24 @@
+#pragma once
+
+// Table files as files: proving one is ours, and a few texts of the caller's own kept inside it.
+
+#include "platform/table/ClientDataSet.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace platform {
+
+// Proves path a table file of ours holding exactly these fields, reading it as a file from
+// outside: read-only, the header, application id and size caps, SQLite's quick check, the
+// schema and every row's values. Throws TableError naming the path and the fault; never writes.
+void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected);
+
+// Small texts by key, stored inside a table file and kept by every later save of it, whole or
+// incremental, by any table object. A missing key reads as empty. Both throw TableError when
+// path is not a readable table file.
+QString TableFileMetadata(const QString& path, const QString& key);
+void SetTableFileMetadata(const QString& path, const QString& key, const QString& value);
+
+} // namespace platform
