@@ -1,5 +1,6 @@
 #include "catalogue/VimbrelM.h"
 
+#include "catalogue/DataFolderSafety.h"
 #include "catalogue/OptionsTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
@@ -51,7 +52,8 @@ TVimbrel1::~TVimbrel1()
 encryption::EncryptedTableFiles& TVimbrel1::EncryptedFiles()
 {
     if (!encryptedFiles_)
-        encryptedFiles_ = std::make_unique<encryption::EncryptedTableFiles>(*AESEncryption1);
+        encryptedFiles_ =
+            std::make_unique<encryption::EncryptedTableFiles>(*AESEncryption1, *Keyring);
     return *encryptedFiles_;
 }
 
@@ -160,6 +162,12 @@ void TVimbrel1::FormCreate()
     // 1-2: platform flags, data folder and the paths built from it.
     MAC_FLG = true;
     ROOTPATH = QDir::currentPath();
+    const QString refusal = catalogue::claimDataFolder(dataFolderLock_, ROOTPATH);
+    if (!refusal.isEmpty()) {
+        refused_ = true;
+        platform::ui::dialogs().notice(this, refusal);
+        return;
+    }
     Select().ExploreBtn->setEnabled(false);
     Select().ExploreBtn->setVisible(false);
     FILE_DELIM = QStringLiteral("/");
@@ -259,8 +267,9 @@ void TVimbrel1::openMediaTable(TClientDataSet& t, const QString& name, const QSt
         t.Close();
     const QString path = ROOTPATH + FILE_DELIM + name;
     t.SetFileName(path);
-    if (ENCRPTDATA_FLG)
-        EncryptedFiles().prepareForOpen(path, true);
+    EncryptedFiles().prepareForOpen(path, ENCRPTDATA_FLG, t.FieldDefs());
+    for (const QString& notice : EncryptedFiles().takeNotices())
+        platform::ui::dialogs().notice(this, notice);
     if (QFileInfo::exists(path))
         t.Open();
     else
@@ -317,6 +326,8 @@ void TVimbrel1::closeEvent(QCloseEvent* e)
 
 bool TVimbrel1::FormCloseQuery()
 {
+    if (refused_)
+        return true;
     const QRect g = geometry();
     WINLEFT = g.left();
     WINTOP = g.top();
@@ -329,27 +340,23 @@ bool TVimbrel1::FormCloseQuery()
             // Bounds are a convenience; closing goes on.
         }
     }
-    guarded(this, [this] { ClientDataSet1.Close(); });
     if (ENCRPTDATA_FLG)
-        guarded(this, [this] { encryptAtExit(); });
+        guarded(this, [this] { encryptAtExit(); }); // closes the tables first
+    else
+        guarded(this, [this] { ClientDataSet1.Close(); });
     return true;
 }
 
 void TVimbrel1::encryptAtExit()
 {
-    guarded(this, [this] { ClientDataSet2.Close(); });
-    if (SldShow1) {
-        guarded(this, [] { SldShow1->ClientDataSet2.Close(); });
-        guarded(this, [] { SldShow1->ClientDataSet3.Close(); });
-    }
     SetStatus(QStringLiteral("Encrypting Files - Please Wait. DO NOT Cancel."));
     Label1->repaint();
     QCoreApplication::processEvents();
 
-    QStringList files{ClientDataSet1.FileName(), ClientDataSet2.FileName()};
+    std::vector<TClientDataSet*> tables{&ClientDataSet1, &ClientDataSet2};
     if (SldShow1)
-        files << SldShow1->ClientDataSet2.FileName() << SldShow1->ClientDataSet3.FileName();
-    const auto result = EncryptedFiles().encryptAtExit(files);
+        tables.insert(tables.end(), {&SldShow1->ClientDataSet2, &SldShow1->ClientDataSet3});
+    const auto result = catalogue::closeAndEncrypt(EncryptedFiles(), tables);
     if (!result.leftPlain.isEmpty())
         platform::ui::dialogs().notice(this,
                                        QStringLiteral("These files were left unencrypted:\n") +
@@ -358,6 +365,8 @@ void TVimbrel1::encryptAtExit()
 
 void TVimbrel1::FormClose()
 {
+    if (refused_)
+        return;
     if (ClientDataSet1.Active())
         ClientDataSet1.Close();
     if (ClientDataSet2.Active())

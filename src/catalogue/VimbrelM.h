@@ -5,6 +5,8 @@
 // class (SelectTab, OrganizeTab, ShareTab, DistributeTab, OptionsTab).
 
 #include "catalogue/tables/OptionsTable.h"
+#include "encryption/CatalogueKey.h"
+#include "platform/os/FolderLock.h"
 #include "platform/table/ClientDataSet.h"
 
 #include <QLabel>
@@ -91,7 +93,12 @@ public:
     platform::TClientDataSet ClientDataSet2; // headers "MediaH.cds"
     platform::TClientDataSet ClientDataSet3; // options "Options.cds"
     std::unique_ptr<encryption::TAESEncryption> AESEncryption1;
+    // Where the catalogue keys come from (the old build key for now).
+    std::unique_ptr<encryption::CatalogueKeyring> Keyring =
+        std::make_unique<encryption::BuildKeyring>();
     encryption::EncryptedTableFiles& EncryptedFiles();
+    // True when another copy holds the data folder: this copy ends without writing anything.
+    bool Refused() const { return refused_; }
 
     // --- frame ---
     QTabWidget* TabControl1 = nullptr;
@@ -176,6 +183,8 @@ private:
     catalogue::DistributeTab* distribute_ = nullptr;
     catalogue::OptionsTab* options_ = nullptr;
     std::unique_ptr<encryption::EncryptedTableFiles> encryptedFiles_;
+    platform::os::FolderLock dataFolderLock_;
+    bool refused_ = false;
     bool shownOnce_ = false;
     bool closed_ = false;
 };

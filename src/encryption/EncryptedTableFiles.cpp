@@ -1,82 +1,220 @@
 #include "encryption/EncryptedTableFiles.h"
 
+#include "platform/os/AtomicFile.h"
+#include "platform/table/TableFiles.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace encryption {
 
 namespace {
-
-// Takes a decryption's output and drops it: proves a ".enc" readable without writing.
-class DiscardDevice : public QIODevice {
-public:
-    DiscardDevice() { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 len) override { return len; }
-};
 
 QString absolute(const QString& path)
 {
     return QFileInfo(path).absoluteFilePath();
 }
 
+[[noreturn]] void refuseLink(const QString& path)
+{
+    throw std::runtime_error(QStringLiteral("The table file \"%1\" is a symbolic link. Table "
+                                            "files must be plain files; it was not opened.")
+                                 .arg(path)
+                                 .toStdString());
+}
+
+bool descends(const QString& plainPath, const QString& fingerprint)
+{
+    try {
+        return platform::TableFileMetadata(
+                   plainPath, QString::fromLatin1(EncryptedTableFiles::kFingerprintKey)) ==
+               fingerprint;
+    } catch (const std::exception&) {
+        return false; // not a readable table file: it cannot win over the ".enc"
+    }
+}
+
+// "<folder>/MediaD-kept-20261217-024501.cds", not taken yet.
+QString keptName(const QString& plainPath)
+{
+    const QFileInfo info(plainPath);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString candidate = info.dir().filePath(stem + QStringLiteral("-kept-") + stamp + suffix);
+    for (int n = 2; QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = info.dir().filePath(stem + QStringLiteral("-kept-") + stamp +
+                                        QStringLiteral("-%1").arg(n) + suffix);
+    return candidate;
+}
+
 } // namespace
 
-EncryptedTableFiles::EncryptedTableFiles(TAESEncryption& cipher) : cipher_(cipher) {}
+QString fileFingerprint(const QString& path)
+{
+    QFile in(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!in.open(QIODevice::ReadOnly) || !hash.addData(&in))
+        throw platform::os::FileError(
+            platform::os::fileErrorText("Cannot open", path, in.errorString()).toStdString());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+EncryptedTableFiles::EncryptedTableFiles(TAESEncryption& cipher, CatalogueKeyring& keys)
+    : cipher_(cipher), keys_(keys)
+{
+}
 
 QString EncryptedTableFiles::encryptedPathOf(const QString& plainPath)
 {
     return plainPath + QStringLiteral(".enc");
 }
 
-EncryptedTableFiles::OpenSource EncryptedTableFiles::prepareForOpen(const QString& plainPath,
-                                                                    bool encryptionOn)
+QStringList EncryptedTableFiles::takeNotices()
 {
+    return std::exchange(notices_, {});
+}
+
+void EncryptedTableFiles::remember(const QString& encPath, EncState state)
+{
+    const QString key = absolute(encPath);
+    const auto it = seen_.constFind(key);
+    if (it != seen_.cend() && *it == EncState::Failed)
+        return; // a copy that failed once is never overwritten in this run
+    seen_.insert(key, state);
+}
+
+EncryptedTableFiles::OpenSource
+EncryptedTableFiles::prepareForOpen(const QString& plainPath, bool encryptionOn,
+                                    const std::vector<platform::TFieldDef>& expected)
+{
+    const QString encPath = encryptedPathOf(plainPath);
     const QFileInfo plain(plainPath);
-    const QFileInfo enc(encryptedPathOf(plainPath));
-    if (!encryptionOn || !enc.exists())
+    const QFileInfo enc(encPath);
+    if (plain.isSymLink())
+        refuseLink(plainPath);
+    if (enc.isSymLink())
+        refuseLink(encPath);
+    if (!enc.exists())
         return plain.exists() ? OpenSource::Plain : OpenSource::Missing;
 
-    const QString key = absolute(enc.filePath());
-    if (plain.exists() && plain.lastModified() >= enc.lastModified()) {
-        // The plain file is current; the ".enc" may be overwritten at exit only if it reads.
-        if (!seen_.contains(key))
-            seen_.insert(key, verifyReadable(enc.filePath()) ? EncState::ReadOk : EncState::Failed);
-        return OpenSource::Plain;
+    const QString fingerprint = fileFingerprint(encPath);
+    if (plain.exists()) {
+        if (descends(plainPath, fingerprint)) {
+            remember(encPath, EncState::ReadOk); // proven when the plain file was made from it
+            return OpenSource::Plain;
+        }
+        // With encryption off a plain file of its own is the catalogue; the ".enc" stays alone.
+        if (!encryptionOn)
+            return OpenSource::Plain;
+        QString kept;
+        decryptProven(plainPath, encPath, expected, fingerprint, [&] {
+            kept = keptName(plainPath);
+            if (std::rename(QFile::encodeName(plainPath).constData(),
+                            QFile::encodeName(kept).constData()) != 0)
+                throw platform::os::FileError(
+                    platform::os::fileErrorText("Cannot rename", plainPath,
+                                                QString::fromLocal8Bit(std::strerror(errno)))
+                        .toStdString());
+        });
+        notices_ << QStringLiteral("The table file \"%1\" does not come from its encrypted copy "
+                                   "\"%2\". The encrypted copy was opened; the other file is "
+                                   "kept as \"%3\".")
+                        .arg(plainPath, encPath, kept);
+        return OpenSource::Conflict;
     }
-    try {
-        cipher_.DecryptFileW(enc.filePath(), plainPath);
-    } catch (...) {
-        seen_.insert(key, EncState::Failed);
-        throw;
-    }
-    seen_.insert(key, EncState::ReadOk);
+    // The only copy is opened also with encryption off (the next exit then stores it plain).
+    decryptProven(plainPath, encPath, expected, fingerprint, {});
     return OpenSource::Decrypted;
 }
 
-bool EncryptedTableFiles::verifyReadable(const QString& encPath)
+void EncryptedTableFiles::decryptProven(const QString& plainPath, const QString& encPath,
+                                        const std::vector<platform::TFieldDef>& expected,
+                                        const QString& fingerprint,
+                                        const std::function<void()>& beforeCommit)
 {
-    QFile in(encPath);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    DiscardDevice sink;
+    QString failure;
     try {
-        cipher_.DecryptStream(in, sink);
-        return true;
-    } catch (const std::exception&) {
+        for (const QString& key : keys_.decryptionKeys()) {
+            QString why;
+            if (tryKey(key, plainPath, encPath, expected, fingerprint, beforeCommit, &why)) {
+                remember(encPath, EncState::ReadOk);
+                return;
+            }
+            if (failure.isEmpty())
+                failure = why; // the first key's reason tells the most
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    remember(encPath, EncState::Failed);
+    throw std::runtime_error(
+        QStringLiteral("The encrypted file \"%1\" could not be read: it was written with another "
+                       "key or is damaged (%2). It and \"%3\" are kept as they were, and the "
+                       "encrypted file is not written over in this run.")
+            .arg(encPath, failure.isEmpty() ? QStringLiteral("no key") : failure, plainPath)
+            .toStdString());
+}
+
+bool EncryptedTableFiles::tryKey(const QString& key, const QString& plainPath,
+                                 const QString& encPath,
+                                 const std::vector<platform::TFieldDef>& expected,
+                                 const QString& fingerprint,
+                                 const std::function<void()>& beforeCommit, QString* failure)
+{
+    platform::os::AtomicFile out(plainPath, 0600);
+    try {
+        cipher_.setKey(key);
+        QFile in(encPath);
+        if (!in.open(QIODevice::ReadOnly))
+            throw platform::os::FileError(
+                platform::os::fileErrorText("Cannot open", encPath, in.errorString())
+                    .toStdString());
+        out.open();
+        cipher_.DecryptStream(in, out.device());
+        if (!out.device().flush())
+            throw platform::os::FileError(
+                platform::os::fileErrorText("Cannot write", plainPath, out.device().errorString())
+                    .toStdString());
+        platform::CheckTableFile(out.temporaryPath(), expected);
+        platform::SetTableFileMetadata(out.temporaryPath(), QString::fromLatin1(kFingerprintKey),
+                                       fingerprint);
+    } catch (const std::exception& e) {
+        *failure = QString::fromUtf8(e.what());
+        if (!out.temporaryPath().isEmpty())
+            failure->replace(out.temporaryPath(), QStringLiteral("the decrypted copy"));
+        out.discard();
         return false;
     }
+    if (beforeCommit)
+        beforeCommit();
+    out.commit();
+    return true;
 }
 
 EncryptedTableFiles::ExitResult EncryptedTableFiles::encryptAtExit(const QStringList& plainPaths)
 {
     ExitResult result;
+    QString key, keyFailure;
     for (const QString& plainPath : plainPaths) {
-        if (plainPath.isEmpty() || !QFileInfo(plainPath).isFile())
+        if (plainPath.isEmpty())
+            continue;
+        const QFileInfo plain(plainPath);
+        if (plain.isSymLink()) { // deleting it would leave its target in plain text
+            result.leftPlain << plainPath + QStringLiteral(": it is a symbolic link");
+            continue;
+        }
+        if (!plain.isFile())
             continue;
         const QString encPath = encryptedPathOf(plainPath);
         const auto state = seen_.constFind(absolute(encPath));
@@ -88,18 +226,32 @@ EncryptedTableFiles::ExitResult EncryptedTableFiles::encryptAtExit(const QString
             result.leftPlain << plainPath + QStringLiteral(": ") + reason;
             continue;
         }
+        if (key.isEmpty() && keyFailure.isEmpty()) {
+            try {
+                key = keys_.encryptionKey();
+                cipher_.setKey(key);
+            } catch (const std::exception& e) {
+                key.clear();
+                keyFailure =
+                    QStringLiteral("no key to encrypt with: ") + QString::fromUtf8(e.what());
+            }
+        }
+        if (!keyFailure.isEmpty()) {
+            result.leftPlain << plainPath + QStringLiteral(": ") + keyFailure;
+            continue;
+        }
         try {
             cipher_.EncryptFileW(plainPath, encPath);
         } catch (const std::exception& e) {
             result.leftPlain << plainPath + QStringLiteral(": ") + QString::fromUtf8(e.what());
             continue;
         }
-        seen_.insert(absolute(encPath), EncState::ReadOk); // ours now
-        QFile plain(plainPath);
-        if (!plain.remove()) {
+        remember(encPath, EncState::ReadOk); // ours now
+        QFile plainFile(plainPath);
+        if (!plainFile.remove()) {
             result.leftPlain << plainPath +
                                     QStringLiteral(": the plain file could not be deleted (") +
-                                    plain.errorString() + QStringLiteral(")");
+                                    plainFile.errorString() + QStringLiteral(")");
             continue;
         }
         result.encrypted << plainPath;

@@ -1,37 +1,55 @@
 #pragma once
 
 // The one rule for encrypted catalogue tables, used by every table opener and at exit:
-//  - open: with encryption on, "<table>.enc" is decrypted over the plain file only when there
-//    is no plain file or the ".enc" is newer (a newer plain file holds saves of this or a
-//    crashed run); the decryption replaces the plain file atomically, so a failure leaves both
-//    files as they were;
-//  - exit: a table is encrypted only when its ".enc" was absent or read successfully in this
-//    run, so a ".enc" that could not be read (or was never looked at) is never overwritten;
-//    the ".enc" is written atomically before the plain file is deleted.
+//  - open: a decrypted ".enc" is only a candidate (a private temporary file) until it is proven
+//    a table file of ours with the expected fields; only then does it replace the plain file.
+//    Each decryption records the ".enc"'s fingerprint inside the plain file, and saves keep it,
+//    so a plain file that descends from the ".enc" beside it (this or a crashed run's saves) is
+//    loaded as it is; one that does not is a conflict: the ".enc" is opened and the plain file
+//    kept under a dated name beside it. A ".enc" that cannot be proven with any key leaves both
+//    files as they were and is never overwritten in this run;
+//  - exit: a table is encrypted, always with the keyring's encryption key, only when its ".enc"
+//    was absent or proven in this run; the ".enc" is written atomically before the plain file
+//    is deleted.
+// Table files that are symbolic links are refused in both directions.
 
 #include "encryption/AESObj.h"
+#include "encryption/CatalogueKey.h"
+#include "platform/table/ClientDataSet.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 namespace encryption {
 
 class EncryptedTableFiles {
 public:
-    explicit EncryptedTableFiles(TAESEncryption& cipher);
+    EncryptedTableFiles(TAESEncryption& cipher, CatalogueKeyring& keys);
 
     // "<plainPath>.enc"
     static QString encryptedPathOf(const QString& plainPath);
+    // The metadata key of a plain table file that holds the SHA-256 (hex) of the ".enc" it was
+    // decrypted from.
+    static constexpr const char* kFingerprintKey = "encrypted-copy-sha256";
 
     enum class OpenSource {
         Plain,     // load the plain file (it was there and is current)
         Decrypted, // the plain file was just produced from its ".enc"
+        Conflict,  // as Decrypted; the plain file found there was kept under another name
         Missing,   // neither: create the table empty
     };
-    // Call just before opening a table bound to plainPath. Throws what the decryption throws
-    // (ECipherError, platform::os::FileError); both files are then as they were.
-    OpenSource prepareForOpen(const QString& plainPath, bool encryptionOn);
+    // Call just before opening a table bound to plainPath whose fields are `expected`. With
+    // encryption off the ".enc" is still opened when it is the only copy. Throws a clear
+    // std::exception when the ".enc" cannot be proven or a file is a link; both files are then
+    // as they were. A conflict adds a notice (takeNotices).
+    OpenSource prepareForOpen(const QString& plainPath, bool encryptionOn,
+                              const std::vector<platform::TFieldDef>& expected);
+    // Texts for the user gathered by the openers since the last call.
+    QStringList takeNotices();
 
     struct ExitResult {
         QStringList encrypted; // plain paths now held only as ".enc"
@@ -44,10 +62,24 @@ public:
 
 private:
     enum class EncState { ReadOk, Failed };
-    bool verifyReadable(const QString& encPath);
+    void remember(const QString& encPath, EncState state);
+    // Decrypts encPath with each key in turn into a candidate, proves it and records the
+    // fingerprint in it; beforeCommit runs just before it replaces plainPath. Throws when no
+    // key gives a table file of ours.
+    void decryptProven(const QString& plainPath, const QString& encPath,
+                       const std::vector<platform::TFieldDef>& expected, const QString& fingerprint,
+                       const std::function<void()>& beforeCommit);
+    bool tryKey(const QString& key, const QString& plainPath, const QString& encPath,
+                const std::vector<platform::TFieldDef>& expected, const QString& fingerprint,
+                const std::function<void()>& beforeCommit, QString* failure);
 
     TAESEncryption& cipher_;
+    CatalogueKeyring& keys_;
     QHash<QString, EncState> seen_; // by ".enc" path, for this run
+    QStringList notices_;
 };
+
+// The SHA-256 of a file's bytes in hex. Throws platform::os::FileError.
+QString fileFingerprint(const QString& path);
 
 } // namespace encryption
