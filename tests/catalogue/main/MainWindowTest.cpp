@@ -237,16 +237,18 @@ TEST_F(MainWindowTest, DamagedItemFileIsReportedAndKeptAsItWas)
     EXPECT_EQ(qmtest::readAll(file("MediaD.cds")), junk);
 }
 
-TEST_F(MainWindowTest, EncryptionOffLeavesAnEncryptedCopyAlone)
+TEST_F(MainWindowTest, EncryptionOffReportsAnUnreadableEncryptedCopyAndLeavesItAlone)
 {
-    // Encryption off and only an encrypted copy: an empty table, the copy left alone.
+    // Encryption off and only an encrypted copy that cannot be read: no empty table hides it.
     const QByteArray enc(48, 'x');
     data.write("MediaD.cds.enc", enc);
     TVimbrel1& m = start();
-    EXPECT_TRUE(m.ClientDataSet1.Active());
-    EXPECT_EQ(m.ClientDataSet1.RecordCount(), 0);
+    EXPECT_FALSE(m.ClientDataSet1.Active());
+    const QString all = dialogs.script.notices().join("\n");
+    EXPECT_TRUE(all.contains(file("MediaD.cds.enc"))) << all.toStdString();
     stop();
     EXPECT_EQ(qmtest::readAll(file("MediaD.cds.enc")), enc);
+    EXPECT_FALSE(exists("MediaD.cds"));
 }
 
 TEST_F(MainWindowTest, EachTabsHelpButtonOpensItsTopic)
