@@ -10,7 +10,15 @@ namespace catalogue {
 
 QString claimDataFolder(platform::os::FolderLock& lock, const QString& root)
 {
-    if (!lock.tryLock(root))
+    bool locked = false;
+    try {
+        locked = lock.tryLock(root);
+    } catch (const platform::os::FileError& e) {
+        return QStringLiteral("The data folder \"%1\" cannot be locked for this copy of "
+                              "Quillmere (%2). This copy ends without changing anything.")
+            .arg(root, QString::fromUtf8(e.what()));
+    }
+    if (!locked)
         return QStringLiteral("Another copy of Quillmere is already using the data folder "
                               "\"%1\". This copy ends without changing anything.")
             .arg(root);

@@ -15,8 +15,8 @@ namespace catalogue {
 
 // Takes lock on root; then, under it, removes the temporary files a killed run left in root
 // and its "SlideShow" folder (decryption candidates and unfinished writes, which may hold
-// plain text). Returns the message for the user when another copy holds the folder (nothing is
-// written then), else an empty text.
+// plain text). Returns the message for the user when another copy holds the folder or no lock
+// can be made there (nothing is written then), else an empty text.
 QString claimDataFolder(platform::os::FolderLock& lock, const QString& root);
 
 // Closes each table (writing its pending changes), then encrypts the files of those that
