@@ -446,6 +446,10 @@ namespace platform {
 void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected)
 {
     using namespace detail;
+    if (expected.empty())
+        throwError(QStringLiteral("Table file %1 cannot be checked without the fields it must "
+                                  "hold")
+                       .arg(path));
     if (QFileInfo(path).isSymLink())
         fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
     checkHeader(path);
