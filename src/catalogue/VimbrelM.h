@@ -93,7 +93,8 @@ public:
     platform::TClientDataSet ClientDataSet2; // headers "MediaH.cds"
     platform::TClientDataSet ClientDataSet3; // options "Options.cds"
     std::unique_ptr<encryption::TAESEncryption> AESEncryption1;
-    // Where the catalogue keys come from (the old build key for now).
+    // Where the catalogue keys come from (the old build key for now). Replace it before the
+    // first table is opened: EncryptedFiles() keeps a reference to it.
     std::unique_ptr<encryption::CatalogueKeyring> Keyring =
         std::make_unique<encryption::BuildKeyring>();
     encryption::EncryptedTableFiles& EncryptedFiles();

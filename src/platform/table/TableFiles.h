@@ -12,7 +12,8 @@ namespace platform {
 
 // Proves path a table file of ours holding exactly these fields, reading it as a file from
 // outside: read-only, the header, application id and size caps, SQLite's quick check, the
-// schema and every row's values. Throws TableError naming the path and the fault; never writes.
+// schema and every row's values (of pictures only their kind). Throws TableError naming the
+// path and the fault; never writes.
 void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected);
 
 // Small texts by key, stored inside a table file and kept by every later save of it, whole or
