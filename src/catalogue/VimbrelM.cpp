@@ -10,6 +10,7 @@
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
 #include "encryption/EncryptedTableFiles.h"
+#include "encryption/UserCatalogueKeyring.h"
 #include "platform/dialogs/Guard.h"
 #include "platform/os/Resources.h"
 #include "presentation/SldShow.h"
@@ -38,6 +39,7 @@ TVimbrel1::TVimbrel1(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Vimbrel1"));
     AESEncryption1 = std::make_unique<encryption::TAESEncryption>();
     AESEncryption1->setKey(encryption::CatalogueKey());
+    Keyring = encryption::makeUserCatalogueKeyring();
     buildFrame();
     connectFrameButtons();
     guarded(this, [this] { FormCreate(); });

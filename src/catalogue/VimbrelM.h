@@ -95,8 +95,7 @@ public:
     std::unique_ptr<encryption::TAESEncryption> AESEncryption1;
     // Where the catalogue keys come from (the old build key for now). Replace it before the
     // first table is opened: EncryptedFiles() keeps a reference to it.
-    std::unique_ptr<encryption::CatalogueKeyring> Keyring =
-        std::make_unique<encryption::BuildKeyring>();
+    std::unique_ptr<encryption::CatalogueKeyring> Keyring; // the user's own key
     encryption::EncryptedTableFiles& EncryptedFiles();
     // True when another copy holds the data folder: this copy ends without writing anything.
     bool Refused() const { return refused_; }

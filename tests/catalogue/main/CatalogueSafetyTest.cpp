@@ -9,6 +9,7 @@
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
+#include "encryption/UserCatalogueKeyring.h"
 #include "platform/os/FolderLock.h"
 #include "support/TestSupport.h"
 
@@ -76,6 +77,12 @@ protected:
     }
 };
 
+// The key the program encrypts with: the user's own, from this test process's key store.
+QString userKey()
+{
+    return encryption::makeUserCatalogueKeyring()->encryptionKey();
+}
+
 QByteArray encryptWith(const QString& key, const QString& plainPath)
 {
     encryption::TAESEncryption cipher;
@@ -86,14 +93,14 @@ QByteArray encryptWith(const QString& key, const QString& plainPath)
     return bytes;
 }
 
-// The real item table encrypted with another key until the catalogue key's decryption passes
+// The real item table encrypted with another key until the user key's decryption passes
 // the padding check (about one try in fifteen).
 QByteArray wrongKeyPassingPadding(const QString& plainPath)
 {
     for (int attempt = 0; attempt < 5000; ++attempt) {
         QByteArray bytes = encryptWith(QStringLiteral("Someone-else-key"), plainPath);
         encryption::TAESEncryption cipher;
-        cipher.setKey(encryption::CatalogueKey());
+        cipher.setKey(userKey());
         QBuffer in(&bytes), sink;
         in.open(QIODevice::ReadOnly);
         sink.open(QIODevice::WriteOnly);
@@ -124,7 +131,7 @@ TEST_F(CatalogueSafetyTest, AnUnreadableEncryptedTableLeavesBothFilesByteIdentic
             encryptedRun({"/p/a.jpg", "/p/b.jpg"});
             // The catalogue's own table, decrypted by hand, then spoiled.
             encryption::TAESEncryption cipher;
-            cipher.setKey(encryption::CatalogueKey());
+            cipher.setKey(userKey());
             cipher.DecryptFileW(file("MediaD.cds.enc"), keep.file("real.cds"));
             QByteArray bad = wrongKey ? wrongKeyPassingPadding(keep.file("real.cds"))
                                       : qmtest::readAll(file("MediaD.cds.enc"));
