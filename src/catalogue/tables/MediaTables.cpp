@@ -1,5 +1,7 @@
 #include "catalogue/tables/MediaTables.h"
 
+#include <QLocale>
+
 namespace catalogue {
 
 using platform::FieldType;
@@ -71,6 +73,11 @@ QString FlopDate(const QDateTime& when)
            QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')) +
            QStringLiteral("%1").arg(d.day(), 2, 10, QLatin1Char('0')) + QString::number(t.hour()) +
            QString::number(t.minute()) + QString::number(t.second());
+}
+
+QString localeDateTime(const QDateTime& when)
+{
+    return QLocale().toString(when, QLocale::ShortFormat);
 }
 
 } // namespace catalogue

@@ -30,4 +30,8 @@ void defineMediaItemTable(platform::TClientDataSet& t);
 // separators: 5 March 2024 14:07:09 → "202403051479".
 QString FlopDate(const QDateTime& when);
 
+// The locale's short date and time ("12/17/26 3:18 AM" in the US), the text written into
+// LastUpdated by added files and into a group's DateCreated.
+QString localeDateTime(const QDateTime& when);
+
 } // namespace catalogue
