@@ -151,12 +151,50 @@ void TClientDataSet::Impl::saveBound()
     }
 }
 
+// Each listener still registered when its turn comes is called, so one may remove another.
+void TClientDataSet::Impl::notify(TDataEvent event, int field)
+{
+    std::vector<int> ids;
+    for (const auto& l : listeners)
+        ids.push_back(l.first);
+    for (int id : ids) {
+        const auto it = std::find_if(listeners.begin(), listeners.end(),
+                                     [id](const auto& l) { return l.first == id; });
+        if (it == listeners.end())
+            continue;
+        const TDataListener listener = it->second; // it may remove itself
+        if (event == TDataEvent::UpdateRecord) {
+            listener(event, field);
+            continue;
+        }
+        try {
+            listener(event, field);
+        } catch (const std::exception& e) {
+            qWarning() << "a table listener failed:" << e.what();
+        }
+    }
+}
+
+int TClientDataSet::AddDataListener(TDataListener listener)
+{
+    const int id = d->nextListenerId++;
+    d->listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void TClientDataSet::RemoveDataListener(int id)
+{
+    std::erase_if(d->listeners, [id](const auto& l) { return l.first == id; });
+}
+
 // --- TClientDataSet: definitions and lifecycle ---
 
 TClientDataSet::TClientDataSet() : d(std::make_unique<Impl>()) {}
 
 TClientDataSet::~TClientDataSet()
 {
+    d->notify(TDataEvent::Destroying);
+    d->listeners.clear();
     try {
         Close();
     } catch (const std::exception& e) {
@@ -244,6 +282,7 @@ void TClientDataSet::CreateDataSet()
     d->active = true;
     d->state = TDataSetState::dsBrowse;
     d->rebuildView();
+    d->notify(TDataEvent::RecordChanged);
 }
 
 void TClientDataSet::Open()
@@ -283,6 +322,7 @@ void TClientDataSet::LoadFromFile(const QString& path)
     d->pos = 0;
     d->bof = true;
     d->eof = d->view.empty();
+    d->notify(TDataEvent::RecordChanged);
 }
 
 void TClientDataSet::Close()
@@ -298,17 +338,13 @@ void TClientDataSet::Close()
     d->active = false;
     d->modified = false;
     d->state = TDataSetState::dsInactive;
+    d->notify(TDataEvent::RecordChanged);
 }
 
 void TClientDataSet::SaveToFile(const QString& path)
 {
     d->requireActive();
-    if (d->inEditMode()) {
-        if (d->touched)
-            Post();
-        else
-            Cancel();
-    }
+    PostOrCancelPending();
     if (!path.isEmpty() && !samePath(path, d->fileName)) {
         // Pictures not loaded are copied from the bound file one at a time.
         writeWholeTable(path, d->defs, d->rowsInSeqOrder(), d->indexNames, d->nextId,
@@ -320,6 +356,7 @@ void TClientDataSet::SaveToFile(const QString& path)
     if (d->readOnly)
         d->fail(QStringLiteral("the file was opened read-only and is never written"));
     d->saveBound();
+    d->notify(TDataEvent::StateChanged); // Modified() is false now
 }
 
 } // namespace platform

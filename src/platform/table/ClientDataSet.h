@@ -43,6 +43,17 @@ struct TFieldDef {
 
 enum class TDataSetState { dsInactive, dsBrowse, dsInsert, dsEdit };
 
+// What a table tells its listeners (controls bound to its fields, navigators).
+enum class TDataEvent {
+    RecordChanged, // the cursor, the rows, the current row's values or the open state changed
+    FieldChanged,  // one field of the row being inserted or edited was set
+    StateChanged,  // Edit began, or a save: the same values
+    UpdateRecord,  // about to post or leave the row: store what is typed but not stored yet
+    Destroying,    // the table is going away; forget it
+};
+// field is the field's position for FieldChanged, else -1.
+using TDataListener = std::function<void(TDataEvent event, int field)>;
+
 class TClientDataSet;
 
 // One field of the current row. Values are read and written in any of the access kinds where
@@ -173,6 +184,14 @@ public:
 
     // True when rows changed since the last load or save.
     bool Modified() const;
+
+    // --- listeners ---
+    // Calls listener after each change of cursor, rows, state or field value, and before a
+    // post or a move (UpdateRecord). An exception from UpdateRecord stops the operation before
+    // it changes anything; one from another event is logged and dropped. Listeners may read
+    // the table and, on UpdateRecord, write fields. Returns the id for RemoveDataListener.
+    int AddDataListener(TDataListener listener);
+    void RemoveDataListener(int id);
 
 private:
     friend class TField;

@@ -98,6 +98,7 @@ void TClientDataSet::Impl::setValue(int i, Value v)
     buffer[size_t(i)] = std::move(v);
     bufferChanged[size_t(i)] = true;
     touched = true;
+    notify(TDataEvent::FieldChanged, i);
 }
 
 // --- TClientDataSet: field lookup ---

@@ -70,6 +70,7 @@ TClientDataSet::Impl::Value TClientDataSet::Impl::wantedValue(const TFieldDef& d
 
 void TClientDataSet::PostOrCancelPending()
 {
+    d->notify(TDataEvent::UpdateRecord);
     if (!d->inEditMode())
         return;
     if (d->touched)
@@ -93,8 +94,10 @@ void TClientDataSet::SetIndexFieldNames(const QString& names)
     d->indexNames = names;
     d->indexFromFile = false;
     d->indexFields = std::move(fields);
-    if (d->active)
+    if (d->active) {
         d->rebuildView();
+        d->notify(TDataEvent::RecordChanged);
+    }
 }
 
 const QString& TClientDataSet::Filter() const
@@ -116,8 +119,10 @@ void TClientDataSet::SetFilter(const QString& filter)
     if (d->active)
         PostOrCancelPending();
     d->filter = filter;
-    if (d->active && d->filtered)
+    if (d->active && d->filtered) {
         d->rebuildView();
+        d->notify(TDataEvent::RecordChanged);
+    }
 }
 
 bool TClientDataSet::Filtered() const
@@ -130,8 +135,10 @@ void TClientDataSet::SetFiltered(bool on)
     if (d->active)
         PostOrCancelPending();
     d->filtered = on;
-    if (d->active)
+    if (d->active) {
         d->rebuildView();
+        d->notify(TDataEvent::RecordChanged);
+    }
 }
 
 bool TClientDataSet::Locate(const QString& keyFields, const QVariant& value)
@@ -165,9 +172,11 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariantList& values
         if (match) {
             d->pos = int(r);
             d->eof = d->bof = false;
+            d->notify(TDataEvent::RecordChanged);
             return true;
         }
     }
+    d->notify(TDataEvent::RecordChanged); // a pending row may have been posted
     return false;
 }
 
@@ -180,6 +189,7 @@ void TClientDataSet::First()
     d->pos = 0;
     d->bof = true;
     d->eof = d->view.empty();
+    d->notify(TDataEvent::RecordChanged);
 }
 
 void TClientDataSet::Next()
@@ -192,6 +202,7 @@ void TClientDataSet::Next()
     } else {
         d->eof = true;
     }
+    d->notify(TDataEvent::RecordChanged);
 }
 
 void TClientDataSet::Prior()
@@ -204,6 +215,7 @@ void TClientDataSet::Prior()
     } else {
         d->bof = true;
     }
+    d->notify(TDataEvent::RecordChanged);
 }
 
 void TClientDataSet::Last()
@@ -213,6 +225,7 @@ void TClientDataSet::Last()
     d->pos = std::max(0, int(d->view.size()) - 1);
     d->eof = true;
     d->bof = d->view.empty();
+    d->notify(TDataEvent::RecordChanged);
 }
 
 bool TClientDataSet::Eof() const
@@ -242,6 +255,8 @@ void TClientDataSet::Append()
     d->bufferChanged.assign(d->defs.size(), false);
     d->editing = nullptr;
     d->state = TDataSetState::dsInsert;
+    // Before the defaults, so controls show the empty row and the handler's choices reach it.
+    d->notify(TDataEvent::RecordChanged);
     if (OnNewRecord) {
         try {
             OnNewRecord(*this);
@@ -265,11 +280,13 @@ void TClientDataSet::Edit()
     d->bufferChanged.assign(d->defs.size(), false);
     d->touched = false;
     d->state = TDataSetState::dsEdit;
+    d->notify(TDataEvent::StateChanged);
 }
 
 void TClientDataSet::Post()
 {
     d->requireActive();
+    d->notify(TDataEvent::UpdateRecord);
     if (!d->inEditMode())
         return;
     if (BeforePost)
@@ -308,6 +325,7 @@ void TClientDataSet::Post()
     d->buffer.clear();
     d->editing = nullptr;
     d->state = TDataSetState::dsBrowse;
+    d->notify(TDataEvent::RecordChanged);
 }
 
 void TClientDataSet::Cancel()
@@ -317,6 +335,7 @@ void TClientDataSet::Cancel()
     d->buffer.clear();
     d->editing = nullptr;
     d->state = TDataSetState::dsBrowse;
+    d->notify(TDataEvent::RecordChanged);
 }
 
 void TClientDataSet::Delete()
@@ -339,6 +358,7 @@ void TClientDataSet::Delete()
                                [row](const auto& r) { return r.get() == row; }));
     d->pos = std::clamp(d->pos, 0, std::max(0, int(d->view.size()) - 1));
     d->eof = d->bof = d->view.empty();
+    d->notify(TDataEvent::RecordChanged);
 }
 
 } // namespace platform

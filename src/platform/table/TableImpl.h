@@ -53,6 +53,10 @@ struct TClientDataSet::Impl {
     qint64 nextId = 1;
     qint64 nextSeq = 1;
 
+    std::vector<std::pair<int, TDataListener>> listeners;
+    int nextListenerId = 1;
+    void notify(TDataEvent event, int field = -1);
+
     QString where() const;
     [[noreturn]] void fail(const QString& message) const;
     void requireActive() const;
