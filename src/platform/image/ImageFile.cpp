@@ -68,7 +68,7 @@ QString readerReason(const QImageReader& reader)
     }
 }
 
-ImageResult decode(QImageReader& reader, const QString& name, QSize box)
+ImageResult decode(QImageReader& reader, const QString& name, const SizeRule& rule)
 {
     applyAllocationLimit();
     reader.setAutoTransform(true);
@@ -79,11 +79,11 @@ ImageResult decode(QImageReader& reader, const QString& name, QSize box)
 
     const QSize raw = reader.size();
     QSize rawTarget;
-    if (raw.isValid() && box.isValid()) {
-        // The scaled size applies before the EXIF rotation, so fit the rotated box.
+    if (raw.isValid() && rule) {
+        // The scaled size applies before the EXIF rotation, so size the rotated picture.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize upright = turned ? raw.transposed() : raw;
-        const QSize target = fitWithin(upright, box);
+        const QSize target = rule(upright).boundedTo(upright);
         rawTarget = turned ? target.transposed() : target;
     }
     if (raw.isValid() && decodeBytesNeeded(reader, raw, rawTarget) > kAllocationLimitBytes)
@@ -95,13 +95,22 @@ ImageResult decode(QImageReader& reader, const QString& name, QSize box)
     if (!reader.read(&image))
         return {{}, readError(name, readerReason(reader))};
     // Formats that do not tell their size up front are reduced after decoding.
-    if (box.isValid() && !rawTarget.isValid() && image.size() != fitWithin(image.size(), box))
-        image = image.scaled(fitWithin(image.size(), box), Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
+    if (rule && !rawTarget.isValid()) {
+        const QSize target = rule(image.size()).boundedTo(image.size());
+        if (target != image.size())
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return {image, {}};
 }
 
-ImageResult decodePath(const QString& path, QSize box)
+SizeRule fitRule(QSize box)
+{
+    if (!box.isValid())
+        return {};
+    return [box](QSize size) { return fitWithin(size, box); };
+}
+
+ImageResult decodePath(const QString& path, const SizeRule& rule)
 {
     const QString name = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
@@ -112,7 +121,7 @@ ImageResult decodePath(const QString& path, QSize box)
     QImageReader reader(path);
     // Decide by content, so a photo with the wrong extension still opens.
     reader.setDecideFormatFromContent(true);
-    return decode(reader, name, box);
+    return decode(reader, name, rule);
 }
 
 } // namespace
@@ -133,7 +142,12 @@ ImageResult decodeFile(const QString& path)
 
 ImageResult decodeFileScaled(const QString& path, QSize box)
 {
-    return decodePath(path, box);
+    return decodePath(path, fitRule(box));
+}
+
+ImageResult decodeFileSized(const QString& path, const SizeRule& rule)
+{
+    return decodePath(path, rule);
 }
 
 ImageResult decodeBytes(const QByteArray& bytes, QSize box)
@@ -142,7 +156,7 @@ ImageResult decodeBytes(const QByteArray& bytes, QSize box)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return decode(reader, QStringLiteral("stored picture"), box);
+    return decode(reader, QStringLiteral("stored picture"), fitRule(box));
 }
 
 SaveResult encodeFile(const QImage& image, const QString& path, int quality)

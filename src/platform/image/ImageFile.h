@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QByteArray;
 
 namespace platform::image {
@@ -32,6 +34,13 @@ struct SaveResult {
 // Decodes a picture file so that it fits within box (aspect kept, never enlarged), upright.
 // JPEG files are reduced while decoding, so a large photo never exists at full size in memory.
 [[nodiscard]] ImageResult decodeFileScaled(const QString& path, QSize box);
+
+// Given a picture's upright size, the size to decode it at (never larger than it).
+using SizeRule = std::function<QSize(QSize upright)>;
+
+// Decodes a picture file at exactly the size rule gives, upright. JPEG files are reduced by a
+// power of two while decoding, then resized to that size.
+[[nodiscard]] ImageResult decodeFileSized(const QString& path, const SizeRule& rule);
 
 // Decodes picture bytes (a stored picture field); an invalid box means full size.
 [[nodiscard]] ImageResult decodeBytes(const QByteArray& bytes, QSize box = {});
