@@ -1,5 +1,6 @@
 #include "platform/ui/bind/Bindings.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -106,6 +107,17 @@ ComboBoxBinding::ComboBoxBinding(BindScope& scope, QComboBox* combo, const QStri
     : FieldBinding(scope, combo, field), combo_(combo)
 {
     connect(combo, &QComboBox::currentIndexChanged, this, &ComboBoxBinding::onIndexChanged);
+    // Filling or emptying the list moves the current entry too; that is no choice.
+    QAbstractItemModel* entries = combo->model();
+    connect(entries, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            &ComboBoxBinding::onEntriesChanging);
+    connect(entries, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &ComboBoxBinding::onEntriesChanging);
+    connect(entries, &QAbstractItemModel::modelAboutToBeReset, this,
+            &ComboBoxBinding::onEntriesChanging);
+    connect(entries, &QAbstractItemModel::rowsInserted, this, &ComboBoxBinding::onEntriesChanged);
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, &ComboBoxBinding::onEntriesChanged);
+    connect(entries, &QAbstractItemModel::modelReset, this, &ComboBoxBinding::onEntriesChanged);
     if (QLineEdit* edit = combo->lineEdit()) {
         connect(edit, &QLineEdit::textEdited, this, &ComboBoxBinding::onTextEdited);
         connect(edit, &QLineEdit::editingFinished, this, &ComboBoxBinding::onEditingFinished);
@@ -129,10 +141,23 @@ void ComboBoxBinding::store(TField& field)
 // A choice, by the user or by code, is written at once.
 void ComboBoxBinding::onIndexChanged()
 {
-    if (showing())
+    if (showing() || entriesChanging_)
         return;
     markPending();
     commitNow();
+}
+
+void ComboBoxBinding::onEntriesChanging()
+{
+    entriesChanging_ = true;
+}
+
+// The record's value may be in the list now, or no longer.
+void ComboBoxBinding::onEntriesChanged()
+{
+    entriesChanging_ = false;
+    if (!pending())
+        show();
 }
 
 void ComboBoxBinding::onTextEdited()

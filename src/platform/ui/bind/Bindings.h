@@ -49,7 +49,10 @@ private:
     void onIndexChanged();
     void onTextEdited();
     void onEditingFinished();
+    void onEntriesChanging();
+    void onEntriesChanged();
     QComboBox* combo_;
+    bool entriesChanging_ = false;
 };
 
 class LabelBinding : public FieldBinding {

@@ -106,6 +106,18 @@ TEST_F(Binding, ListChoicesAreWrittenAtOnce)
     EXPECT_EQ(table.FieldByName("Count").AsInteger(), 42);
 }
 
+TEST_F(Binding, FillingAListAgainIsNoChoice)
+{
+    openWith(people());
+    kind->clear();
+    EXPECT_EQ(kind->currentIndex(), -1);
+    kind->addItems({"Work", "Family", "Friends"});
+    EXPECT_EQ(kind->currentText(), "Family") << "the record's value, found in the new list";
+    kind->removeItem(1);
+    EXPECT_EQ(table.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(table.FieldByName("Kind").AsString(), "Family");
+}
+
 TEST_F(Binding, AnEditableListWritesAChoiceAtOnceAndTypedTextOnEnter)
 {
     openWith(people());
