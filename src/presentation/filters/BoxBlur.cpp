@@ -1,0 +1,92 @@
+#include "presentation/filters/BoxBlur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace presentation::filters {
+
+namespace {
+
+constexpr int64_t kOne = 65536; // fixed-point weight of a whole pixel
+
+struct Window {
+    int whole;     // pixels fully inside on each side
+    int64_t edge;  // weight of the two pixels just outside, 0..kOne
+    int64_t total; // sum of all weights
+};
+
+Window windowFor(double radius)
+{
+    const double r = std::max(0.0, radius);
+    Window w;
+    w.whole = int(std::floor(r));
+    w.edge = std::llround((r - w.whole) * kOne);
+    w.total = (2 * w.whole + 1) * kOne + 2 * w.edge;
+    return w;
+}
+
+inline uint8_t average(int64_t weighted, int64_t total)
+{
+    return uint8_t((weighted + total / 2) / total);
+}
+
+inline int clampIndex(int i, int size)
+{
+    return std::clamp(i, 0, size - 1);
+}
+
+// One row along x: running sum of the whole window plus the two fractional ends.
+void blurRow(const uint8_t* in, uint8_t* out, int width, int channels, const Window& w)
+{
+    for (int c = 0; c < channels; ++c) {
+        auto at = [&](int x) { return int64_t(in[clampIndex(x, width) * channels + c]); };
+        int64_t sum = 0;
+        for (int k = -w.whole; k <= w.whole; ++k)
+            sum += at(k);
+        for (int x = 0; x < width; ++x) {
+            const int64_t ends = at(x - w.whole - 1) + at(x + w.whole + 1);
+            out[x * channels + c] = average(sum * kOne + ends * w.edge, w.total);
+            sum += at(x + w.whole + 1) - at(x - w.whole);
+        }
+    }
+}
+
+// Rows [y0, y1) along y: one running sum per byte of a line.
+void blurColumns(const Plane& src, const Plane& dst, int y0, int y1, const Window& w)
+{
+    const int n = src.width * src.channels;
+    auto line = [&](int y) { return src.bits + clampIndex(y, src.height) * src.bytesPerLine; };
+    std::vector<int64_t> sum(n, 0);
+    for (int k = y0 - w.whole; k <= y0 + w.whole; ++k) {
+        const uint8_t* l = line(k);
+        for (int i = 0; i < n; ++i)
+            sum[i] += l[i];
+    }
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* before = line(y - w.whole - 1);
+        const uint8_t* after = line(y + w.whole + 1);
+        const uint8_t* leaving = line(y - w.whole);
+        uint8_t* out = dst.bits + y * dst.bytesPerLine;
+        for (int i = 0; i < n; ++i) {
+            out[i] = average(sum[i] * kOne + (int64_t(before[i]) + after[i]) * w.edge, w.total);
+            sum[i] += int64_t(after[i]) - leaving[i];
+        }
+    }
+}
+
+} // namespace
+
+void boxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double radius,
+                  const RowRunner& rows)
+{
+    const Window w = windowFor(radius);
+    rows.run(src.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            blurRow(src.bits + y * src.bytesPerLine, tmp.bits + y * tmp.bytesPerLine, src.width,
+                    src.channels, w);
+    });
+    rows.run(src.height, [&](int y0, int y1) { blurColumns(tmp, dst, y0, y1, w); });
+}
+
+} // namespace presentation::filters

@@ -1,0 +1,136 @@
+#include "presentation/filters/Filter.h"
+
+#include "platform/image/ImageFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace presentation::filters {
+
+namespace {
+
+constexpr qint64 kMostPictureBytes = qint64(platform::image::kAllocationLimitMB) * 1024 * 1024;
+constexpr auto kFormat = QImage::Format_ARGB32_Premultiplied;
+
+QString outOfMemory(const QString& filter, QSize size)
+{
+    return QStringLiteral("Not enough memory to apply the filter \"%1\" to a picture of %2 x %3 "
+                          "pixels.")
+        .arg(filter)
+        .arg(size.width())
+        .arg(size.height());
+}
+
+void checkPicture(const QString& filter, const QImage& picture, const char* role)
+{
+    if (picture.isNull())
+        throw FilterError(QStringLiteral("The filter \"%1\" has no %2 picture.")
+                              .arg(filter, QString::fromLatin1(role)));
+    if (qint64(picture.width()) * picture.height() * 4 > kMostPictureBytes)
+        throw FilterError(
+            QStringLiteral("The picture is too large for the filter \"%1\" (%2 x %3 pixels; at "
+                           "most %4 MB per picture).")
+                .arg(filter)
+                .arg(picture.width())
+                .arg(picture.height())
+                .arg(platform::image::kAllocationLimitMB));
+}
+
+QImage draw(const TFilterClass& c, const QImage& input, const std::vector<QVariant>& values,
+            int threads)
+{
+    const QString& name = c.FilterAttr().Name;
+    const QImage in = input.format() == kFormat ? input : input.convertToFormat(kFormat);
+    QImage out(input.size(), kFormat);
+    if (in.isNull() || out.isNull())
+        throw FilterError(outOfMemory(name, input.size()));
+    c.kernel()(in, out, KernelValues(c.FilterAttr(), values), RowRunner(threads));
+    return out;
+}
+
+} // namespace
+
+TFilter::TFilter(const TFilterClass& filterClass) : class_(filterClass)
+{
+    for (const TFilterValueRec& v : class_.FilterAttr().Values)
+        values_.push_back(v.Default);
+}
+
+int TFilter::indexOf(const QString& name) const
+{
+    const auto& values = FilterAttr().Values;
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    throw FilterError(
+        QStringLiteral("The filter \"%1\" has no parameter \"%2\".").arg(FilterAttr().Name, name));
+}
+
+void TFilter::SetFilterValuesAsFloat(const QString& name, double value)
+{
+    const int i = indexOf(name);
+    const TFilterValueRec& rec = FilterAttr().Values[i];
+    if (rec.ValueType != TFilterValueType::Float)
+        throw FilterError(QStringLiteral("The parameter \"%1\" of the filter \"%2\" is not a "
+                                         "number.")
+                              .arg(rec.Name, FilterAttr().Name));
+    if (std::isnan(value))
+        throw FilterError(QStringLiteral("The value of \"%1\" for the filter \"%2\" is not a "
+                                         "number.")
+                              .arg(rec.Name, FilterAttr().Name));
+    values_[i] = std::clamp(value, rec.Min.toDouble(), rec.Max.toDouble());
+}
+
+void TFilter::SetFilterValuesAsBitmap(const QString& name, const QImage& picture)
+{
+    const int i = indexOf(name);
+    const QString& which = FilterAttr().Values[i].Name;
+    if (which == QLatin1String("Input"))
+        input_ = picture;
+    else if (which == QLatin1String("Target"))
+        target_ = picture;
+    else
+        throw FilterError(QStringLiteral("The parameter \"%1\" of the filter \"%2\" is not a "
+                                         "picture.")
+                              .arg(which, FilterAttr().Name));
+}
+
+QImage TFilter::GetFilterValuesAsBitmap(const QString& name) const
+{
+    const QString& filter = FilterAttr().Name;
+    if (name.compare(QLatin1String("output"), Qt::CaseInsensitive) != 0)
+        throw FilterError(
+            QStringLiteral("The filter \"%1\" has no picture \"%2\".").arg(filter, name));
+    if (!class_.kernel())
+        throw FilterError(
+            QStringLiteral("The transition \"%1\" cannot be drawn in this version.").arg(filter));
+    checkPicture(filter, input_, "input");
+    try {
+        return draw(class_, input_, values_, threads_);
+    } catch (const std::bad_alloc&) {
+        throw FilterError(outOfMemory(filter, input_.size()));
+    }
+}
+
+const QVariant& KernelValues::value(QStringView name) const
+{
+    for (size_t i = 0; i < rec_.Values.size(); ++i)
+        if (rec_.Values[i].Name == name)
+            return values_[i];
+    // A kernel asking for a parameter its filter lacks is a mistake in this library.
+    throw FilterError(QStringLiteral("The filter \"%1\" has no parameter \"%2\".")
+                          .arg(rec_.Name, name.toString()));
+}
+
+double KernelValues::number(QStringView name) const
+{
+    return value(name).toDouble();
+}
+
+QPointF KernelValues::point(QStringView name) const
+{
+    return value(name).toPointF();
+}
+
+} // namespace presentation::filters
