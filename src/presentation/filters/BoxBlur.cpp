@@ -36,18 +36,23 @@ inline int clampIndex(int i, int size)
     return std::clamp(i, 0, size - 1);
 }
 
-// One row along x: running sum of the whole window plus the two fractional ends.
-void blurRow(const uint8_t* in, uint8_t* out, int width, int channels, const Window& w)
+// One row along x: running sums of the whole window plus the two fractional ends, all
+// channels of a pixel together.
+template <int Channels> void blurRow(const uint8_t* in, uint8_t* out, int width, const Window& w)
 {
-    for (int c = 0; c < channels; ++c) {
-        auto at = [&](int x) { return int64_t(in[clampIndex(x, width) * channels + c]); };
-        int64_t sum = 0;
+    auto at = [&](int x, int c) { return int64_t(in[clampIndex(x, width) * Channels + c]); };
+    int64_t sum[Channels] = {};
+    for (int c = 0; c < Channels; ++c)
         for (int k = -w.whole; k <= w.whole; ++k)
-            sum += at(k);
-        for (int x = 0; x < width; ++x) {
-            const int64_t ends = at(x - w.whole - 1) + at(x + w.whole + 1);
-            out[x * channels + c] = average(sum * kOne + ends * w.edge, w.total);
-            sum += at(x + w.whole + 1) - at(x - w.whole);
+            sum[c] += at(k, c);
+    for (int x = 0; x < width; ++x) {
+        const int before = clampIndex(x - w.whole - 1, width) * Channels;
+        const int after = clampIndex(x + w.whole + 1, width) * Channels;
+        const int leaving = clampIndex(x - w.whole, width) * Channels;
+        for (int c = 0; c < Channels; ++c) {
+            const int64_t ends = int64_t(in[before + c]) + in[after + c];
+            out[x * Channels + c] = average(sum[c] * kOne + ends * w.edge, w.total);
+            sum[c] += int64_t(in[after + c]) - in[leaving + c];
         }
     }
 }
@@ -82,9 +87,14 @@ void boxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double r
 {
     const Window w = windowFor(radius);
     rows.run(src.height, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            blurRow(src.bits + y * src.bytesPerLine, tmp.bits + y * tmp.bytesPerLine, src.width,
-                    src.channels, w);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* in = src.bits + y * src.bytesPerLine;
+            uint8_t* out = tmp.bits + y * tmp.bytesPerLine;
+            if (src.channels == 4)
+                blurRow<4>(in, out, src.width, w);
+            else
+                blurRow<1>(in, out, src.width, w);
+        }
     });
     rows.run(src.height, [&](int y0, int y1) { blurColumns(tmp, dst, y0, y1, w); });
 }
