@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-dejavu-core
   imagemagick libvips-tools
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
+  libwebp-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "platform/image/ImageFile.h"
 
+#include "platform/image/DecodeCost.h"
+#include "platform/image/WebpDecode.h"
 #include "platform/os/AtomicFile.h"
 
 #include <QBuffer>
@@ -9,12 +11,12 @@
 #include <QImageWriter>
 
 #include <mutex>
+#include <optional>
 
 namespace platform::image {
 
 namespace {
 
-constexpr qint64 kBytesPerPixel = 4;
 constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMB) * 1024 * 1024;
 
 // Qt keeps one process-wide limit; set it once instead of racing on it from decoding threads.
@@ -35,25 +37,17 @@ QString saveError(const QString& path, const QString& reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Memory the decoder will need before it can hand back a picture of the wanted size. JPEG
-// reduces by at most 1/8 while decoding, so that is the least it may allocate.
-qint64 decodeBytesNeeded(const QImageReader& reader, QSize raw, QSize rawTarget)
-{
-    QSize decoded = raw;
-    if (rawTarget.isValid() && rawTarget != raw &&
-        reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        const QSize eighth((raw.width() + 7) / 8, (raw.height() + 7) / 8);
-        decoded = rawTarget.expandedTo(eighth);
-    }
-    return qint64(decoded.width()) * decoded.height() * kBytesPerPixel;
-}
-
 QString tooLarge(QSize raw)
 {
     return QStringLiteral("it is too large (%1 x %2 pixels; at most %3 MB may be used).")
         .arg(raw.width())
         .arg(raw.height())
         .arg(kAllocationLimitMB);
+}
+
+QString damaged(const QString& detail)
+{
+    return QStringLiteral("the file is damaged or incomplete (%1).").arg(detail);
 }
 
 QString readerReason(const QImageReader& reader)
@@ -64,43 +58,8 @@ QString readerReason(const QImageReader& reader)
     case QImageReader::FileNotFoundError:
         return QStringLiteral("the file does not exist.");
     default:
-        return QStringLiteral("the file is damaged or incomplete (%1).").arg(reader.errorString());
+        return damaged(reader.errorString());
     }
-}
-
-ImageResult decode(QImageReader& reader, const QString& name, const SizeRule& rule)
-{
-    applyAllocationLimit();
-    reader.setAutoTransform(true);
-    // 50 and above: accurate DCT and smooth scaling after libjpeg's own reduction.
-    reader.setQuality(75);
-    if (!reader.canRead())
-        return {{}, readError(name, readerReason(reader))};
-
-    const QSize raw = reader.size();
-    QSize rawTarget;
-    if (raw.isValid() && rule) {
-        // The scaled size applies before the EXIF rotation, so size the rotated picture.
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize upright = turned ? raw.transposed() : raw;
-        const QSize target = rule(upright).boundedTo(upright);
-        rawTarget = turned ? target.transposed() : target;
-    }
-    if (raw.isValid() && decodeBytesNeeded(reader, raw, rawTarget) > kAllocationLimitBytes)
-        return {{}, readError(name, tooLarge(raw))};
-    if (rawTarget.isValid() && rawTarget != raw)
-        reader.setScaledSize(rawTarget);
-
-    QImage image;
-    if (!reader.read(&image))
-        return {{}, readError(name, readerReason(reader))};
-    // Formats that do not tell their size up front are reduced after decoding.
-    if (rule && !rawTarget.isValid()) {
-        const QSize target = rule(image.size()).boundedTo(image.size());
-        if (target != image.size())
-            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return {image, {}};
 }
 
 SizeRule fitRule(QSize box)
@@ -110,21 +69,161 @@ SizeRule fitRule(QSize box)
     return [box](QSize size) { return fitWithin(size, box); };
 }
 
-ImageResult decodePath(const QString& path, const SizeRule& rule)
+} // namespace
+
+struct PendingDecode::State {
+    QString name;
+    SizeRule rule;                   // empty: full size
+    std::unique_ptr<QBuffer> buffer; // the bytes of a stored picture
+    std::unique_ptr<QImageReader> reader;
+    QString error; // found in the header: decode() only reports it
+    QSize raw;
+    QSize rawTarget;
+    DecodeCost cost;
+    // A still WebP decoded by libwebp: its bytes (mapped file or stored picture) and header.
+    QFile mapped;
+    const uchar* webpData = nullptr;
+    qsizetype webpSize = 0;
+    std::optional<webp::Header> webpHeader;
+
+    void readHeader();
+    bool useLibwebp();
+    ImageResult decodeWithQt();
+    ImageResult decodeWithLibwebp();
+};
+
+void PendingDecode::State::readHeader()
 {
-    const QString name = QDir::toNativeSeparators(path);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {{}, readError(name, QStringLiteral("the file does not exist."))};
-    if (info.isDir())
-        return {{}, readError(name, QStringLiteral("it is a folder, not a file."))};
-    QImageReader reader(path);
-    // Decide by content, so a photo with the wrong extension still opens.
-    reader.setDecideFormatFromContent(true);
-    return decode(reader, name, rule);
+    applyAllocationLimit();
+    reader->setAutoTransform(true);
+    // 50 and above: accurate DCT and smooth scaling after libjpeg's own reduction.
+    reader->setQuality(75);
+    if (!reader->canRead()) {
+        error = readError(name, readerReason(*reader));
+        return;
+    }
+    if (useLibwebp()) {
+        raw = webpHeader->size;
+        rawTarget = rule(raw).boundedTo(raw);
+        cost = webp::decodeCost(*webpHeader, rawTarget);
+    } else {
+        raw = reader->size();
+        if (!raw.isValid()) {
+            // Nothing to go by: count on the most a picture may take.
+            cost.peakBytes = kAllocationLimitBytes;
+            return;
+        }
+        QSize target = raw;
+        if (rule) {
+            // The scaled size applies before the EXIF rotation, so size the rotated picture.
+            const bool turned = reader->transformation() & QImageIOHandler::TransformationRotate90;
+            const QSize upright = turned ? raw.transposed() : raw;
+            const QSize sized = rule(upright).boundedTo(upright);
+            rawTarget = turned ? sized.transposed() : sized;
+            target = rawTarget;
+        }
+        cost = qtDecodeCost(reader->format(), raw, target,
+                            reader->supportsOption(QImageIOHandler::ScaledSize), reader->device());
+    }
+    if (cost.pictureBytes > kAllocationLimitBytes)
+        error = readError(name, tooLarge(raw));
 }
 
-} // namespace
+// Qt's WebP reader decodes at full size only; libwebp itself can reduce while decoding. An
+// animation is left to Qt, which composes its first frame.
+bool PendingDecode::State::useLibwebp()
+{
+    if (!rule || reader->format() != "webp")
+        return false;
+    if (buffer) {
+        webpData = reinterpret_cast<const uchar*>(buffer->data().constData());
+        webpSize = buffer->data().size();
+    } else {
+        mapped.setFileName(reader->fileName());
+        if (!mapped.open(QIODevice::ReadOnly) || mapped.size() <= 0)
+            return false;
+        webpSize = mapped.size();
+        webpData = mapped.map(0, webpSize);
+    }
+    webpHeader = webp::readHeader(webpData, webpSize);
+    if (!webpHeader || webpHeader->animated || webpHeader->size.isEmpty()) {
+        webpHeader.reset();
+        return false;
+    }
+    return true;
+}
+
+ImageResult PendingDecode::State::decodeWithLibwebp()
+{
+    QString reason;
+    QImage image = webp::decodeScaled(webpData, webpSize, *webpHeader, rawTarget, &reason);
+    if (image.isNull())
+        return {{}, readError(name, damaged(reason))};
+    return {image, {}};
+}
+
+ImageResult PendingDecode::State::decodeWithQt()
+{
+    if (rawTarget.isValid() && rawTarget != raw)
+        reader->setScaledSize(rawTarget);
+    QImage image;
+    if (!reader->read(&image))
+        return {{}, readError(name, readerReason(*reader))};
+    // Formats that do not tell their size up front are reduced after decoding.
+    if (rule && !rawTarget.isValid()) {
+        const QSize target = rule(image.size()).boundedTo(image.size());
+        if (target != image.size())
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return {image, {}};
+}
+
+PendingDecode::PendingDecode(const QString& path, QSize box) : PendingDecode(path, fitRule(box)) {}
+
+PendingDecode::PendingDecode(const QString& path, const SizeRule& rule)
+    : s_(std::make_unique<State>())
+{
+    s_->name = QDir::toNativeSeparators(path);
+    s_->rule = rule;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        s_->error = readError(s_->name, QStringLiteral("the file does not exist."));
+        return;
+    }
+    if (info.isDir()) {
+        s_->error = readError(s_->name, QStringLiteral("it is a folder, not a file."));
+        return;
+    }
+    s_->reader = std::make_unique<QImageReader>(path);
+    // Decide by content, so a photo with the wrong extension still opens.
+    s_->reader->setDecideFormatFromContent(true);
+    s_->readHeader();
+}
+
+PendingDecode::PendingDecode(const QByteArray& bytes, QSize box) : s_(std::make_unique<State>())
+{
+    s_->name = QStringLiteral("stored picture");
+    s_->rule = fitRule(box);
+    s_->buffer = std::make_unique<QBuffer>();
+    s_->buffer->setData(bytes);
+    s_->buffer->open(QIODevice::ReadOnly);
+    s_->reader = std::make_unique<QImageReader>(s_->buffer.get());
+    s_->readHeader();
+}
+
+PendingDecode::~PendingDecode() = default;
+
+qint64 PendingDecode::peakBytes() const
+{
+    return s_->error.isEmpty() ? s_->cost.peakBytes : 0;
+}
+
+ImageResult PendingDecode::decode()
+{
+    if (!s_->error.isEmpty())
+        return {{}, s_->error};
+    return s_->webpHeader ? s_->decodeWithLibwebp() : s_->decodeWithQt();
+}
 
 QSize fitWithin(QSize size, QSize box)
 {
@@ -137,26 +236,22 @@ QSize fitWithin(QSize size, QSize box)
 
 ImageResult decodeFile(const QString& path)
 {
-    return decodePath(path, {});
+    return PendingDecode(path, SizeRule()).decode();
 }
 
 ImageResult decodeFileScaled(const QString& path, QSize box)
 {
-    return decodePath(path, fitRule(box));
+    return PendingDecode(path, box).decode();
 }
 
 ImageResult decodeFileSized(const QString& path, const SizeRule& rule)
 {
-    return decodePath(path, rule);
+    return PendingDecode(path, rule).decode();
 }
 
 ImageResult decodeBytes(const QByteArray& bytes, QSize box)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return decode(reader, QStringLiteral("stored picture"), fitRule(box));
+    return PendingDecode(bytes, box).decode();
 }
 
 SaveResult encodeFile(const QImage& image, const QString& path, int quality)

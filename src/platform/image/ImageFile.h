@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QByteArray;
 
@@ -28,15 +29,42 @@ struct SaveResult {
     bool ok() const { return error.isEmpty(); }
 };
 
+// Given a picture's upright size, the size to decode it at (never larger than it).
+using SizeRule = std::function<QSize(QSize upright)>;
+
+// A picture file whose header has been read but none of its pixels, so the memory its decode
+// will take is known before any of it is taken.
+class PendingDecode {
+public:
+    // The decoded picture will fit within box (aspect kept, never enlarged); an invalid box
+    // means full size.
+    PendingDecode(const QString& path, QSize box);
+    // The decoded picture will have the size rule gives; an empty rule means full size.
+    PendingDecode(const QString& path, const SizeRule& rule);
+    // The same for picture bytes (a stored picture field).
+    PendingDecode(const QByteArray& bytes, QSize box);
+    ~PendingDecode();
+    PendingDecode(const PendingDecode&) = delete;
+    PendingDecode& operator=(const PendingDecode&) = delete;
+
+    // Bytes the decoder is expected to hold at its peak; 0 when the header already showed
+    // that decode() can only report an error.
+    qint64 peakBytes() const;
+    // Decodes once; the picture or the reason why there is none.
+    [[nodiscard]] ImageResult decode();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // Decodes a picture file at full size, turned upright by its EXIF orientation.
 [[nodiscard]] ImageResult decodeFile(const QString& path);
 
 // Decodes a picture file so that it fits within box (aspect kept, never enlarged), upright.
-// JPEG files are reduced while decoding, so a large photo never exists at full size in memory.
+// JPEG and still WebP files are reduced while decoding, so a large photo never exists at full
+// size in memory.
 [[nodiscard]] ImageResult decodeFileScaled(const QString& path, QSize box);
-
-// Given a picture's upright size, the size to decode it at (never larger than it).
-using SizeRule = std::function<QSize(QSize upright)>;
 
 // Decodes a picture file at exactly the size rule gives, upright. JPEG files are reduced by a
 // power of two while decoding, then resized to that size.

@@ -4,8 +4,9 @@
 
 namespace platform::image {
 
-ThumbnailLoader::ThumbnailLoader(QObject* parent, qsizetype cacheBytes)
-    : QObject(parent), cache_(cacheBytes)
+ThumbnailLoader::ThumbnailLoader(QObject* parent, qsizetype cacheBytes,
+                                 std::shared_ptr<DecodeBudget> budget)
+    : QObject(parent), cache_(cacheBytes), budget_(std::move(budget))
 {
     pool_.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
 }
@@ -34,19 +35,26 @@ void ThumbnailLoader::request(const QString& path, QSize box)
         return;
     pending_.insert(k);
     const quint64 generation = generation_.load();
-    pool_.start(
-        [this, generation, path, box] {
-            if (generation_.load() != generation)
-                return;
-            ImageResult result = decodeFileScaled(path, box);
-            if (generation_.load() != generation)
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, path, box, result] { deliver(generation, path, box, result); },
-                Qt::QueuedConnection);
-        },
-        batch_);
+    pool_.start([this, generation, path, box] { decode(generation, path, box); }, batch_);
+}
+
+// Runs in a worker thread.
+void ThumbnailLoader::decode(quint64 generation, const QString& path, QSize box)
+{
+    const auto obsolete = [this, generation] { return generation_.load() != generation; };
+    if (obsolete())
+        return;
+    PendingDecode pending(path, box);
+    DecodeBudget::Share share = budget_->reserve(pending.peakBytes(), obsolete);
+    if (!share)
+        return;
+    ImageResult result = pending.decode();
+    share.release();
+    if (obsolete())
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, generation, path, box, result] { deliver(generation, path, box, result); },
+        Qt::QueuedConnection);
 }
 
 void ThumbnailLoader::beginBatch()
@@ -57,6 +65,7 @@ void ThumbnailLoader::beginBatch()
 void ThumbnailLoader::cancelAll()
 {
     ++generation_;
+    budget_->wakeWaiters();
     pool_.clear();
     pending_.clear();
     batch_ = 0;

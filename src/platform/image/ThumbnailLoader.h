@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image/DecodeBudget.h"
 #include "platform/image/ImageFile.h"
 #include "platform/image/ThumbnailCache.h"
 
@@ -8,18 +9,21 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <memory>
 
 namespace platform::image {
 
 // Decodes thumbnails off the UI thread, a few at a time (about one per core), and hands them
-// back to the thread that owns the loader through queued signals. Finished thumbnails stay in
-// a byte-bounded cache.
+// back to the thread that owns the loader through queued signals. A decode starts only when
+// the memory it is expected to take fits in the decode budget, shared by default with every
+// other loader. Finished thumbnails stay in a byte-bounded cache.
 class ThumbnailLoader : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kDefaultCacheBytes = 64 * 1024 * 1024;
 
-    explicit ThumbnailLoader(QObject* parent = nullptr, qsizetype cacheBytes = kDefaultCacheBytes);
+    explicit ThumbnailLoader(QObject* parent = nullptr, qsizetype cacheBytes = kDefaultCacheBytes,
+                             std::shared_ptr<DecodeBudget> budget = DecodeBudget::processWide());
     // Drops what is queued and waits for the decodes already running.
     ~ThumbnailLoader() override;
 
@@ -31,12 +35,14 @@ public:
     // Requests made after this call run before those made before it, so what is on screen
     // now is decoded before what was on screen a moment ago.
     void beginBatch();
-    // Forgets every queued and running request: none of them will be answered. Used when
-    // the tiles that asked are gone.
+    // Forgets every queued and running request: none of them will be answered, and those
+    // still waiting for room in the budget stop waiting. Used when the tiles that asked are
+    // gone.
     void cancelAll();
 
     int pendingCount() const { return int(pending_.size()); }
     ThumbnailCache& cache() { return cache_; }
+    const DecodeBudget& budget() const { return *budget_; }
     // Waits until no decode is running (queued answers still need the event loop).
     void waitForIdle() { pool_.waitForDone(); }
     void setMaxThreads(int count) { pool_.setMaxThreadCount(count); }
@@ -47,10 +53,12 @@ signals:
 
 private:
     static QString key(const QString& path, QSize box);
+    void decode(quint64 generation, const QString& path, QSize box);
     void deliver(quint64 generation, const QString& path, QSize box, const ImageResult& result);
 
-    QThreadPool pool_;
     ThumbnailCache cache_;
+    std::shared_ptr<DecodeBudget> budget_;
+    QThreadPool pool_;
     QSet<QString> pending_;
     std::atomic<quint64> generation_{0};
     int batch_ = 0;

@@ -7,6 +7,9 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace platform::image;
 using qmtest::DataFolder;
 
@@ -31,6 +34,105 @@ TEST(ImageFile, ScaledDecodeOfLargePhotosFitsTheBox)
         EXPECT_EQ(r.image.size(), c.expected) << c.photo.width() << "x" << c.photo.height();
         EXPECT_EQ(qmtest::redQuarter(r.image), 0);
     }
+}
+
+namespace {
+
+// Mean and largest difference of two pictures' premultiplied channels.
+struct Difference {
+    double mean = 0;
+    int largest = 0;
+};
+
+Difference differenceOf(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Difference d;
+    qint64 total = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 4; ++i) {
+            const int diff = std::abs(int(p[i]) - int(q[i]));
+            total += diff;
+            d.largest = std::max(d.largest, diff);
+        }
+    }
+    d.mean = double(total) / (qint64(x.width()) * x.height() * 4);
+    return d;
+}
+
+QImage withAlphaRamp(QImage image)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = (line[x] & 0x00ffffff) | (quint32(40 + 215 * x / image.width()) << 24);
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(ImageFile, WebpThumbnailsMatchAFullDecodeScaledDown)
+{
+    struct Case {
+        const char* name;
+        bool alpha;
+        int quality; // 100: lossless
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {"lossy.webp", false, 85, QImage::Format_RGB32},
+        {"lossless.webp", false, 100, QImage::Format_RGB32},
+        {"alpha.webp", true, 85, QImage::Format_ARGB32},
+    };
+    const QSize photo(1500, 1000), box(160, 160);
+    DataFolder dir;
+    for (const Case& c : cases) {
+        const QImage source =
+            c.alpha ? withAlphaRamp(qmtest::photoLike(photo, 2)) : qmtest::photoLike(photo, 2);
+        const QByteArray bytes = qmtest::webpBytes(source, c.quality);
+        const QString path = dir.write(c.name, bytes);
+        const ImageResult full = decodeFile(path);
+        ASSERT_TRUE(full.ok()) << full.error.toStdString();
+        const QSize thumb = fitWithin(photo, box);
+        const QImage expected =
+            full.image.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+        for (const ImageResult& r : {decodeFileScaled(path, box), decodeBytes(bytes, box)}) {
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            EXPECT_EQ(r.image.size(), thumb) << c.name;
+            EXPECT_EQ(r.image.format(), c.format) << c.name;
+            const Difference d = differenceOf(r.image, expected);
+            EXPECT_LT(d.mean, 1.0) << c.name;
+            EXPECT_LE(d.largest, 8) << c.name;
+        }
+        // Planned without a full-size copy, except for what the lossless decoder keeps.
+        const qint64 fullBytes = qint64(photo.width()) * photo.height() * 4;
+        const qint64 planned = PendingDecode(path, box).peakBytes();
+        if (c.quality == 100)
+            EXPECT_GT(planned, fullBytes) << c.name;
+        else
+            EXPECT_LT(planned, fullBytes / 2) << c.name;
+    }
+}
+
+TEST(ImageFile, AnimatedWebpThumbnailIsItsFirstFrame)
+{
+    QImage red(400, 300, QImage::Format_RGB32), blue(400, 300, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    DataFolder dir;
+    const QString path = dir.write("moving.webp", qmtest::animatedWebpBytes({red, blue}));
+    const ImageResult r = decodeFileScaled(path, {40, 40});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.image.size(), QSize(40, 30));
+    const QColor centre = r.image.pixelColor(20, 15);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.blue(), 50);
 }
 
 TEST(ImageFile, FullDecodeKeepsTheSizeAndDecodesBytesToo)
@@ -92,6 +194,7 @@ TEST(ImageFile, UnreadableFilesGiveAClearErrorNamingTheFile)
         {"notes.txt", "Dear diary,\nno picture here.\n", "not supported"},
         {"empty.png", QByteArray(), "not supported"},
         {"text-named.jpg", "just words", "not supported"},
+        {"cut.webp", qmtest::webpBytes(qmtest::photoLike({300, 200})).left(400), "damaged"},
     };
     DataFolder dir;
     for (const Case& c : cases) {
@@ -125,11 +228,15 @@ TEST(ImageFile, HugeDeclaredSizeIsRefusedBeforeDecoding)
     const QString jpgPath =
         dir.write("huge.jpg", qmtest::withDeclaredJpegSize(small, 65000, 65000));
 
+    // Decoding a lossless WebP holds it whole, however small the thumbnail.
+    const QString webpPath = dir.write("huge.webp", qmtest::webpHeaderDeclaring(16000, 16000));
+
     const ImageResult results[] = {
         decodeFile(pngPath),
         decodeFileScaled(pngPath, {128, 128}), // PNG cannot shrink while decoding
         decodeBytes(png, {128, 128}),
         decodeFile(jpgPath), // 16 GB at full size
+        decodeFileScaled(webpPath, {128, 128}),
     };
     for (const ImageResult& r : results) {
         EXPECT_FALSE(r.ok());
@@ -137,6 +244,7 @@ TEST(ImageFile, HugeDeclaredSizeIsRefusedBeforeDecoding)
     }
     EXPECT_TRUE(results[0].error.contains("100000 x 100000"));
     EXPECT_TRUE(results[3].error.contains("65000 x 65000"));
+    EXPECT_TRUE(results[4].error.contains("16000 x 16000"));
 }
 
 TEST(ImageFile, EncodeChoosesTheFormatFromTheExtension)

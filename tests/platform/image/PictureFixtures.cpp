@@ -5,6 +5,9 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include <webp/encode.h>
+#include <webp/mux.h>
+
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -78,6 +81,68 @@ QByteArray jpegBytes(const QImage& image, int quality)
     if (!writer.write(image))
         throw std::runtime_error("cannot encode a test JPEG");
     return bytes;
+}
+
+QByteArray webpBytes(const QImage& image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        throw std::runtime_error("cannot encode a test WebP");
+    return bytes;
+}
+
+QByteArray animatedWebpBytes(const QList<QImage>& frames)
+{
+    const QSize size = frames.first().size();
+    WebPAnimEncoderOptions options;
+    WebPConfig config;
+    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
+        throw std::runtime_error("libwebp version mismatch");
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(size.width(), size.height(), &options);
+    int timestamp = 0;
+    for (const QImage& frame : frames) {
+        const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = size.width();
+        picture.height = size.height();
+        WebPPictureImportBGRA(&picture, argb.constBits(), int(argb.bytesPerLine()));
+        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    const bool ok = WebPAnimEncoderAssemble(encoder, &data);
+    WebPAnimEncoderDelete(encoder);
+    if (!ok)
+        throw std::runtime_error("cannot encode a test animation");
+    QByteArray bytes(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    return bytes;
+}
+
+QByteArray webpHeaderDeclaring(int width, int height)
+{
+    // VP8L: signature byte, then 14 bits each of width - 1 and height - 1, alpha, version 0.
+    const quint32 bits = quint32(width - 1) | (quint32(height - 1) << 14) | (1u << 28);
+    QByteArray chunk("\x2f", 1);
+    for (int i = 0; i < 4; ++i)
+        chunk.append(char((bits >> (8 * i)) & 0xff));
+    chunk.append(QByteArray(32, '\0')); // not enough to decode a pixel
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian<quint32>(v, b.data());
+        return b;
+    };
+    const QByteArray body = QByteArray("WEBPVP8L") + le32(quint32(chunk.size())) + chunk;
+    return QByteArray("RIFF") + le32(quint32(body.size())) + body;
 }
 
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation)

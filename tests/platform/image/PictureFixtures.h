@@ -19,6 +19,15 @@ QImage redCorner(QSize size);
 // JPEG bytes of image.
 QByteArray jpegBytes(const QImage& image, int quality = 85);
 
+// WebP bytes of image; quality 100 makes a lossless file.
+QByteArray webpBytes(const QImage& image, int quality = 85);
+
+// An animated WebP of the given frames, each shown for 100 ms.
+QByteArray animatedWebpBytes(const QList<QImage>& frames);
+
+// The start of a lossless WebP declaring width x height pixels (at most 16384 each), no data.
+QByteArray webpHeaderDeclaring(int width, int height);
+
 // jpeg with an EXIF block holding the given orientation (1-8) inserted after its SOI marker.
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation);
 

@@ -195,6 +195,76 @@ TEST(ThumbnailLoader, LaterBatchesRunFirst)
     EXPECT_EQ(pathsOf(ready), late + early);
 }
 
+TEST(ThumbnailLoader, DecodesRunningTogetherStayWithinTheBudget)
+{
+    DataFolder dir;
+    QStringList paths;
+    for (int i = 0; i < 24; ++i)
+        paths << dir.write(QStringLiteral("same%1.jpg").arg(i),
+                           qmtest::jpegBytes(qmtest::photoLike({640, 480}, i)));
+    const qint64 one = PendingDecode(paths.first(), kBox).peakBytes();
+    ASSERT_GT(one, 0);
+
+    struct Case {
+        qint64 budget;
+        int mostTogether;
+    };
+    const Case cases[] = {
+        {2 * one + one / 2, 2}, // room for two
+        {one / 3, 1},           // each is larger than the whole budget: one at a time
+    };
+    for (const Case& c : cases) {
+        auto budget = std::make_shared<DecodeBudget>(c.budget);
+        ThumbnailLoader loader(nullptr, ThumbnailLoader::kDefaultCacheBytes, budget);
+        loader.setMaxThreads(8);
+        QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
+        for (const QString& p : paths)
+            loader.request(p, kBox);
+        ASSERT_TRUE(settle(loader));
+
+        EXPECT_EQ(ready.size(), paths.size()) << "budget " << c.budget;
+        EXPECT_GE(budget->peakHolders(), 1);
+        EXPECT_LE(budget->peakHolders(), c.mostTogether) << "budget " << c.budget;
+        EXPECT_LE(budget->peakBytes(), c.budget);
+        EXPECT_EQ(budget->heldBytes(), 0);
+        for (const QList<QVariant>& args : ready)
+            EXPECT_EQ(args.at(2).value<QImage>().size(), QSize(64, 48));
+    }
+}
+
+TEST(ThumbnailLoader, CancelledRequestsStopWaitingForTheBudget)
+{
+    DataFolder dir;
+    const QStringList old = writePhotos(dir, 12, "old");
+    const QStringList fresh = writePhotos(dir, 3, "new");
+    auto budget = std::make_shared<DecodeBudget>(1024 * 1024);
+    ThumbnailLoader loader(nullptr, ThumbnailLoader::kDefaultCacheBytes, budget);
+    loader.setMaxThreads(4);
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
+
+    // Someone else holds all the room, so every worker waits for it.
+    DecodeBudget::Share elsewhere = budget->reserve(budget->capacityBytes(), {});
+    for (const QString& p : old)
+        loader.request(p, kBox);
+    for (int i = 0; i < 1000 && budget->waiting() < 4; ++i)
+        QThread::msleep(5);
+    ASSERT_EQ(budget->waiting(), 4);
+
+    loader.cancelAll();
+    loader.waitForIdle(); // returns: the waiters gave up
+    EXPECT_EQ(budget->waiting(), 0);
+    EXPECT_EQ(budget->heldBytes(), budget->capacityBytes()) << "they took nothing";
+
+    elsewhere.release();
+    for (const QString& p : fresh)
+        loader.request(p, kBox);
+    ASSERT_TRUE(settle(loader));
+    QStringList delivered = pathsOf(ready);
+    delivered.sort();
+    EXPECT_EQ(delivered, fresh);
+    EXPECT_EQ(budget->heldBytes(), 0);
+}
+
 TEST(ThumbnailLoader, DestroyedWithWorkQueuedDoesNotDeliverOrCrash)
 {
     DataFolder dir;
