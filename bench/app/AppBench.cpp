@@ -1,8 +1,13 @@
-// Usage: qm_app_bench [work folder]
-// 1. Start-up to the first shown window with 1,000 photo items (pictures 1024 pixels wide)
-//    and encryption on, against `openssl enc -d` of the same MediaD.cds.enc (+300 ms allowed).
-// 2. Exit with encryption on, against `openssl enc` of the same file (+300 ms allowed).
-// 3. BldTileList1 on a folder of 10,000 files (target: 1 s).
+// Usage: qm_app_bench [work folder]      (run as root for cold starts; under xvfb-run)
+// 1. Start-up of a fresh `quillmere` process to its first shown window, with 1,000 photo items
+//    (pictures 1024 pixels wide) and encryption on, against a fresh `openssl enc -d` of the
+//    same MediaD.cds.enc (1.5x + 300 ms allowed). Cold: the page cache is dropped before each
+//    process of either side (when the system allows it); warm: straight after another run.
+// 2. Exit of that process with encryption on, against `openssl enc` of the same file.
+// 3. BldTileList1 on a folder of 10,000 files (target: 1 s), in this process.
+//
+// The program tells its first shown window through its bench hook (QM_BENCH_FIRST_SHOWN, in
+// src/app/main.cpp), which then closes the window as a user would.
 
 #include "app/Windows.h"
 #include "catalogue/OptionsTab.h"
@@ -23,7 +28,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,7 +102,77 @@ double opensslSeconds(const QStringList& args)
         QProcess p;
         p.start("openssl", args);
         p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            std::fprintf(stderr, "openssl failed: %s\n", p.readAllStandardError().constData());
     });
+}
+
+// Writes dirty pages out and drops the page cache; false when the system does not allow it.
+bool dropPageCache()
+{
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, "3\n", 2) == 2;
+    ::close(fd);
+    return ok;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+struct FreshRun {
+    double shown = -1; // seconds from the process start to its first shown window
+    double exit = -1;  // seconds from then until the process ended
+};
+
+// Starts the real program in dir, as a user would, with the bench hook on.
+FreshRun runProgram(const QString& dir)
+{
+    QFile::remove(dir + "/MediaD.cds"); // the start decrypts the .enc
+    QProcess p;
+    p.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QM_BENCH_FIRST_SHOWN", "1");
+    p.setProcessEnvironment(env);
+    FreshRun run;
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral(QM_PROGRAM));
+    QByteArray out;
+    while (!out.contains("first window shown")) {
+        if (!p.waitForReadyRead(300000)) {
+            std::fprintf(stderr, "quillmere showed no window: %s\n",
+                         p.readAllStandardError().constData());
+            p.kill();
+            p.waitForFinished();
+            return run;
+        }
+        out += p.readAllStandardOutput();
+    }
+    run.shown = t.nsecsElapsed() / 1e9;
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "quillmere did not end cleanly\n");
+        return run;
+    }
+    run.exit = t.nsecsElapsed() / 1e9 - run.shown;
+    return run;
+}
+
+// Rows of the MediaD table in a plain table file.
+int rowsOf(const QString& path)
+{
+    platform::TClientDataSet t;
+    catalogue::defineMediaItemTable(t);
+    t.SetFileName(path);
+    t.Open();
+    const int rows = t.RecordCount();
+    t.Close();
+    return rows;
 }
 
 void report(const char* what, double ours, double anchor, double slackSeconds, double factor)
@@ -128,44 +208,61 @@ int main(int argc, char** argv)
     std::printf("MediaD.cds.enc: %.1f MB\n", size / 1e6);
 
     // The anchors read the same encrypted file with the same key (IV from its first bytes).
-    QFile f(enc);
-    f.open(QIODevice::ReadOnly);
-    const QByteArray iv = f.read(16);
-    f.close();
-    QFile body(dir + "/body.bin");
-    {
+    const QString key = hex(encryption::CatalogueKey().toLatin1());
+    const QString body = dir + "/body.bin", plain = dir + "/plain.bin", again = dir + "/again.bin";
+    const auto splitEnc = [&] {
         QFile in(enc);
         in.open(QIODevice::ReadOnly);
-        in.seek(16);
-        body.open(QIODevice::WriteOnly);
+        const QByteArray iv = in.read(16);
+        QFile out(body);
+        out.open(QIODevice::WriteOnly);
         while (!in.atEnd())
-            body.write(in.read(1 << 20));
-        body.close();
+            out.write(in.read(1 << 20));
+        return iv;
+    };
+    const QByteArray iv = splitEnc();
+    const QStringList decArgs{"enc",   "-d",  "-aes-128-cbc", "-K",   key,  "-iv",
+                              hex(iv), "-in", body,           "-out", plain};
+    const QStringList encArgs{"enc",   "-aes-128-cbc", "-K",  key,    "-iv",
+                              hex(iv), "-in",          plain, "-out", again};
+    opensslSeconds(decArgs);
+    std::printf("openssl's plain file holds %d items\n", rowsOf(plain));
+
+    const bool cold = dropPageCache();
+    if (!cold)
+        std::printf("the page cache cannot be dropped here: every start below is warm\n");
+    std::vector<double> coldStart, coldDec, warmStart, warmDec, exitTimes, encTimes;
+    for (int run = 0; run < 3; ++run) {
+        for (const bool dropping : {true, false}) {
+            if (dropping && !cold)
+                continue;
+            if (dropping)
+                dropPageCache();
+            (dropping ? coldDec : warmDec).push_back(opensslSeconds(decArgs));
+            if (dropping)
+                dropPageCache();
+            const FreshRun r = runProgram(dir);
+            if (r.exit < 0)
+                return 2;
+            (dropping ? coldStart : warmStart).push_back(r.shown);
+            exitTimes.push_back(r.exit);
+            encTimes.push_back(opensslSeconds(encArgs));
+        }
     }
-    const QString key = hex(encryption::CatalogueKey().toLatin1());
-    const double decAnchor = opensslSeconds({"enc", "-d", "-aes-128-cbc", "-K", key, "-iv", hex(iv),
-                                             "-in", body.fileName(), "-out", dir + "/plain.bin"});
-    const double encAnchor =
-        opensslSeconds({"enc", "-aes-128-cbc", "-K", key, "-iv", hex(iv), "-in", dir + "/plain.bin",
-                        "-out", dir + "/again.bin"});
-    QFile::remove(body.fileName());
-    QFile::remove(dir + "/plain.bin");
-    QFile::remove(dir + "/again.bin");
-    QFile::remove(dir + "/MediaD.cds"); // the start decrypts the .enc
+    // The program read every item and wrote them back encrypted (with an IV of its own).
+    QStringList checkArgs = decArgs;
+    checkArgs[6] = hex(splitEnc());
+    opensslSeconds(checkArgs);
+    std::printf("after the runs, MediaD.cds.enc holds %d items\n", rowsOf(plain));
+    for (const QString& f : {body, plain, again})
+        QFile::remove(f);
+
+    if (cold)
+        report("fresh start, cold (vs enc -d)", median(coldStart), median(coldDec), 0.3, 1.5);
+    report("fresh start, warm (vs enc -d)", median(warmStart), median(warmDec), 0.3, 1.5);
+    report("exit, encrypting (vs enc)", median(exitTimes), median(encTimes), 0.3, 1.5);
 
     std::unique_ptr<AppWindows> w;
-    const double start = secondsOf([&] {
-        w = std::make_unique<AppWindows>();
-        w->mainWindow()->show();
-        QApplication::processEvents();
-    });
-    Vimbrel1->ClientDataSet1.SetFiltered(false);
-    std::printf("items loaded: %d\n", Vimbrel1->ClientDataSet1.RecordCount());
-    const double exit = secondsOf([&] { Vimbrel1->close(); });
-    w.reset();
-    report("start-up, encrypted (vs enc -d)", start, decAnchor, 0.3, 1.5);
-    report("exit, encrypting (vs enc)", exit, encAnchor, 0.3, 1.5);
-
     // Tiles of a folder of 10,000 files.
     const QString big = dir + "/big";
     QDir().mkpath(big);

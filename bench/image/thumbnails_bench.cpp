@@ -1,9 +1,15 @@
-// Thumbnails of 50 photos of 12 to 24 megapixels: our loader against `vipsthumbnail --size 128`
-// run over the same files one after another. Reports the wall-time ratio (target <= 1.5) and
-// the loader's peak resident memory (target <= 200 MB), measured in a child process so the
-// photo generation does not count.
+// Thumbnails (fit within 128 x 128) of photos of 12 to 24 megapixels: our loader against
+// `vipsthumbnail --size 128` over the same files, in three sets (baseline JPEG, progressive
+// JPEG, lossy WebP). vipsthumbnail runs four ways: one process per file, one process over all
+// files, `xargs -P<cores>` batches of one process per core, and one process on one core
+// (VIPS_CONCURRENCY=1 under taskset), against our loader with one thread on the same core.
+// Before timing, both sides' thumbnail sizes are compared file by file. Our runs happen in a
+// child process, so the photo generation does not count in the peak resident memory.
 //
-//   bench_thumbnails [photo-folder]      (default: $TMPDIR/qm-bench-photos, made once)
+// Targets: the loader at most 1.5x the faster of vipsthumbnail's all-in-one and xargs runs,
+// one core at most 1.5x one core, peak resident memory at most 200 MB.
+//
+//   bench_thumbnails [photo-folder]      (default: $TMPDIR/qm-bench-thumbs, made once)
 
 #include "platform/image/ThumbnailLoader.h"
 
@@ -11,28 +17,44 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
 
-constexpr int kPhotos = 50;
 constexpr int kRuns = 3;
 const QSize kBox(128, 128);
 
-QString photoName(int i)
+struct PhotoSet {
+    const char* name;
+    int count;
+    const char* format;
+    bool progressive;
+};
+
+const PhotoSet kSets[] = {
+    {"jpeg", 50, "jpeg", false},
+    {"progressive", 16, "jpeg", true},
+    {"webp", 16, "webp", false},
+};
+
+QString suffixOf(const PhotoSet& set)
 {
-    return QStringLiteral("photo%1.jpg").arg(i, 2, 10, QChar('0'));
+    return QString::fromLatin1(set.format) == "webp" ? "webp" : "jpg";
 }
 
-// A photo-like picture: smooth light with sensor-like noise, so the JPEG holds real detail.
+// A photo-like picture: smooth light with sensor-like noise, so the file holds real detail.
 QImage makePhoto(QSize size, int seed)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -54,26 +76,34 @@ QImage makePhoto(QSize size, int seed)
     return image;
 }
 
-void ensurePhotos(const QString& folder)
+QStringList ensurePhotos(const QString& folder, const PhotoSet& set)
 {
     QDir().mkpath(folder);
     QThreadPool pool;
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = folder + "/" + photoName(i);
+    pool.setMaxThreadCount(3); // the machine is shared
+    QStringList paths;
+    for (int i = 0; i < set.count; ++i) {
+        const QString path = QStringLiteral("%1/photo%2.%3")
+                                 .arg(folder)
+                                 .arg(i, 2, 10, QChar('0'))
+                                 .arg(suffixOf(set));
+        paths << path;
         if (QFile::exists(path))
             continue;
-        pool.start([path, i] {
+        pool.start([path, i, set] {
             // 12 MP (4000 x 3000) and 24 MP (6000 x 4000), some portrait.
             QSize size = i % 2 ? QSize(6000, 4000) : QSize(4000, 3000);
             if (i % 5 == 0)
                 size.transpose();
-            QImageWriter writer(path + ".part", "jpeg");
-            writer.setQuality(90);
+            QImageWriter writer(path + ".part", set.format);
+            writer.setQuality(set.format == QByteArray("webp") ? 80 : 90);
+            writer.setProgressiveScanWrite(set.progressive);
             if (writer.write(makePhoto(size, i)))
                 QFile::rename(path + ".part", path);
         });
     }
     pool.waitForDone();
+    return paths;
 }
 
 qint64 peakRssKb()
@@ -87,32 +117,229 @@ qint64 peakRssKb()
     return -1;
 }
 
-// Child: thumbnails every photo through the loader, prints "<ms> <peak kB> <failures>".
+// Child: thumbnails every picture of the folder through the loader. Prints
+// "<ms> <peak kB> <budget peak bytes> <failures>", then "<file name> <width> <height>" lines.
 int runLoader(const QString& folder, int threads)
 {
     platform::image::ThumbnailLoader loader;
     if (threads > 0)
         loader.setMaxThreads(threads);
-    int answered = 0, failed = 0;
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    std::map<QString, QSize> sizes;
+    int failed = 0;
     QObject::connect(&loader, &platform::image::ThumbnailLoader::thumbnailReady,
-                     [&answered] { ++answered; });
+                     [&sizes](const QString& path, QSize, const QImage& image) {
+                         sizes[QFileInfo(path).fileName()] = image.size();
+                     });
     QObject::connect(&loader, &platform::image::ThumbnailLoader::thumbnailFailed,
-                     [&answered, &failed] { ++answered, ++failed; });
+                     [&sizes, &failed](const QString& path, QSize, const QString& error) {
+                         sizes[QFileInfo(path).fileName()] = QSize();
+                         ++failed;
+                         std::fprintf(stderr, "%s\n", qPrintable(error));
+                     });
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < kPhotos; ++i)
-        loader.request(folder + "/" + photoName(i), kBox);
-    while (answered < kPhotos)
+    for (const QString& name : names)
+        loader.request(folder + "/" + name, kBox);
+    while (sizes.size() < size_t(names.size()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("%lld %lld %d\n", static_cast<long long>(timer.elapsed()),
-                static_cast<long long>(peakRssKb()), failed);
+    std::printf("%lld %lld %lld %d\n", static_cast<long long>(timer.elapsed()),
+                static_cast<long long>(peakRssKb()),
+                static_cast<long long>(loader.budget().peakBytes()), failed);
+    for (const auto& [name, size] : sizes)
+        std::printf("%s %d %d\n", qPrintable(name), size.width(), size.height());
     return failed == 0 ? 0 : 1;
 }
 
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double msOf(const std::function<bool()>& run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!run())
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+bool finished(QProcess& p, const char* what)
+{
+    if (!p.waitForFinished(1200000) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", what, p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+struct LoaderRun {
+    double ms = -1;
+    qint64 peakKb = 0;
+    qint64 budgetPeak = 0;
+    std::map<QString, QSize> sizes;
+};
+
+// Our loader in a child process; cpu >= 0 pins it to that core with taskset.
+LoaderRun runChild(const QString& self, const QString& folder, int threads, int cpu)
+{
+    QProcess child;
+    QStringList args{"--child", folder, QString::number(threads)};
+    if (cpu >= 0)
+        child.start("taskset", QStringList{"-c", QString::number(cpu), self} + args);
+    else
+        child.start(self, args);
+    LoaderRun run;
+    if (!finished(child, "loader"))
+        return run;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    const QList<QByteArray> figures = lines.value(0).split(' ');
+    run.ms = figures.value(0).toDouble();
+    run.peakKb = figures.value(1).toLongLong();
+    run.budgetPeak = figures.value(2).toLongLong();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].split(' ');
+        run.sizes[QString::fromUtf8(f.value(0))] = QSize(f.value(1).toInt(), f.value(2).toInt());
+    }
+    return run;
+}
+
+QStringList vipsArgs(const QString& outDir)
+{
+    return {"--size", "128", "-o", outDir + "/%s.jpg"};
+}
+
+bool vipsPerFile(const QStringList& paths, const QString& out)
+{
+    for (const QString& p : paths) {
+        QProcess v;
+        v.start("vipsthumbnail", vipsArgs(out) << p);
+        if (!finished(v, "vipsthumbnail"))
+            return false;
+    }
+    return true;
+}
+
+// cpu >= 0: one thread of vips on that core.
+bool vipsOneProcess(const QStringList& paths, const QString& out, int cpu)
+{
+    QProcess v;
+    if (cpu >= 0) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VIPS_CONCURRENCY", "1");
+        v.setProcessEnvironment(env);
+        v.start("taskset",
+                QStringList{"-c", QString::number(cpu), "vipsthumbnail"} + vipsArgs(out) + paths);
+    } else {
+        v.start("vipsthumbnail", vipsArgs(out) + paths);
+    }
+    return finished(v, "vipsthumbnail");
+}
+
+bool vipsXargs(const QStringList& paths, const QString& out, int cores)
+{
+    const int batch = int((paths.size() + cores - 1) / cores);
+    QProcess x;
+    x.start("xargs", QStringList{"-P", QString::number(cores), "-n", QString::number(batch),
+                                 "vipsthumbnail"} +
+                         vipsArgs(out));
+    x.write(paths.join('\n').toUtf8() + "\n");
+    x.closeWriteChannel();
+    return finished(x, "xargs vipsthumbnail");
+}
+
+// Both sides made a thumbnail of the same size for every file.
+bool sameSizes(const LoaderRun& ours, const QStringList& paths, const QString& vipsOut)
+{
+    bool same = true;
+    for (const QString& p : paths) {
+        const QString name = QFileInfo(p).fileName();
+        const QSize vips =
+            QImageReader(vipsOut + "/" + QFileInfo(p).completeBaseName() + ".jpg").size();
+        const auto it = ours.sizes.find(name);
+        const QSize mine = it == ours.sizes.end() ? QSize() : it->second;
+        if (mine != vips || !mine.isValid()) {
+            std::fprintf(stderr, "%s: ours %dx%d, vipsthumbnail %dx%d\n", qPrintable(name),
+                         mine.width(), mine.height(), vips.width(), vips.height());
+            same = false;
+        }
+    }
+    return same;
+}
+
+struct Outcome {
+    bool fastEnough = true;
+    bool smallEnough = true;
+};
+
+Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set, int cores,
+                 int cpu)
+{
+    Outcome outcome;
+    const QStringList paths = ensurePhotos(folder, set);
+    std::printf("\n== %s: %d photos of 12-24 MP in %s\n", set.name, set.count, qPrintable(folder));
+
+    {
+        QTemporaryDir out;
+        const LoaderRun check = runChild(self, folder, 0, -1);
+        if (check.ms < 0 || !vipsOneProcess(paths, out.path(), -1) ||
+            !sameSizes(check, paths, out.path())) {
+            std::printf("thumbnail sizes differ: not timed\n");
+            outcome.fastEnough = false;
+            return outcome;
+        }
+        std::printf("both sides give the same thumbnail sizes (e.g. %s: %dx%d)\n",
+                    qPrintable(check.sizes.begin()->first), check.sizes.begin()->second.width(),
+                    check.sizes.begin()->second.height());
+    }
+
+    std::vector<double> ours, ourCore, perFile, oneProcess, xargs, vipsCore;
+    qint64 peakKb = 0, budgetPeak = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const LoaderRun all = runChild(self, folder, 0, -1);
+        const LoaderRun one = runChild(self, folder, 1, cpu);
+        if (all.ms < 0 || one.ms < 0)
+            return {false, false};
+        ours.push_back(all.ms);
+        ourCore.push_back(one.ms);
+        peakKb = std::max(peakKb, all.peakKb);
+        budgetPeak = std::max(budgetPeak, all.budgetPeak);
+        const auto timed = [&](std::vector<double>& into, const std::function<bool(QString)>& f) {
+            QTemporaryDir out;
+            into.push_back(msOf([&] { return f(out.path()); }));
+        };
+        timed(perFile, [&](const QString& o) { return vipsPerFile(paths, o); });
+        timed(oneProcess, [&](const QString& o) { return vipsOneProcess(paths, o, -1); });
+        timed(xargs, [&](const QString& o) { return vipsXargs(paths, o, cores); });
+        timed(vipsCore, [&](const QString& o) { return vipsOneProcess(paths, o, cpu); });
+    }
+
+    const double best = std::min(median(oneProcess), median(xargs));
+    const double ratio = median(ours) / best;
+    const double coreRatio = median(ourCore) / median(vipsCore);
+    const double peakMb = peakKb / 1024.0;
+    outcome.fastEnough = ratio <= 1.5 && coreRatio <= 1.5;
+    outcome.smallEnough = peakMb <= 200;
+    std::printf("loader, %2d threads:                %8.0f ms\n", QThread::idealThreadCount(),
+                median(ours));
+    std::printf("vipsthumbnail, one process per file: %8.0f ms  (loader %.2fx)\n", median(perFile),
+                median(ours) / median(perFile));
+    std::printf("vipsthumbnail, one process, all:     %8.0f ms  (loader %.2fx)\n",
+                median(oneProcess), median(ours) / median(oneProcess));
+    std::printf("xargs -P%d vipsthumbnail batches:    %8.0f ms  (loader %.2fx)\n", cores,
+                median(xargs), median(ours) / median(xargs));
+    std::printf("one core: loader, one thread:        %8.0f ms\n", median(ourCore));
+    std::printf("one core: vipsthumbnail, 1 thread:   %8.0f ms  (loader %.2fx)\n", median(vipsCore),
+                coreRatio);
+    std::printf("loader vs faster vips (target <= 1.5x): %.2fx %s; one core: %.2fx %s\n", ratio,
+                ratio <= 1.5 ? "ok" : "MISSED", coreRatio, coreRatio <= 1.5 ? "ok" : "MISSED");
+    std::printf("loader peak RSS: %.1f MB (target <= 200) %s; decode budget peak %.1f MB of %.0f\n",
+                peakMb, outcome.smallEnough ? "ok" : "MISSED", budgetPeak / 1048576.0,
+                platform::image::DecodeBudget::kDefaultBytes / 1048576.0);
+    return outcome;
 }
 
 } // namespace
@@ -124,58 +351,17 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == "--child")
         return runLoader(args[2], args[3].toInt());
 
-    const QString folder = args.size() > 1 ? args[1] : QDir::tempPath() + "/qm-bench-photos";
-    std::printf("photos: %s (generating what is missing)\n", qPrintable(folder));
-    ensurePhotos(folder);
-
-    std::vector<double> ours, process, single, vips;
-    qint64 peakKb = 0;
-    // Runs the loader in a child with the given thread limit (0: one per core).
-    const auto runChild = [&](int threads, std::vector<double>& times, std::vector<double>* whole) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess child;
-        child.start(app.applicationFilePath(), {"--child", folder, QString::number(threads)});
-        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-            std::fprintf(stderr, "loader run failed: %s\n", child.readAllStandardError().data());
-            return false;
-        }
-        if (whole)
-            whole->push_back(double(timer.elapsed()));
-        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
-        times.push_back(out.value(0).toDouble());
-        peakKb = std::max(peakKb, out.value(1).toLongLong());
-        return true;
-    };
-    for (int run = 0; run < kRuns; ++run) {
-        if (!runChild(0, ours, &process) || !runChild(1, single, nullptr))
-            return 2;
-
-        QTemporaryDir outDir;
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < kPhotos; ++i) {
-            QProcess v;
-            v.start("vipsthumbnail", {"--size", "128", "-o", outDir.path() + "/%s.jpg",
-                                      folder + "/" + photoName(i)});
-            if (!v.waitForFinished(120000) || v.exitCode() != 0) {
-                std::fprintf(stderr, "vipsthumbnail failed on %s\n", qPrintable(photoName(i)));
-                return 2;
-            }
-        }
-        vips.push_back(double(timer.elapsed()));
+    const QString root = args.size() > 1 ? args[1] : QDir::tempPath() + "/qm-bench-thumbs";
+    const int cores = QThread::idealThreadCount();
+    const int cpu = cores - 1; // the core both one-core runs are pinned to
+    std::printf("photos under %s (generated once); %d cores, one-core runs on core %d; "
+                "median of %d runs\n",
+                qPrintable(root), cores, cpu, kRuns);
+    bool ok = true;
+    for (const PhotoSet& set : kSets) {
+        const Outcome o =
+            benchSet(app.applicationFilePath(), root + "/" + set.name, set, cores, cpu);
+        ok = ok && o.fastEnough && o.smallEnough;
     }
-
-    const double ratio = median(ours) / median(vips);
-    const double peakMb = peakKb / 1024.0;
-    std::printf("loader (in process):      %8.0f ms  (median of %d)\n", median(ours), kRuns);
-    std::printf("loader (with start-up):   %8.0f ms\n", median(process));
-    std::printf("loader, one thread:       %8.0f ms  (ratio %.2f)\n", median(single),
-                median(single) / median(vips));
-    std::printf("vipsthumbnail, one by one:%8.0f ms\n", median(vips));
-    std::printf("ratio loader / vips:      %8.2f  (target <= 1.5)  %s\n", ratio,
-                ratio <= 1.5 ? "ok" : "MISSED");
-    std::printf("loader peak RSS:          %8.1f MB (target <= 200)  %s\n", peakMb,
-                peakMb <= 200 ? "ok" : "MISSED");
-    return ratio <= 1.5 && peakMb <= 200 ? 0 : 1;
+    return ok ? 0 : 1;
 }

@@ -3,6 +3,30 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+// Bench hook for bench/app/AppBench.cpp, inert unless QM_BENCH_FIRST_SHOWN is set: prints one
+// line when the main window is first shown, then closes it as the user would, so a benchmark
+// can time a fresh start and the exit that follows from outside the process.
+class FirstShownMark : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            std::fputs("quillmere: first window shown\n", stdout);
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::close,
+                                      Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -13,6 +37,9 @@ int main(int argc, char** argv)
     if (Vimbrel1->Refused())
         return 1; // another copy holds the data folder; it was said in a notice
     QObject::connect(Vimbrel1, &TVimbrel1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    FirstShownMark mark;
+    if (qEnvironmentVariableIsSet("QM_BENCH_FIRST_SHOWN"))
+        windows.mainWindow()->installEventFilter(&mark);
     windows.mainWindow()->show();
     return app.exec();
 }

@@ -97,9 +97,10 @@ qint64 jpegCoefficientBytes(QIODevice& device)
 {
     if (device.isSequential())
         return 0;
-    const qint64 start = device.pos();
-    const JpegFrame frame = readJpegFrame(device);
-    device.seek(start);
+    // The reader has read past the header by now: look from the start, then put it back.
+    const qint64 at = device.pos();
+    const JpegFrame frame = device.seek(0) ? readJpegFrame(device) : JpegFrame();
+    device.seek(at);
     // 64 coefficients of two bytes per block.
     return frame.found && frame.progressive ? frame.coefficientBlocks * 64 * 2 : 0;
 }

@@ -18,8 +18,8 @@ struct DecodeCost {
 
 // raw: the stored size; target: the size wanted (raw itself for a full decode).
 // scalesWhileDecoding: the format's reader reduces the picture as it decodes.
-// device: the picture's bytes, read to find a JPEG's frame header and put back as they were;
-// a sequential device is left alone.
+// device: the picture's bytes from its start, read to find a JPEG's frame header and left at
+// the position it had; a sequential device is left alone.
 DecodeCost qtDecodeCost(const QByteArray& format, QSize raw, QSize target, bool scalesWhileDecoding,
                         QIODevice* device);
 

@@ -7,8 +7,12 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
+#include <webp/encode.h>
+#include <webp/mux.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 using namespace platform::image;
 using qmtest::DataFolder;
@@ -61,6 +65,40 @@ Difference differenceOf(const QImage& a, const QImage& b)
     }
     d.mean = double(total) / (qint64(x.width()) * x.height() * 4);
     return d;
+}
+
+// An animated WebP of the given frames, each shown for 100 ms.
+QByteArray animatedWebpBytes(const QList<QImage>& frames)
+{
+    const QSize size = frames.first().size();
+    WebPAnimEncoderOptions options;
+    WebPConfig config;
+    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
+        throw std::runtime_error("libwebp version mismatch");
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(size.width(), size.height(), &options);
+    int timestamp = 0;
+    for (const QImage& frame : frames) {
+        const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = size.width();
+        picture.height = size.height();
+        WebPPictureImportBGRA(&picture, argb.constBits(), int(argb.bytesPerLine()));
+        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += 100;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    const bool ok = WebPAnimEncoderAssemble(encoder, &data);
+    WebPAnimEncoderDelete(encoder);
+    if (!ok)
+        throw std::runtime_error("cannot encode a test animation");
+    QByteArray bytes(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    return bytes;
 }
 
 QImage withAlphaRamp(QImage image)
@@ -120,13 +158,45 @@ TEST(ImageFile, WebpThumbnailsMatchAFullDecodeScaledDown)
     }
 }
 
+TEST(ImageFile, PlannedMemoryCountsWhatTheDecoderKeepsWhole)
+{
+    // A progressive JPEG keeps every coefficient of the whole picture, two bytes each, even
+    // for a thumbnail: 1.5 blocks of 64 per 8 x 8 pixels with the usual colour subsampling.
+    const QSize photo(1600, 1200), box(64, 64);
+    const qint64 pixels = qint64(photo.width()) * photo.height();
+    const QByteArray baseline = qmtest::jpegBytes(qmtest::photoLike(photo));
+    const QByteArray progressive = qmtest::jpegBytes(qmtest::photoLike(photo), 85, true);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        qint64 least;
+        qint64 most;
+    };
+    const Case cases[] = {
+        {"baseline.jpg", baseline, 1, pixels / 2},
+        {"progressive.jpg", progressive, pixels * 3, pixels * 4},
+        {"exif-progressive.jpg", qmtest::withExifOrientation(progressive, 6), pixels * 3,
+         pixels * 4},
+        {"full.jpg", baseline, pixels * 4, pixels * 5}, // no box: the whole picture
+    };
+    DataFolder dir;
+    for (const Case& c : cases) {
+        const QString path = dir.write(c.name, c.bytes);
+        PendingDecode pending(path, QString(c.name) == "full.jpg" ? QSize() : box);
+        EXPECT_GE(pending.peakBytes(), c.least) << c.name;
+        EXPECT_LE(pending.peakBytes(), c.most) << c.name;
+        const ImageResult r = pending.decode(); // the header read leaves the file readable
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    }
+}
+
 TEST(ImageFile, AnimatedWebpThumbnailIsItsFirstFrame)
 {
     QImage red(400, 300, QImage::Format_RGB32), blue(400, 300, QImage::Format_RGB32);
     red.fill(Qt::red);
     blue.fill(Qt::blue);
     DataFolder dir;
-    const QString path = dir.write("moving.webp", qmtest::animatedWebpBytes({red, blue}));
+    const QString path = dir.write("moving.webp", animatedWebpBytes({red, blue}));
     const ImageResult r = decodeFileScaled(path, {40, 40});
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.image.size(), QSize(40, 30));

@@ -5,9 +5,6 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
-#include <webp/encode.h>
-#include <webp/mux.h>
-
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -71,13 +68,14 @@ QImage redCorner(QSize size)
     return image;
 }
 
-QByteArray jpegBytes(const QImage& image, int quality)
+QByteArray jpegBytes(const QImage& image, int quality, bool progressive)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
     if (!writer.write(image))
         throw std::runtime_error("cannot encode a test JPEG");
     return bytes;
@@ -92,39 +90,6 @@ QByteArray webpBytes(const QImage& image, int quality)
     writer.setQuality(quality);
     if (!writer.write(image))
         throw std::runtime_error("cannot encode a test WebP");
-    return bytes;
-}
-
-QByteArray animatedWebpBytes(const QList<QImage>& frames)
-{
-    const QSize size = frames.first().size();
-    WebPAnimEncoderOptions options;
-    WebPConfig config;
-    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
-        throw std::runtime_error("libwebp version mismatch");
-    WebPAnimEncoder* encoder = WebPAnimEncoderNew(size.width(), size.height(), &options);
-    int timestamp = 0;
-    for (const QImage& frame : frames) {
-        const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.use_argb = 1;
-        picture.width = size.width();
-        picture.height = size.height();
-        WebPPictureImportBGRA(&picture, argb.constBits(), int(argb.bytesPerLine()));
-        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
-        WebPPictureFree(&picture);
-        timestamp += 100;
-    }
-    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
-    WebPData data;
-    WebPDataInit(&data);
-    const bool ok = WebPAnimEncoderAssemble(encoder, &data);
-    WebPAnimEncoderDelete(encoder);
-    if (!ok)
-        throw std::runtime_error("cannot encode a test animation");
-    QByteArray bytes(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
-    WebPDataClear(&data);
     return bytes;
 }
 

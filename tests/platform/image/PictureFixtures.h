@@ -16,14 +16,11 @@ QImage photoLike(QSize size, int seed = 0);
 // An image whose top-left quarter is red and the rest blue, to see where a rotation put it.
 QImage redCorner(QSize size);
 
-// JPEG bytes of image.
-QByteArray jpegBytes(const QImage& image, int quality = 85);
+// JPEG bytes of image; progressive ones come in several scans.
+QByteArray jpegBytes(const QImage& image, int quality = 85, bool progressive = false);
 
 // WebP bytes of image; quality 100 makes a lossless file.
 QByteArray webpBytes(const QImage& image, int quality = 85);
-
-// An animated WebP of the given frames, each shown for 100 ms.
-QByteArray animatedWebpBytes(const QList<QImage>& frames);
 
 // The start of a lossless WebP declaring width x height pixels (at most 16384 each), no data.
 QByteArray webpHeaderDeclaring(int width, int height);
