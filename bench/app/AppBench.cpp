@@ -187,6 +187,7 @@ void report(const char* what, double ours, double anchor, double slackSeconds, d
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come
     platform::ui::ScopedDialogs quiet;
     QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/qmbench-XXXXXX"
                                : QDir::tempPath() + "/qmbench-XXXXXX");

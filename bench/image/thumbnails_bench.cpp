@@ -10,6 +10,7 @@
 // one core at most 1.5x one core, peak resident memory at most 200 MB.
 //
 //   bench_thumbnails [photo-folder]      (default: $TMPDIR/qm-bench-thumbs, made once)
+//   bench_thumbnails --child <folder> <threads, 0: one per core> [decode budget in MB]
 
 #include "platform/image/ThumbnailLoader.h"
 
@@ -117,11 +118,16 @@ qint64 peakRssKb()
     return -1;
 }
 
-// Child: thumbnails every picture of the folder through the loader. Prints
+// Child: thumbnails every picture of the folder through the loader (with its own decode budget
+// when budgetMb > 0, to see what another budget would do). Prints
 // "<ms> <peak kB> <budget peak bytes> <failures>", then "<file name> <width> <height>" lines.
-int runLoader(const QString& folder, int threads)
+int runLoader(const QString& folder, int threads, int budgetMb)
 {
-    platform::image::ThumbnailLoader loader;
+    using platform::image::DecodeBudget;
+    platform::image::ThumbnailLoader loader(
+        nullptr, platform::image::ThumbnailLoader::kDefaultCacheBytes,
+        budgetMb > 0 ? std::make_shared<DecodeBudget>(qint64(budgetMb) << 20)
+                     : DecodeBudget::processWide());
     if (threads > 0)
         loader.setMaxThreads(threads);
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -347,9 +353,10 @@ Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == "--child")
-        return runLoader(args[2], args[3].toInt());
+    if (args.size() >= 4 && args[1] == "--child")
+        return runLoader(args[2], args[3].toInt(), args.value(4).toInt());
 
     const QString root = args.size() > 1 ? args[1] : QDir::tempPath() + "/qm-bench-thumbs";
     const int cores = QThread::idealThreadCount();

@@ -222,7 +222,12 @@ ImageResult PendingDecode::decode()
 {
     if (!s_->error.isEmpty())
         return {{}, s_->error};
-    return s_->webpHeader ? s_->decodeWithLibwebp() : s_->decodeWithQt();
+    ImageResult result = s_->webpHeader ? s_->decodeWithLibwebp() : s_->decodeWithQt();
+    // The reader keeps its decoder's buffers (a progressive JPEG's coefficients) until it goes.
+    s_->reader.reset();
+    s_->mapped.close();
+    s_->error = readError(s_->name, QStringLiteral("it was decoded already."));
+    return result;
 }
 
 QSize fitWithin(QSize size, QSize box)

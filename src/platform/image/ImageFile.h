@@ -50,7 +50,7 @@ public:
     // Bytes the decoder is expected to hold at its peak; 0 when the header already showed
     // that decode() can only report an error.
     qint64 peakBytes() const;
-    // Decodes once; the picture or the reason why there is none.
+    // Decodes and frees the decoder; the picture or the reason why there is none. Once only.
     [[nodiscard]] ImageResult decode();
 
 private:

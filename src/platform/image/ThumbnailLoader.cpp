@@ -2,12 +2,35 @@
 
 #include <QThread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <mutex>
+
 namespace platform::image {
+
+namespace {
+
+// glibc serves large blocks from the freeing thread's arena once its adaptive threshold has
+// grown, and keeps them there: after large decodes on eight threads the process would hold
+// eight decoders' worth, however few ran at once. A fixed threshold makes every block of 1 MB
+// and more come from the system and go back to it when freed, so the budget bounds memory.
+void returnLargeBlocksToTheSystem()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); });
+#endif
+}
+
+} // namespace
 
 ThumbnailLoader::ThumbnailLoader(QObject* parent, qsizetype cacheBytes,
                                  std::shared_ptr<DecodeBudget> budget)
     : QObject(parent), cache_(cacheBytes), budget_(std::move(budget))
 {
+    returnLargeBlocksToTheSystem();
     pool_.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
 }
 
