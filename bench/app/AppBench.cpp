@@ -14,7 +14,6 @@
 #include "catalogue/VimbrelM.h"
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/AESObj.h"
-#include "encryption/CatalogueKey.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
@@ -193,9 +192,14 @@ int main(int argc, char** argv)
                                : QDir::tempPath() + "/qmbench-XXXXXX");
     const QString dir = tmp.path();
     QDir::setCurrent(dir);
+    // A throwaway catalogue key in a key file of the bench's own, never the user's key: no
+    // Secret Service, and a config folder inside the work folder (the program inherits both).
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
 
     // A first run writes the options with encryption on and leaves MediaD.cds.enc.
     makeCatalogue(dir);
+    QString key;
     {
         AppWindows w;
         Vimbrel1->Options().CHKENCRPT->setChecked(true);
@@ -203,13 +207,13 @@ int main(int argc, char** argv)
         Vimbrel1->QKSTRTNO_FLG = true;
         Vimbrel1->SaveOptions();
         Vimbrel1->close();
+        key = hex(Vimbrel1->Keyring->encryptionKey().toLatin1());
     }
     const QString enc = dir + "/MediaD.cds.enc";
     const qint64 size = QFileInfo(enc).size();
     std::printf("MediaD.cds.enc: %.1f MB\n", size / 1e6);
 
     // The anchors read the same encrypted file with the same key (IV from its first bytes).
-    const QString key = hex(encryption::CatalogueKey().toLatin1());
     const QString body = dir + "/body.bin", plain = dir + "/plain.bin", again = dir + "/again.bin";
     const auto splitEnc = [&] {
         QFile in(enc);
