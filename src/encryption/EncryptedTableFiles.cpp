@@ -62,11 +62,26 @@ QString keptName(const QString& plainPath)
 
 QString fileFingerprint(const QString& path)
 {
+    // Every ".enc" we write starts with a fresh random IV, so its size, head and tail name one
+    // encryption; hashing a whole catalogue of a gigabyte would double the start-up's reading.
+    constexpr qint64 kEdge = 32;
     QFile in(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!in.open(QIODevice::ReadOnly) || !hash.addData(&in))
+    if (!in.open(QIODevice::ReadOnly))
         throw platform::os::FileError(
             platform::os::fileErrorText("Cannot open", path, in.errorString()).toStdString());
+    const qint64 size = in.size();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(size) + ':');
+    QByteArray head = in.read(kEdge), tail;
+    if (size > 2 * kEdge && in.seek(size - kEdge))
+        tail = in.read(kEdge);
+    else
+        tail = in.readAll();
+    if (head.size() != qMin(size, kEdge) || in.error() != QFileDevice::NoError)
+        throw platform::os::FileError(
+            platform::os::fileErrorText("Cannot read", path, in.errorString()).toStdString());
+    hash.addData(head);
+    hash.addData(tail);
     return QString::fromLatin1(hash.result().toHex());
 }
 

@@ -34,7 +34,7 @@ public:
     static QString encryptedPathOf(const QString& plainPath);
     // The metadata key of a plain table file that holds the SHA-256 (hex) of the ".enc" it was
     // decrypted from.
-    static constexpr const char* kFingerprintKey = "encrypted-copy-sha256";
+    static constexpr const char* kFingerprintKey = "encrypted-copy-fingerprint";
 
     enum class OpenSource {
         Plain,     // load the plain file (it was there and is current)
@@ -79,7 +79,8 @@ private:
     QStringList notices_;
 };
 
-// The SHA-256 of a file's bytes in hex. Throws platform::os::FileError.
+// A hex fingerprint of one encrypted copy: SHA-256 of its size, first and last 32 bytes (the
+// random IV makes each copy's differ). Throws platform::os::FileError.
 QString fileFingerprint(const QString& path);
 
 } // namespace encryption

@@ -517,3 +517,16 @@ TEST(EncryptedTables, FailedEncryptionAtExitKeepsThePlainFileAndGoesOn)
 }
 
 } // namespace
+
+TEST(EncryptedTables, EachEncryptionOfOneTableHasItsOwnFingerprint)
+{
+    Fixture f;
+    f.writeEnc({"a", "b"});
+    const QString first = fileFingerprint(f.enc);
+    EXPECT_EQ(fileFingerprint(f.enc), first);
+    f.writeEnc({"a", "b"}); // same rows, same key, a fresh IV
+    EXPECT_NE(fileFingerprint(f.enc), first);
+    f.dir.write("small", QByteArray("tiny"));
+    EXPECT_NE(fileFingerprint(f.dir.file("small")), fileFingerprint(f.enc));
+    EXPECT_THROW(fileFingerprint(f.dir.file("missing")), std::exception);
+}
