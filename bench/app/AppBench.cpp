@@ -204,7 +204,7 @@ int main(int argc, char** argv)
         AppWindows w;
         Vimbrel1->Options().CHKENCRPT->setChecked(true);
         Vimbrel1->Options().CHKQKSTOF->setChecked(true);
-        Vimbrel1->QKSTRTNO_FLG = true;
+        Vimbrel1->state.options.QKSTRTNO_FLG = true;
         Vimbrel1->SaveOptions();
         Vimbrel1->close();
         key = hex(Vimbrel1->Keyring->encryptionKey().toLatin1());

@@ -1,8 +1,5 @@
 #include "app/Windows.h"
 
-#include "catalogue/OptionsTab.h"
-#include "catalogue/SelectTab.h"
-#include "catalogue/Tabs.h"
 #include "catalogue/VimbrelM.h"
 #include "catalogue/help/HelpTopics.h"
 #include "catalogue/help/HelpWin.h"
@@ -38,37 +35,28 @@ QStringList resourceLines(const QString& relative, QStringList* problems)
     return lines;
 }
 
-std::unique_ptr<QWidget> makeHelpWindow(QStringList* problems)
+std::unique_ptr<QWidget> makeHelpWindow(TVimbrel1& m, QStringList* problems)
 {
-    TVimbrel1& m = *Vimbrel1;
     HelpOrigin origin;
     origin.activeTab = [&m] { return m.TabControl1->currentIndex(); };
-    origin.flags = {&m.FRMEDITPRNT_FLG, &m.FRMPRNTPRNT_FLG, &m.FRMSLSHLP_FLG,
-                    &m.FRMEMLSET_FLG,   &m.FRMEMLADDR_FLG,  &m.ABOUTWIN_FLG};
+    catalogue::HelpFlags& h = m.state.help;
+    origin.flags = {&h.FRMEDITPRNT_FLG, &h.FRMPRNTPRNT_FLG, &h.FRMSLSHLP_FLG,
+                    &h.FRMEMLSET_FLG,   &h.FRMEMLADDR_FLG,  &h.ABOUTWIN_FLG};
     origin.mainPos = [&m] { return m.pos(); };
-    origin.helpWinCreated = &m.HELPWIN_FLG;
+    origin.helpWinCreated = &h.HELPWIN_FLG;
     return std::make_unique<THelpWin1>(
         origin, resourceLines(QStringLiteral("help/HelpText.txt"), problems));
-}
-
-// The main window's Help buttons only show the help window.
-void connectHelpButtons(TVimbrel1& m)
-{
-    auto showHelp = [] {
-        if (HelpWin1)
-            HelpWin1->ShowHelp();
-    };
-    for (QToolButton* b : {m.Select().THelpBtn, m.Organize().TOHelpBtn, m.Share().TSHelpBtn,
-                           m.Distribute().TDHelpBtn})
-        QObject::connect(b, &QToolButton::clicked, b, showHelp);
-    m.Options().OHelpBtnClick = showHelp;
 }
 
 } // namespace
 
 AppWindows::AppWindows()
 {
-    windows_.emplace_back(std::make_unique<TVimbrel1>());
+    auto main = std::make_unique<TVimbrel1>();
+    TVimbrel1& m = *main;
+    windows_.emplace_back(std::move(main));
+    if (m.StartFailed())
+        return; // the program ends; no other window is needed
     windows_.emplace_back(std::make_unique<TPictEdit1>());
     windows_.emplace_back(std::make_unique<TTextView1>());
     windows_.emplace_back(std::make_unique<TMediaPlay1>());
@@ -76,20 +64,24 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TOrgnHead1>());
     windows_.emplace_back(std::make_unique<TPictPrmt1>());
     windows_.emplace_back(std::make_unique<TGroup1>());
-    windows_.emplace_back(std::make_unique<TDspPhotos1>());
-    windows_.emplace_back(std::make_unique<TDspFile1>());
+    windows_.emplace_back(std::make_unique<TDspPhotos1>(m));
+    windows_.emplace_back(std::make_unique<TDspFile1>(m));
     windows_.emplace_back(std::make_unique<TPrntPrmpt1>());
     windows_.emplace_back(std::make_unique<TSldShow1>());
     windows_.emplace_back(std::make_unique<TEMailAddr1>());
     windows_.emplace_back(std::make_unique<TEMailSet1>());
     QStringList problems;
-    windows_.emplace_back(makeHelpWindow(&problems));
+    windows_.emplace_back(makeHelpWindow(m, &problems));
     windows_.emplace_back(std::make_unique<TQuikStart1>(
         resourceLines(QStringLiteral("help/QuickStart.txt"), &problems)));
     windows_.emplace_back(std::make_unique<TCameraWin1>());
-    connectHelpButtons(*Vimbrel1);
     if (!problems.isEmpty())
-        platform::ui::dialogs().notice(Vimbrel1, problems.join(QLatin1Char('\n')));
+        platform::ui::dialogs().notice(&m, problems.join(QLatin1Char('\n')));
+}
+
+bool AppWindows::startFailed() const
+{
+    return static_cast<TVimbrel1*>(mainWindow())->StartFailed();
 }
 
 AppWindows::~AppWindows()

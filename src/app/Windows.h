@@ -12,6 +12,8 @@ public:
     AppWindows();
     ~AppWindows();
     QWidget* mainWindow() const { return windows_.front().get(); }
+    // True when the main window could not start; the program then ends at once.
+    bool startFailed() const;
 
 private:
     std::vector<std::unique_ptr<QWidget>> windows_;

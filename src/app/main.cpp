@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -34,8 +35,8 @@ int main(int argc, char** argv)
     // Closing the main window ends the program, whatever other window is still open.
     app.setQuitOnLastWindowClosed(false);
     AppWindows windows;
-    if (Vimbrel1->Refused())
-        return 1; // another copy holds the data folder; it was said in a notice
+    if (windows.startFailed())
+        return EXIT_FAILURE;
     QObject::connect(Vimbrel1, &TVimbrel1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     FirstShownMark mark;
     if (qEnvironmentVariableIsSet("QM_BENCH_FIRST_SHOWN"))

@@ -1,7 +1,8 @@
 #include "catalogue/OptionsTab.h"
 
-#include "catalogue/VimbrelM.h"
-#include "platform/dialogs/Guard.h"
+#include "catalogue/tables/Paths.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/Window.h"
 
 #include <QColorDialog>
 #include <QFormLayout>
@@ -14,7 +15,7 @@
 
 namespace catalogue {
 
-using platform::ui::guarded;
+using platform::ui::connectGuarded;
 
 const QStringList& styleNames()
 {
@@ -105,7 +106,8 @@ static QSpinBox* spin(const QString& name, int lo, int hi, int value, const QStr
     return s;
 }
 
-OptionsTab::OptionsTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
+OptionsTab::OptionsTab(SharedState& state, MainServices& main, QWidget* parent)
+    : QWidget(parent), state_(state), main_(main)
 {
     auto* bar = new QToolBar(this);
     OSaveBtn = new QToolButton(bar);
@@ -290,81 +292,160 @@ QWidget* OptionsTab::buildEmailPage()
 
 void OptionsTab::connectHandlers()
 {
-    connect(ListBox1, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* it) { guarded(this, [&] { ListBox1ItemClick(it); }); });
-    connect(OSaveBtn, &QToolButton::clicked, this,
-            [this] { guarded(this, [&] { OSaveBtnClick(); }); });
-    connect(OQuitBtn, &QToolButton::clicked, this,
-            [this] { guarded(this, [&] { OQuitBtnClick(); }); });
-    connect(OHelpBtn, &QToolButton::clicked, this, [this] {
-        if (OHelpBtnClick)
-            guarded(this, OHelpBtnClick);
-    });
-    connect(ListBox3, &QListWidget::itemClicked, this,
-            [this] { guarded(this, [&] { ListBox3ItemClick(); }); });
-    connect(ColorBox1, &QPushButton::clicked, this,
-            [this] { guarded(this, [&] { ColorBox1Click(); }); });
-    for (QSlider* s : {ColorPicker1, ColorQuad1}) {
-        connect(s, &QSlider::valueChanged, this, [this] { updateColourFromSliders(); });
-        connect(s, &QSlider::sliderReleased, this,
-                [this] { guarded(this, [&] { ColorBox1Click(); }); });
-    }
-    connect(Edit1, &DblClickLineEdit::doubleClicked, this,
-            [this] { guarded(this, [&] { Edit1DblClick(); }); });
-    connect(Edit2, &DblClickLineEdit::doubleClicked, this,
-            [this] { guarded(this, [&] { Edit2DblClick(); }); });
-    // textChanged fires on programmatic changes too, as the handlers expect.
-    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString& t) { m.STRTFLDRPATH = t; });
-    connect(Edit2, &QLineEdit::textChanged, this,
-            [this](const QString& t) { m.DWNLDPICTPATH = t; });
-    connect(CHKUSEIMGPATH, &QCheckBox::toggled, this, [this](bool on) { m.USEIMGPATH_FLG = on; });
-    connect(CHKENCRPT, &QCheckBox::toggled, this, [this](bool on) { m.ENCRPTDATA_FLG = on; });
-    connect(CHKAUTOEDIT, &QCheckBox::toggled, this, [this](bool on) { m.AUTODISPEDIT_FLG = on; });
-    connect(CHKTOEMAIL, &QCheckBox::toggled, this, [this](bool on) { m.AUTOFILLEM_FLG = on; });
-    connect(CHKQKSTOF, &QCheckBox::clicked, this,
-            [this] { m.QKSTRTNO_FLG = CHKQKSTOF->isChecked(); });
-    connect(ALBCOUNT, &QSpinBox::valueChanged, this, [this](int v) { m.PHOTOALMB_CTR = v; });
-    connect(SLSCOUNT, &QSpinBox::valueChanged, this, [this](int v) { m.SLIDESHOW_CTR = v; });
+    connectGuarded(ListBox1, &QListWidget::itemClicked, this, &OptionsTab::ListBox1ItemClick);
+    connectGuarded(OSaveBtn, &QToolButton::clicked, this, &OptionsTab::OSaveBtnClick);
+    connectGuarded(OQuitBtn, &QToolButton::clicked, this, &OptionsTab::OQuitBtnClick);
+    connectGuarded(OHelpBtn, &QToolButton::clicked, this, &OptionsTab::OHelpBtnClick);
+    connectGuarded(ListBox3, &QListWidget::itemClicked, this, &OptionsTab::ListBox3ItemClick);
+    connectGuarded(ColorBox1, &QPushButton::clicked, this, &OptionsTab::ColorBox1Click);
+    connectGuarded(ColorPicker1, &QSlider::valueChanged, this,
+                   &OptionsTab::updateColourFromSliders);
+    connectGuarded(ColorQuad1, &QSlider::valueChanged, this, &OptionsTab::updateColourFromSliders);
+    connectGuarded(ColorPicker1, &QSlider::sliderReleased, this, &OptionsTab::ColorPicker1Click);
+    connectGuarded(ColorQuad1, &QSlider::sliderReleased, this, &OptionsTab::ColorQuad1Click);
+    connectGuarded(Edit1, &DblClickLineEdit::doubleClicked, this, &OptionsTab::Edit1DblClick);
+    connectGuarded(Edit2, &DblClickLineEdit::doubleClicked, this, &OptionsTab::Edit2DblClick);
+    // textChanged and toggled fire on changes made in code too, as the handlers expect.
+    connectGuarded(Edit1, &QLineEdit::textChanged, this, &OptionsTab::Edit1Change);
+    connectGuarded(Edit2, &QLineEdit::textChanged, this, &OptionsTab::Edit2Change);
+    connectGuarded(CHKUSEIMGPATH, &QCheckBox::toggled, this, &OptionsTab::CHKUSEIMGPATHChange);
+    connectGuarded(CHKENCRPT, &QCheckBox::toggled, this, &OptionsTab::CHKENCRPTChange);
+    connectGuarded(CHKAUTOEDIT, &QCheckBox::toggled, this, &OptionsTab::CHKAUTOEDITChange);
+    connectGuarded(CHKTOEMAIL, &QCheckBox::toggled, this, &OptionsTab::CHKTOEMAILChange);
+    connectGuarded(CHKQKSTOF, &QCheckBox::clicked, this, &OptionsTab::CHKQKSTOFClick);
+    connectGuarded(ALBCOUNT, &QSpinBox::valueChanged, this, &OptionsTab::ALBCOUNTChange);
+    connectGuarded(SLSCOUNT, &QSpinBox::valueChanged, this, &OptionsTab::SLSCOUNTChange);
+}
+
+OptionControls OptionsTab::controlValues() const
+{
+    OptionControls c;
+    for (int i = 0; i < 10; ++i)
+        c.ToEMail[i] = ToEdits[i]->text();
+    c.CHKQKSTOF = CHKQKSTOF->isChecked();
+    c.CHKDSPICNS = CHKDSPICNS->isChecked();
+    c.RDSAVEDLG1 = RDSAVEDLG1->isChecked();
+    c.ALBCOUNT = ALBCOUNT->value();
+    c.VIDCOUNT = VIDCOUNT->value();
+    c.MUSCOUNT = MUSCOUNT->value();
+    c.TXTCOUNT = TXTCOUNT->value();
+    c.SLSCOUNT = SLSCOUNT->value();
+    return c;
+}
+
+void OptionsTab::showControlValues(const OptionControls& c)
+{
+    for (int i = 0; i < 10; ++i)
+        ToEdits[i]->setText(c.ToEMail[i]);
+    CHKQKSTOF->setChecked(c.CHKQKSTOF);
+    CHKDSPICNS->setChecked(c.CHKDSPICNS);
+    (c.RDSAVEDLG1 ? RDSAVEDLG1 : RDSAVEDLG2)->setChecked(true);
+    ALBCOUNT->setValue(c.ALBCOUNT);
+    VIDCOUNT->setValue(c.VIDCOUNT);
+    MUSCOUNT->setValue(c.MUSCOUNT);
+    TXTCOUNT->setValue(c.TXTCOUNT);
+    SLSCOUNT->setValue(c.SLSCOUNT);
+}
+
+void OptionsTab::Edit1Change()
+{
+    state_.paths.STRTFLDRPATH = Edit1->text();
+}
+
+void OptionsTab::Edit2Change()
+{
+    state_.paths.DWNLDPICTPATH = Edit2->text();
+}
+
+void OptionsTab::CHKUSEIMGPATHChange()
+{
+    state_.options.USEIMGPATH_FLG = CHKUSEIMGPATH->isChecked();
+}
+
+void OptionsTab::CHKENCRPTChange()
+{
+    state_.options.ENCRPTDATA_FLG = CHKENCRPT->isChecked();
+}
+
+void OptionsTab::CHKAUTOEDITChange()
+{
+    state_.options.AUTODISPEDIT_FLG = CHKAUTOEDIT->isChecked();
+}
+
+void OptionsTab::CHKTOEMAILChange()
+{
+    state_.mail.AUTOFILLEM_FLG = CHKTOEMAIL->isChecked();
+}
+
+void OptionsTab::CHKQKSTOFClick()
+{
+    state_.options.QKSTRTNO_FLG = CHKQKSTOF->isChecked();
+}
+
+void OptionsTab::ALBCOUNTChange()
+{
+    state_.counters.PHOTOALMB_CTR = ALBCOUNT->value();
+}
+
+void OptionsTab::SLSCOUNTChange()
+{
+    state_.counters.SLIDESHOW_CTR = SLSCOUNT->value();
+}
+
+void OptionsTab::OHelpBtnClick()
+{
+    main_.ShowHelp();
+}
+
+void OptionsTab::ColorQuad1Click()
+{
+    ColorBox1Click();
+}
+
+void OptionsTab::ColorPicker1Click()
+{
+    ColorBox1Click();
 }
 
 void OptionsTab::ListBox1ItemClick(QListWidgetItem* item)
 {
     if (!item)
         return;
-    m.STYLE_NAME = item->text().trimmed();
-    m.STYLE_INDEX = ListBox1->row(item);
-    m.ApplyStyle(m.STYLE_INDEX);
+    state_.options.STYLE_NAME = item->text().trimmed();
+    state_.options.STYLE_INDEX = ListBox1->row(item);
+    main_.ApplyStyle(state_.options.STYLE_INDEX);
 }
 
 void OptionsTab::OSaveBtnClick()
 {
-    m.IPUSER_NAME = Edit21->text();
-    m.FROM_EMAIL = Edit5->text();
-    m.SaveOptions();
+    state_.options.IPUSER_NAME = Edit21->text();
+    state_.mail.FROM_EMAIL = Edit5->text();
+    main_.SaveOptions();
 }
 
 void OptionsTab::OQuitBtnClick()
 {
-    m.close();
+    main_.CloseMain();
 }
 
 qint64& OptionsTab::kindColour(int index)
 {
+    KindColours& c = state_.colours;
     switch (index) {
     case 0:
-        return m.IMAGEFILE_CLR;
+        return c.IMAGEFILE_CLR;
     case 1:
-        return m.TEXTFILE_CLR;
+        return c.TEXTFILE_CLR;
     case 2:
-        return m.VIDEOFILE_CLR;
+        return c.VIDEOFILE_CLR;
     case 3:
-        return m.MUSICFILE_CLR;
+        return c.MUSICFILE_CLR;
     case 4:
-        return m.SOUNDFILE_CLR;
+        return c.SOUNDFILE_CLR;
     case 5:
-        return m.DATABASEFILE_CLR;
+        return c.DATABASEFILE_CLR;
     default:
-        return m.FOLDERTILE_CLR;
+        return c.FOLDERTILE_CLR;
     }
 }
 
@@ -379,16 +460,16 @@ void OptionsTab::ShowKindColour(int index)
 {
     if (index < 0 || index >= kindColourRows().size())
         return;
-    m.PICKCOLOR = kindColour(index);
-    showColouredText(Edit3, kindColourRows()[index], m.PICKCOLOR);
+    state_.colours.PICKCOLOR = kindColour(index);
+    showColouredText(Edit3, kindColourRows()[index], state_.colours.PICKCOLOR);
 }
 
 void OptionsTab::StoreKindColour(int index)
 {
     if (index < 0 || index >= kindColourRows().size())
         return;
-    kindColour(index) = m.PICKCOLOR;
-    showColouredText(Edit3, kindColourRows()[index], m.PICKCOLOR);
+    kindColour(index) = state_.colours.PICKCOLOR;
+    showColouredText(Edit3, kindColourRows()[index], state_.colours.PICKCOLOR);
 }
 
 void OptionsTab::ListBox3ItemClick()
@@ -397,11 +478,11 @@ void OptionsTab::ListBox3ItemClick()
     ShowKindColour(index);
     if (index < 0)
         return;
-    const QColor c = QColor::fromRgba(static_cast<QRgb>(m.PICKCOLOR));
+    const QColor c = QColor::fromRgba(static_cast<QRgb>(state_.colours.PICKCOLOR));
     const QSignalBlocker b1(ColorPicker1), b2(ColorQuad1);
     ColorPicker1->setValue(std::max(0, c.hslHue()));
     ColorQuad1->setValue(c.lightness());
-    ColorBox1->setColor(static_cast<quint32>(m.PICKCOLOR));
+    ColorBox1->setColor(static_cast<quint32>(state_.colours.PICKCOLOR));
 }
 
 void OptionsTab::ColorBox1Click()
@@ -409,7 +490,7 @@ void OptionsTab::ColorBox1Click()
     const int index = ListBox3->currentRow();
     if (index < 0 || !ListBox3->currentItem() || !ListBox3->currentItem()->isSelected())
         return;
-    m.PICKCOLOR = ColorBox1->color();
+    state_.colours.PICKCOLOR = ColorBox1->color();
     StoreKindColour(index);
     Label9->setStyleSheet(QStringLiteral("color: %1;")
                               .arg(QColor::fromRgba(ColorBox1->color()).name(QColor::HexArgb)));
@@ -431,10 +512,10 @@ QString OptionsTab::chooseFolderFromFile(const QString& filter, const QString& t
     const QString chosen = platform::ui::dialogs().openFile(this, req);
     if (chosen.isEmpty())
         return {};
-    const int cut = m.InStrRev(chosen, m.FILE_DELIM2);
+    const int cut = InStrRev(chosen, state_.paths.FILE_DELIM2);
     if (cut < 0)
         return chosen;
-    return cut == 1 ? m.FILE_DELIM : chosen.left(cut - 1);
+    return cut == 1 ? state_.paths.FILE_DELIM : chosen.left(cut - 1);
 }
 
 void OptionsTab::Edit1DblClick()
@@ -447,7 +528,7 @@ void OptionsTab::Edit1DblClick()
     if (folder.isEmpty())
         return;
     Edit1->setText(folder);
-    m.STRTFLDRPATH = folder;
+    state_.paths.STRTFLDRPATH = folder;
 }
 
 void OptionsTab::Edit2DblClick()
@@ -457,7 +538,7 @@ void OptionsTab::Edit2DblClick()
     if (folder.isEmpty())
         return;
     Edit2->setText(folder);
-    m.DWNLDPICTPATH = folder;
+    state_.paths.DWNLDPICTPATH = folder;
 }
 
 } // namespace catalogue

@@ -15,10 +15,11 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include <array>
-#include <functional>
+#include "catalogue/state/MainServices.h"
+#include "catalogue/state/OptionsBinding.h"
+#include "catalogue/state/SharedState.h"
 
-class TVimbrel1;
+#include <array>
 
 namespace catalogue {
 
@@ -54,7 +55,11 @@ private:
 class OptionsTab : public QWidget {
     Q_OBJECT
 public:
-    OptionsTab(TVimbrel1& main, QWidget* parent = nullptr);
+    OptionsTab(SharedState& state, MainServices& main, QWidget* parent = nullptr);
+
+    // What the controls without a state field of their own hold, for the options record.
+    OptionControls controlValues() const;
+    void showControlValues(const OptionControls& c);
 
     // tool bar
     QToolButton *OSaveBtn, *OHelpBtn, *OQuitBtn;
@@ -85,16 +90,25 @@ public:
     // handlers
     void ListBox1ItemClick(QListWidgetItem* item);
     void OSaveBtnClick();
+    void OHelpBtnClick();
     void OQuitBtnClick();
     void ListBox3ItemClick();
     void ColorBox1Click(); // the colour box, square and picker share this
+    void ColorQuad1Click();
+    void ColorPicker1Click();
     void Edit1DblClick();
     void Edit2DblClick();
+    void Edit1Change();
+    void Edit2Change();
+    void CHKUSEIMGPATHChange();
+    void CHKENCRPTChange();
+    void CHKAUTOEDITChange();
+    void CHKTOEMAILChange();
+    void CHKQKSTOFClick();
+    void ALBCOUNTChange();
+    void SLSCOUNTChange();
     void ShowKindColour(int index);
     void StoreKindColour(int index);
-
-    // Fired by the Help button; the main window shows the help window.
-    std::function<void()> OHelpBtnClick;
 
 private:
     QWidget* buildGeneralPage();
@@ -105,7 +119,8 @@ private:
     void updateColourFromSliders();
     QString chooseFolderFromFile(const QString& filter, const QString& title);
 
-    TVimbrel1& m;
+    SharedState& state_;
+    MainServices& main_;
 };
 
 } // namespace catalogue

@@ -1,34 +1,27 @@
 #include "catalogue/SelectTab.h"
 
 #include "catalogue/Tabs.h"
-#include "catalogue/VimbrelM.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderListing.h"
 #include "catalogue/windows/DspPhotos.h"
-#include "platform/dialogs/Guard.h"
+#include "platform/os/Error.h"
+#include "platform/ui/ChunkedFill.h"
+#include "platform/ui/Window.h"
 #include "presentation/CameraWin.h"
 #include "presentation/PictEdit.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace catalogue {
 
+using platform::ui::connectGuarded;
 using platform::ui::DirNode;
-using platform::ui::guarded;
 using platform::ui::Tile;
 
-namespace {
-
-// Pending window messages run this often while a large folder fills, so the window stays
-// responsive without paying for an event round per tile.
-constexpr int kPumpIntervalMs = 30;
-
-} // namespace
-
-SelectTab::SelectTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
+SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
+    : QWidget(parent), state_(state), main_(main)
 {
     ToolBar1 = new QToolBar(this);
     CMBDRVS = toolCombo(ToolBar1, "CMBDRVS", "Select Drive to Display", 120);
@@ -60,11 +53,10 @@ SelectTab::SelectTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main
     TileList1->setRows(4);
     TileList1->setColumns(6);
     TileList1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    TileList1->setCustomizeTile([this](Tile& t) { TileList1CustomizeTile(t); });
+    TileList1->setCustomizeTile(std::bind_front(&SelectTab::TileList1CustomizeTile, this));
     TreeViewDir1 = new platform::ui::DirTree(this);
     TreeViewDir1->setObjectName("TreeViewDir1");
-    TreeViewDir1->setNodeTextColor(
-        [this](const DirNode& n) { return TreeViewDir1GetNodeTextColor(n); });
+    TreeViewDir1->setNodeTextColor(std::bind_front(&SelectTab::TreeViewDir1GetNodeTextColor, this));
     Body = new QStackedWidget(this);
     Body->addWidget(TileList1);
     Body->addWidget(TreeViewDir1);
@@ -78,35 +70,41 @@ SelectTab::SelectTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main
 
 void SelectTab::connectHandlers()
 {
-    auto on = [this](QToolButton* b, void (SelectTab::*handler)()) {
-        connect(b, &QToolButton::clicked, this,
-                [this, handler] { guarded(this, [&] { (this->*handler)(); }); });
-    };
-    on(TToggleBtn, &SelectTab::TToggleBtnClick);
-    on(NextBtn, &SelectTab::NextBtnClick);
-    on(PriorBtn, &SelectTab::PriorBtnClick);
-    on(TOpenBtn, &SelectTab::TOpenBtnClick);
-    on(TSelectBtn, &SelectTab::TSelectBtnClick);
-    connect(TThumbNlBtn, &QToolButton::clicked, this, [] {
-        if (DspPhotos1)
-            DspPhotos1->show();
-    });
-    connect(TCameraBtn, &QToolButton::clicked, this, [] {
-        if (CameraWin1)
-            CameraWin1->show();
-    });
-    connect(TileList1, &platform::ui::TileList::tileClick, this,
-            [this](int i) { guarded(this, [&] { TileList1TileClick(i); }); });
-    connect(CMBFILTER, &QComboBox::currentIndexChanged, this,
-            [this] { guarded(this, [&] { CMBFILTERChange(); }); });
-    connect(CMBDRVS, &QComboBox::activated, this,
-            [this] { guarded(this, [&] { CMBDRVSChange(); }); });
-    connect(TreeViewDir1, &platform::ui::DirTree::afterExpandNode, this,
-            [this](const DirNode& n) { guarded(this, [&] { TreeViewDir1AfterExpandNode(n); }); });
-    connect(TreeViewDir1, &platform::ui::DirTree::afterCollapseNode, this,
-            [this](const DirNode& n) { guarded(this, [&] { TreeViewDir1AfterCollapseNode(n); }); });
-    connect(TreeViewDir1, &platform::ui::DirTree::afterSelectNode, this,
-            [this](const DirNode& n) { guarded(this, [&] { TreeViewDir1AfterSelectNode(n); }); });
+    connectGuarded(TToggleBtn, &QToolButton::clicked, this, &SelectTab::TToggleBtnClick);
+    connectGuarded(NextBtn, &QToolButton::clicked, this, &SelectTab::NextBtnClick);
+    connectGuarded(PriorBtn, &QToolButton::clicked, this, &SelectTab::PriorBtnClick);
+    connectGuarded(TOpenBtn, &QToolButton::clicked, this, &SelectTab::TOpenBtnClick);
+    connectGuarded(TSelectBtn, &QToolButton::clicked, this, &SelectTab::TSelectBtnClick);
+    connectGuarded(TThumbNlBtn, &QToolButton::clicked, this, &SelectTab::TThumbNlBtnClick);
+    connectGuarded(TCameraBtn, &QToolButton::clicked, this, &SelectTab::TCameraBtnClick);
+    connectGuarded(THelpBtn, &QToolButton::clicked, this, &SelectTab::THelpBtnClick);
+    connectGuarded(TileList1, &platform::ui::TileList::tileClick, this,
+                   &SelectTab::TileList1TileClick);
+    connectGuarded(CMBFILTER, &QComboBox::currentIndexChanged, this, &SelectTab::CMBFILTERChange);
+    connectGuarded(CMBDRVS, &QComboBox::activated, this, &SelectTab::CMBDRVSChange);
+    connectGuarded(TreeViewDir1, &platform::ui::DirTree::afterExpandNode, this,
+                   &SelectTab::TreeViewDir1AfterExpandNode);
+    connectGuarded(TreeViewDir1, &platform::ui::DirTree::afterCollapseNode, this,
+                   &SelectTab::TreeViewDir1AfterCollapseNode);
+    connectGuarded(TreeViewDir1, &platform::ui::DirTree::afterSelectNode, this,
+                   &SelectTab::TreeViewDir1AfterSelectNode);
+}
+
+void SelectTab::TThumbNlBtnClick()
+{
+    if (DspPhotos1)
+        DspPhotos1->show();
+}
+
+void SelectTab::TCameraBtnClick()
+{
+    if (CameraWin1)
+        CameraWin1->show();
+}
+
+void SelectTab::THelpBtnClick()
+{
+    main_.ShowHelp();
 }
 
 QImage SelectTab::icon(const QString& path)
@@ -129,7 +127,7 @@ void SelectTab::AddSelectTile(const QString& path, const QString& caption, const
     if (withBadge) {
         t.Badge = upperExtension(path);
         t.Tag = kFileTile;
-        if (classifyExtension(t.Badge).image)
+        if (classifyExtension(t.Badge).IMAGEFILE_FLG)
             t.BitmapPath = path; // thumbnail decoded in the background
     } else {
         t.Tag = path == QLatin1String(".") ? kUpTile : kFolderTile;
@@ -146,51 +144,47 @@ bool SelectTab::FileMatchesFilter(const QString& path, int filterIndex) const
 
 void SelectTab::BldTileList1(const QString& folder)
 {
-    const int generation = ++building_;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    struct CursorReset {
-        ~CursorReset() { QApplication::restoreOverrideCursor(); }
-    } cursorReset;
-
-    const FolderListing listing = listSelectFolder(folder, CMBFILTER->currentIndex(), m.BMP_PATH);
+    platform::ui::ChunkedFill fill(building_);
+    const QString& icons = state_.paths.BMP_PATH;
+    const FolderListing listing = listSelectFolder(folder, CMBFILTER->currentIndex(), icons);
     {
         platform::ui::TileList::UpdateGuard update(*TileList1);
         TileList1->clear();
-        AddSelectTile(QStringLiteral("."), QStringLiteral("."), m.BMP_PATH + "FolderUp.png", false);
+        AddSelectTile(QStringLiteral("."), QStringLiteral("."), icons + "FolderUp.png", false);
         if (!listing.error.isEmpty()) {
-            m.SetStatus(folder);
-            throw std::runtime_error(listing.error.toStdString());
+            main_.SetStatus(folder);
+            throw platform::Error(listing.error.toStdString());
         }
         for (const SelectEntry& e : listing.folders)
             AddSelectTile(e.path, e.caption, e.icon, false);
-        m.SetStatus(folder);
-        m.SETFOLDER = folder;
-        QElapsedTimer pump;
-        pump.start();
+        main_.SetStatus(folder);
+        state_.paths.SETFOLDER = folder;
         for (const SelectEntry& e : listing.files) {
             AddSelectTile(e.path, e.caption, QString(), true);
-            if (pump.elapsed() >= kPumpIntervalMs) {
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                pump.restart();
-                if (generation != building_)
-                    return; // a newer build took over
-            }
+            if (!fill.keepGoing())
+                return; // a newer build took over
         }
     }
-    m.SetStatus(folder);
+    main_.SetStatus(folder);
 }
 
 void SelectTab::TileList1CustomizeTile(Tile& tile) const
 {
-    tile.BackgroundColor = static_cast<QRgb>(m.FOLDERTILEBK_CLR);
-    tile.CaptionColor = static_cast<QRgb>(m.FOLDERTILE_CLR);
-    if (tile.Tag != kFileTile)
-        return;
+    tile.BackgroundColor = static_cast<QRgb>(state_.colours.FOLDERTILEBK_CLR);
+    tile.CaptionColor = static_cast<QRgb>(state_.colours.FOLDERTILE_CLR);
+    if (tile.Tag == kFileTile)
+        TileList1CustomizeTileBadge(tile);
+}
+
+void SelectTab::TileList1CustomizeTileBadge(Tile& tile) const
+{
+    const KindColours& c = state_.colours;
     const KindFlags k = classifyExtension(upperExtension(tile.Caption).trimmed());
     const std::pair<bool, qint64> colours[] = {
-        {k.image, m.IMAGEFILE_CLR},      {k.media, 0xFF7FFF00},      {k.text, m.TEXTFILE_CLR},
-        {k.video, m.VIDEOFILE_CLR},      {k.music, m.MUSICFILE_CLR}, {k.sound, m.SOUNDFILE_CLR},
-        {k.database, m.DATABASEFILE_CLR}};
+        {k.IMAGEFILE_FLG, c.IMAGEFILE_CLR},  {k.MEDIAFILE_FLG, 0xFF7FFF00},
+        {k.TEXTFILE_FLG, c.TEXTFILE_CLR},    {k.VIDEOFILE_FLG, c.VIDEOFILE_CLR},
+        {k.MUSICFILE_FLG, c.MUSICFILE_CLR},  {k.SOUNDFILE_FLG, c.SOUNDFILE_CLR},
+        {k.DATABASE_FLG, c.DATABASEFILE_CLR}};
     for (auto [applies, colour] : colours)
         if (applies)
             tile.BackgroundColor = static_cast<QRgb>(colour);
@@ -198,19 +192,19 @@ void SelectTab::TileList1CustomizeTile(Tile& tile) const
 
 void SelectTab::selectFile(const QString& path)
 {
-    m.SelectDiskFile(path);
-    m.ProcessFile(path);
-    if (m.AUTODISPEDIT_FLG)
-        m.ProcessFile2(path);
-    else if (m.IMAGEFILE_FLG && PictEdit1)
+    main_.SelectDiskFile(path);
+    main_.ProcessFile(path);
+    if (state_.options.AUTODISPEDIT_FLG)
+        main_.ProcessFile2(path);
+    else if (state_.kinds.IMAGEFILE_FLG && PictEdit1)
         PictEdit1->Image1->loadFromFile(path);
-    m.SetStatus(path);
+    main_.SetStatus(path);
 }
 
 void SelectTab::showFolderTiles(const QString& folder)
 {
-    m.SETFOLDER = withFinalDelimiter(folder, m.FILE_DELIM2);
-    BldTileList1(m.SETFOLDER);
+    state_.paths.SETFOLDER = withFinalDelimiter(folder, state_.paths.FILE_DELIM2);
+    BldTileList1(state_.paths.SETFOLDER);
     TileList1->showFirstPage();
 }
 
@@ -225,11 +219,12 @@ void SelectTab::TileList1TileClick(int index)
     }
     QString target;
     if (tile->Tag == kUpTile) {
-        m.PARENTDIR = upFolder(m.PARENTDIR, m.SETFOLDER, m.FILE_DELIM2);
-        target = m.PARENTDIR;
+        state_.paths.PARENTDIR =
+            upFolder(state_.paths.PARENTDIR, state_.paths.SETFOLDER, state_.paths.FILE_DELIM2);
+        target = state_.paths.PARENTDIR;
     } else {
-        target = mapMyFolder(tile->DataString.trimmed(), m.FILE_DELIM2);
-        m.PARENTDIR = target;
+        target = mapMyFolder(tile->DataString.trimmed(), state_.paths.FILE_DELIM2);
+        state_.paths.PARENTDIR = target;
     }
     showFolderTiles(target);
 }
@@ -238,7 +233,7 @@ void SelectTab::CMBFILTERChange()
 {
     if (tilesVisible()) {
         TileList1->setSelected(-1);
-        BldTileList1(m.SETFOLDER);
+        BldTileList1(state_.paths.SETFOLDER);
     } else {
         const int k = CMBFILTER->currentIndex();
         const auto& masks = fileKindTables().FILEFILTR_ARR;
@@ -251,10 +246,10 @@ void SelectTab::CMBFILTERChange()
 
 void SelectTab::ShowTreeFolder(const QString& folder)
 {
-    if (folder == m.FILE_DELIM)
+    if (folder == state_.paths.FILE_DELIM)
         TreeViewDir1->loadDrives();
     else if (!TreeViewDir1->loadFolder(folder))
-        throw std::runtime_error(
+        throw platform::Error(
             QStringLiteral("Cannot list the folder \"%1\".").arg(folder).toStdString());
     NextBtn->setEnabled(true);
     PriorBtn->setEnabled(true);
@@ -264,8 +259,8 @@ void SelectTab::CMBDRVSChange()
 {
     if (CMBDRVS->currentIndex() < 0)
         return;
-    m.WKDRV = CMBDRVS->currentText(); // the drive chosen is the one loaded
-    ShowTreeFolder(m.WKDRV);
+    state_.paths.WKDRV = CMBDRVS->currentText(); // the drive chosen is the one loaded
+    ShowTreeFolder(state_.paths.WKDRV);
 }
 
 void SelectTab::TToggleBtnClick()
@@ -274,9 +269,9 @@ void SelectTab::TToggleBtnClick()
         Body->setCurrentWidget(TreeViewDir1);
         NextBtn->setEnabled(true);
         PriorBtn->setEnabled(true);
-        m.SETFOLDER = folderOfFilePath(m.SETFOLDER, m.FILE_DELIM2);
-        if (!m.SETFOLDER.isEmpty())
-            ShowTreeFolder(m.SETFOLDER);
+        state_.paths.SETFOLDER = folderOfFilePath(state_.paths.SETFOLDER, state_.paths.FILE_DELIM2);
+        if (!state_.paths.SETFOLDER.isEmpty())
+            ShowTreeFolder(state_.paths.SETFOLDER);
     } else {
         Body->setCurrentWidget(TileList1);
         NextBtn->setEnabled(false);
@@ -299,8 +294,8 @@ void SelectTab::PriorBtnClick()
 void SelectTab::TreeViewDir1AfterExpandNode(const DirNode& node)
 {
     const QString path = node.fullFileName();
-    m.SetStatus(path);
-    m.SETFOLDER = path;
+    main_.SetStatus(path);
+    state_.paths.SETFOLDER = path;
 }
 
 void SelectTab::TreeViewDir1AfterCollapseNode(const DirNode& node)
@@ -312,26 +307,28 @@ void SelectTab::TreeViewDir1AfterSelectNode(const DirNode& node)
 {
     const QString path = node.fullFileName();
     if (node.isFolder()) {
-        m.SETFOLDER = path;
-        m.SetStatus(path);
+        state_.paths.SETFOLDER = path;
+        main_.SetStatus(path);
         return;
     }
-    m.SETFOLDER = path;
+    state_.paths.SETFOLDER = path;
     if (QFileInfo::exists(path))
         selectFile(path);
-    m.SetStatus(path);
+    main_.SetStatus(path);
 }
 
 QRgb SelectTab::TreeViewDir1GetNodeTextColor(const DirNode& node) const
 {
-    qint64 colour = m.FOLDERTILE_CLR;
+    qint64 colour = state_.colours.FOLDERTILE_CLR;
     if (node.isFolder())
         return static_cast<QRgb>(colour);
     const KindFlags k = classifyExtension(upperExtension(node.text()));
+    const KindColours& kc = state_.colours;
     const std::pair<bool, qint64> colours[] = {
-        {k.image, m.IMAGEFILE_CLR},  {k.text, m.TEXTFILE_CLR},   {k.video, m.VIDEOFILE_CLR},
-        {k.music, m.MUSICFILE_CLR},  {k.sound, m.SOUNDFILE_CLR}, {k.database, m.DATABASEFILE_CLR},
-        {k.document, m.TEXTFILE_CLR}};
+        {k.IMAGEFILE_FLG, kc.IMAGEFILE_CLR}, {k.TEXTFILE_FLG, kc.TEXTFILE_CLR},
+        {k.VIDEOFILE_FLG, kc.VIDEOFILE_CLR}, {k.MUSICFILE_FLG, kc.MUSICFILE_CLR},
+        {k.SOUNDFILE_FLG, kc.SOUNDFILE_CLR}, {k.DATABASE_FLG, kc.DATABASEFILE_CLR},
+        {k.DOCUMENT_FLG, kc.TEXTFILE_CLR}};
     for (auto [applies, c] : colours)
         if (applies)
             colour = c;
@@ -347,19 +344,19 @@ void SelectTab::TOpenBtnClick()
     const QString chosen = platform::ui::dialogs().openFile(this, req);
     if (chosen.isEmpty())
         return;
-    m.SelectDiskFile(chosen);
-    m.ProcessFile(chosen);
-    m.ProcessFile2(chosen);
-    m.SetStatus(chosen);
+    main_.SelectDiskFile(chosen);
+    main_.ProcessFile(chosen);
+    main_.ProcessFile2(chosen);
+    main_.SetStatus(chosen);
 }
 
 void SelectTab::TSelectBtnClick()
 {
     // Folder access prompts have no counterpart here: the flags stay as they are.
-    if (m.CURRFILE_PATH.isEmpty())
+    if (state_.current.CURRFILE_PATH.isEmpty())
         return;
-    m.ProcessFile(m.CURRFILE_PATH);
-    m.ProcessFile2(m.CURRFILE_PATH);
+    main_.ProcessFile(state_.current.CURRFILE_PATH);
+    main_.ProcessFile2(state_.current.CURRFILE_PATH);
 }
 
 } // namespace catalogue

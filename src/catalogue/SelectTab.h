@@ -3,6 +3,8 @@
 // The Select tab: the disk's folders as tiles or as a directory tree; a click makes a file the
 // current file, Select opens it in its window.
 
+#include "catalogue/state/MainServices.h"
+#include "catalogue/state/SharedState.h"
 #include "platform/ui/DirTree.h"
 #include "platform/ui/TileList.h"
 
@@ -13,8 +15,6 @@
 #include <QToolButton>
 #include <QWidget>
 
-class TVimbrel1;
-
 namespace catalogue {
 
 // Tile tags: what a Select tile stands for.
@@ -23,7 +23,7 @@ enum SelectTileTag : qint64 { kFolderTile = 0, kFileTile = 1, kUpTile = -1 };
 class SelectTab : public QWidget {
     Q_OBJECT
 public:
-    SelectTab(TVimbrel1& main, QWidget* parent = nullptr);
+    SelectTab(SharedState& state, MainServices& main, QWidget* parent = nullptr);
 
     QToolBar* ToolBar1;
     QComboBox *CMBDRVS, *CMBFILTER;
@@ -43,6 +43,7 @@ public:
     // handlers
     void TileList1TileClick(int index);
     void TileList1CustomizeTile(platform::ui::Tile& tile) const;
+    void TileList1CustomizeTileBadge(platform::ui::Tile& tile) const;
     void CMBFILTERChange();
     void CMBDRVSChange();
     void TToggleBtnClick();
@@ -50,6 +51,9 @@ public:
     void PriorBtnClick();
     void TOpenBtnClick();
     void TSelectBtnClick();
+    void TThumbNlBtnClick();
+    void TCameraBtnClick();
+    void THelpBtnClick();
     void TreeViewDir1AfterExpandNode(const platform::ui::DirNode& node);
     void TreeViewDir1AfterCollapseNode(const platform::ui::DirNode& node);
     void TreeViewDir1AfterSelectNode(const platform::ui::DirNode& node);
@@ -63,7 +67,8 @@ private:
     void selectFile(const QString& path);
     void showFolderTiles(const QString& folder);
 
-    TVimbrel1& m;
+    SharedState& state_;
+    MainServices& main_;
     QHash<QString, QImage> icons_;
     int building_ = 0; // generation of the tile build under way
 };

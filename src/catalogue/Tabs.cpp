@@ -1,6 +1,6 @@
 #include "catalogue/Tabs.h"
 
-#include "catalogue/VimbrelM.h"
+#include "platform/ui/Window.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>
@@ -36,7 +36,7 @@ QVBoxLayout* columnLayout(QWidget* w)
     return v;
 }
 
-OrganizeTab::OrganizeTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
+OrganizeTab::OrganizeTab(MainServices& main, QWidget* parent) : QWidget(parent), main_(main)
 {
     ToolBar2 = new QToolBar(this);
     TNewAlbBtn = toolButton(ToolBar2, "TNewAlbBtn", "New", "Create New Album or Play List");
@@ -58,9 +58,16 @@ OrganizeTab::OrganizeTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(
     auto* v = columnLayout(this);
     v->addWidget(ToolBar2);
     v->addWidget(Body, 1);
+    platform::ui::connectGuarded(TOHelpBtn, &QToolButton::clicked, this,
+                                 &OrganizeTab::TOHelpBtnClick);
 }
 
-ShareTab::ShareTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
+void OrganizeTab::TOHelpBtnClick()
+{
+    main_.ShowHelp();
+}
+
+ShareTab::ShareTab(MainServices& main, QWidget* parent) : QWidget(parent), main_(main)
 {
     ToolBar3 = new QToolBar(this);
     CMBALBUMS = toolCombo(ToolBar3, "CMBALBUMS", "Add Photo Received to Photo Album", 160);
@@ -70,9 +77,15 @@ ShareTab::ShareTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
     auto* v = columnLayout(this);
     v->addWidget(ToolBar3);
     v->addWidget(Body, 1);
+    platform::ui::connectGuarded(TSHelpBtn, &QToolButton::clicked, this, &ShareTab::TSHelpBtnClick);
 }
 
-DistributeTab::DistributeTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main)
+void ShareTab::TSHelpBtnClick()
+{
+    main_.ShowHelp();
+}
+
+DistributeTab::DistributeTab(MainServices& main, QWidget* parent) : QWidget(parent), main_(main)
 {
     ToolBar4 = new QToolBar(this);
     CMBALBUMS3 = toolCombo(ToolBar4, "CMBALBUMS3", QString(), 160);
@@ -92,6 +105,13 @@ DistributeTab::DistributeTab(TVimbrel1& main, QWidget* parent) : QWidget(parent)
     // The HTML thumbnail size boxes belong to the page options; hidden until that page exists.
     Edit22->hide();
     Edit23->hide();
+    platform::ui::connectGuarded(TDHelpBtn, &QToolButton::clicked, this,
+                                 &DistributeTab::TDHelpBtnClick);
+}
+
+void DistributeTab::TDHelpBtnClick()
+{
+    main_.ShowHelp();
 }
 
 } // namespace catalogue

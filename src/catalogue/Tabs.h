@@ -12,8 +12,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "catalogue/state/MainServices.h"
+
 class QVBoxLayout;
-class TVimbrel1;
 
 namespace catalogue {
 
@@ -27,7 +28,8 @@ QVBoxLayout* columnLayout(QWidget* w);
 class OrganizeTab : public QWidget {
     Q_OBJECT
 public:
-    OrganizeTab(TVimbrel1& main, QWidget* parent = nullptr);
+    OrganizeTab(MainServices& main, QWidget* parent = nullptr);
+    void TOHelpBtnClick();
     QToolBar* ToolBar2;
     QToolButton *TNewAlbBtn, *TOOpenBtn, *TODeleteBtn, *TOPrintBtn, *TOSendBtn, *TOGrpBtn,
         *TOSlideBtn, *TOSelectBtn, *TDeleteAlbBtn, *TOPropTBtn, *TOHelpBtn;
@@ -35,26 +37,28 @@ public:
     QWidget* Body;
 
 private:
-    TVimbrel1& m;
+    MainServices& main_;
 };
 
 class ShareTab : public QWidget {
     Q_OBJECT
 public:
-    ShareTab(TVimbrel1& main, QWidget* parent = nullptr);
+    ShareTab(MainServices& main, QWidget* parent = nullptr);
+    void TSHelpBtnClick();
     QToolBar* ToolBar3;
     QToolButton* TSHelpBtn;
     QComboBox *CMBALBUMS, *CMBSLS2;
     QWidget* Body;
 
 private:
-    TVimbrel1& m;
+    MainServices& main_;
 };
 
 class DistributeTab : public QWidget {
     Q_OBJECT
 public:
-    DistributeTab(TVimbrel1& main, QWidget* parent = nullptr);
+    DistributeTab(MainServices& main, QWidget* parent = nullptr);
+    void TDHelpBtnClick();
     QToolBar* ToolBar4;
     QToolButton* TDHelpBtn;
     QComboBox *CMBALBUMS3, *CMBSLS3;
@@ -63,7 +67,7 @@ public:
     QWidget* Body;
 
 private:
-    TVimbrel1& m;
+    MainServices& main_;
 };
 
 } // namespace catalogue

@@ -23,56 +23,45 @@ void TVimbrel1::FillFileKinds()
     filter->clear();
     filter->addItems(t.FILELABEL_ARR);
     filter->setCurrentIndex(catalogue::TOTAL_FILTERS);
-    IMAGEFILE_FLG = MEDIAFILE_FLG = TEXTFILE_FLG = false;
+    auto& k = state.kinds;
+    k.IMAGEFILE_FLG = k.MEDIAFILE_FLG = k.TEXTFILE_FLG = false;
 }
 
 void TVimbrel1::ClassifyFileExt(const QString& dotExtension)
 {
-    const catalogue::KindFlags f = catalogue::classifyExtension(dotExtension);
-    IMAGEFILE_FLG = f.image;
-    MEDIAFILE_FLG = f.media;
-    VIDEOFILE_FLG = f.video;
-    MUSICFILE_FLG = f.music;
-    SOUNDFILE_FLG = f.sound;
-    TEXTFILE_FLG = f.text;
-    DOCUMENT_FLG = f.document;
-    HTMLFILE_FLG = f.html;
-    DATABASE_FLG = f.database;
+    state.kinds = catalogue::classifyExtension(dotExtension);
 }
 
 void TVimbrel1::ProcessFile(const QString& path)
 {
     // A file without an extension is of no kind; keeping the previous file's flags would send
     // it to that file's window.
-    ClassifyFileExt(catalogue::upperExtension(path).trimmed());
+    catalogue::classifyFile(state, path);
 }
 
 void TVimbrel1::SelectDiskFile(const QString& path)
 {
-    CURRFILE_PATH = path;
-    const int cut = InStrRev(path, FILE_DELIM2);
-    CURRFILE_NAME = cut < 0 ? path : path.mid(cut);
-    FRMALBUM_FLG = false;
-    FRMSLS_FLG = false;
+    catalogue::selectDiskFile(state, path);
 }
 
 namespace {
 
 void loadEditorPicture(TVimbrel1& m, const QString& path)
 {
-    if (!m.FRMALBUM_FLG) {
+    catalogue::CurrentFile& current = m.state.current;
+    if (!current.FRMALBUM_FLG) {
         PictEdit1->Image1->loadFromFile(path);
         return;
     }
-    if (m.USEIMGPATH_FLG) {
+    if (m.state.options.USEIMGPATH_FLG) {
         if (QFileInfo::exists(path))
             PictEdit1->Image1->loadFromFile(path);
         return;
     }
     auto& items = m.ClientDataSet1;
-    if (items.Active() && items.Locate(QStringLiteral("ID"), m.CURRENT_TAG)) {
+    if (items.Active() && items.Locate(QStringLiteral("ID"), current.CURRENT_TAG)) {
         PictEdit1->Image1->setImage(items.FieldByName(QStringLiteral("Image")).AsImage());
-        m.CURRFILE_PATH = items.FieldByName(QStringLiteral("Name")).AsString();
+        current.CURRFILE_PATH = items.FieldByName(QStringLiteral("Name")).AsString();
     }
 }
 
@@ -80,20 +69,21 @@ void loadEditorPicture(TVimbrel1& m, const QString& path)
 
 void TVimbrel1::ProcessFile2(const QString& path)
 {
-    if (IMAGEFILE_FLG && PictEdit1) {
+    const catalogue::KindFlags& k = state.kinds;
+    if (k.IMAGEFILE_FLG && PictEdit1) {
         loadEditorPicture(*this, path);
         PictEdit1->show();
         PictEdit1->raise();
     }
-    if (MEDIAFILE_FLG && MediaPlay1) {
+    if (k.MEDIAFILE_FLG && MediaPlay1) {
         if (!MediaPlay1->MediaPlayer1)
-            throw std::runtime_error("Music and video cannot be played: no media player is "
-                                     "available.");
+            throw platform::Error("Music and video cannot be played: no media player is "
+                                  "available.");
         MediaPlay1->MediaPlayer1->OpenMovie(path, false, true);
         MediaPlay1->MediaPlayer1->Play();
         MediaPlay1->show();
     }
-    if (TEXTFILE_FLG && TextView1) {
+    if (k.TEXTFILE_FLG && TextView1) {
         TextView1->LoadFromFile(path);
         TextView1->show();
         TextView1->raise();
@@ -112,5 +102,5 @@ void TVimbrel1::OpenExternal(const QString& target)
 
 void TVimbrel1::TOSelectBtnClick()
 {
-    ProcessFile2(CURRFILE_PATH);
+    ProcessFile2(state.current.CURRFILE_PATH);
 }

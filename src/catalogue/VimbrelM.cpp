@@ -4,8 +4,10 @@
 #include "catalogue/OptionsTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
+#include "catalogue/help/HelpWin.h"
 #include "catalogue/help/QuikStart.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/OptionsTable.h"
 #include "catalogue/tables/Paths.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>
@@ -29,12 +32,16 @@
 
 TVimbrel1* Vimbrel1 = nullptr;
 
+namespace {
+Q_LOGGING_CATEGORY(lcMain, "qm.catalogue.main")
+} // namespace
+
 using platform::TClientDataSet;
+using platform::ui::connectGuarded;
 using platform::ui::guarded;
 
-TVimbrel1::TVimbrel1(QWidget* parent) : QMainWindow(parent)
+TVimbrel1::TVimbrel1(QWidget* parent) : Window(parent)
 {
-    Vimbrel1 = this;
     setWindowTitle(QStringLiteral("Quillmere"));
     setObjectName(QStringLiteral("Vimbrel1"));
     AESEncryption1 = std::make_unique<encryption::TAESEncryption>();
@@ -42,14 +49,10 @@ TVimbrel1::TVimbrel1(QWidget* parent) : QMainWindow(parent)
     Keyring = encryption::makeUserCatalogueKeyring();
     buildFrame();
     connectFrameButtons();
-    guarded(this, [this] { FormCreate(); });
+    FormCreate();
 }
 
-TVimbrel1::~TVimbrel1()
-{
-    if (Vimbrel1 == this)
-        Vimbrel1 = nullptr;
-}
+TVimbrel1::~TVimbrel1() = default;
 
 encryption::EncryptedTableFiles& TVimbrel1::EncryptedFiles()
 {
@@ -66,11 +69,11 @@ void TVimbrel1::buildFrame()
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
     TabControl1->setTabPosition(QTabWidget::South);
     TabControl1->setDocumentMode(true);
-    select_ = new catalogue::SelectTab(*this);
+    select_ = new catalogue::SelectTab(state, *this);
     organize_ = new catalogue::OrganizeTab(*this);
     share_ = new catalogue::ShareTab(*this);
     distribute_ = new catalogue::DistributeTab(*this);
-    options_ = new catalogue::OptionsTab(*this);
+    options_ = new catalogue::OptionsTab(state, *this);
     TabItem1 = select_;
     TabItem2 = organize_;
     TabItem3 = share_;
@@ -92,7 +95,7 @@ void TVimbrel1::buildFrame()
     statusBar()->addPermanentWidget(Label2);
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded(this, [this] { Timer1Timer(); }); });
+    connectGuarded(Timer1, &QTimer::timeout, this, &TVimbrel1::Timer1Timer);
     Timer1->start();
 }
 
@@ -126,6 +129,22 @@ QString TVimbrel1::Status() const
     return Label1->text();
 }
 
+void TVimbrel1::ShowHelp()
+{
+    if (HelpWin1)
+        HelpWin1->ShowHelp();
+}
+
+void TVimbrel1::ShowOrganizeTab()
+{
+    TabControl1->setCurrentWidget(TabItem2);
+}
+
+void TVimbrel1::CloseMain()
+{
+    close();
+}
+
 QString TVimbrel1::FlopDate(const QDateTime& when) const
 {
     return catalogue::FlopDate(when);
@@ -133,16 +152,6 @@ QString TVimbrel1::FlopDate(const QDateTime& when) const
 int TVimbrel1::InStrRev(const QString& text, QChar c) const
 {
     return catalogue::InStrRev(text, c);
-}
-
-void TVimbrel1::createWorkingFolders()
-{
-    for (const char* name :
-         {"EMailAttm", "Temp", "SlideShow", "DownldFiles", "ExportFiles", "ImportFiles"}) {
-        const QString path = ROOTPATH + FILE_DELIM + QString::fromLatin1(name);
-        if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
-            throw std::runtime_error("Cannot create the folder \"" + path.toStdString() + "\".");
-    }
 }
 
 void TVimbrel1::fillDriveList()
@@ -154,68 +163,70 @@ void TVimbrel1::fillDriveList()
     for (int i = 0; i < tree->topLevelCount(); ++i)
         drives->addItem(tree->topLevelNode(i).text());
     if (drives->count() > 0) {
-        WKDRV = drives->itemText(0);
+        state.paths.WKDRV = drives->itemText(0);
         drives->setCurrentIndex(0);
     }
 }
 
+// Each step is either one the program cannot run without (its failure ends the program before
+// anything is written) or one whose failure is reported while the rest of the start goes on.
 void TVimbrel1::FormCreate()
 {
-    // 1-2: platform flags, data folder and the paths built from it.
-    MAC_FLG = true;
-    ROOTPATH = QDir::currentPath();
-    const QString refusal = catalogue::claimDataFolder(dataFolderLock_, ROOTPATH);
+    // 1-3: platform flag, data folder, the paths built from it, the other start values.
+    state.options.MAC_FLG = true;
+    // Fatal: another copy of the program holds the data folder.
+    const QString refusal = catalogue::claimDataFolder(dataFolderLock_, QDir::currentPath());
     if (!refusal.isEmpty()) {
         refused_ = true;
-        platform::ui::dialogs().notice(this, refusal);
+        failStart(refusal);
         return;
     }
     Select().ExploreBtn->setEnabled(false);
     Select().ExploreBtn->setVisible(false);
-    FILE_DELIM = QStringLiteral("/");
-    FILE_DELIM2 = QLatin1Char('/');
-    IMPORT_FOLDER = ROOTPATH + FILE_DELIM + "ImportFiles" + FILE_DELIM;
-    EXPORT_FOLDER = ROOTPATH + FILE_DELIM + "ExportFiles" + FILE_DELIM;
-    WKDWNLD_PATH = ROOTPATH + FILE_DELIM + "DownldFiles" + FILE_DELIM;
-    STRTFLDRPATH = ROOTPATH;
-    STYLE_PATH = platform::os::resourcePath(QStringLiteral("styles")) + FILE_DELIM;
-    BMP_PATH = platform::os::resourcePath(QStringLiteral("icons")) + FILE_DELIM;
-    STARTPATH = catalogue::startPathFor(ROOTPATH, FILE_DELIM2);
-    SETFOLDER = FILE_DELIM;
-
-    // 3: start values of the shared state not already given by their initialisers.
-    SAVETOTRAN_FOLDER = IMPORT_FOLDER;
-    Distribute().Edit22->setText(HPHEIGHT);
-    Distribute().Edit23->setText(HPWIDTH);
+    catalogue::setStartPaths(state.paths, QDir::currentPath(),
+                             platform::os::resourcePath(QStringLiteral("styles")),
+                             platform::os::resourcePath(QStringLiteral("icons")));
+    Distribute().Edit22->setText(state.html.HPHEIGHT);
+    Distribute().Edit23->setText(state.html.HPWIDTH);
     Distribute().Label7->setText(QStringLiteral(" - Copy Mode - "));
 
-    // 4-5
-    createWorkingFolders();
+    // 4: fatal. Later windows keep their files in these folders.
+    try {
+        catalogue::createWorkingFolders(state.paths);
+    } catch (const platform::Error& e) {
+        failStart(QString::fromUtf8(e.what()));
+        return;
+    }
+    // 5
     Options().ListBox3->clear();
     Options().ListBox3->addItems(catalogue::kindColourRows());
-
     // 6 (the mail password tables join here with the mail accounts)
     SetDefaultStyleAndBounds();
-    // 7
-    fillDriveList();
-    // 8: each opener reports its own failure, so a damaged file does not stop the others.
+    // 7-9: each step reports its own failure, so a damaged file does not stop the others.
+    guarded(this, [this] { fillDriveList(); });
     guarded(this, [this] { OpenOptionsFile(); });
     guarded(this, [this] { OpenMediaDFile(); });
     guarded(this, [this] { OpenMediaHFile(); });
-    // 9
-    SETFOLDER = STRTFLDRPATH;
+    state.paths.SETFOLDER = state.paths.STRTFLDRPATH;
     FillFileKinds();
-    guarded(this, [this] { BldTileList1(SETFOLDER); });
+    guarded(this, [this] { BldTileList1(state.paths.SETFOLDER); });
     // 10: the directory tree sizes its own columns.
     // 11: the package lists join here.
     Select().NextBtn->setEnabled(false);
     Select().PriorBtn->setEnabled(false);
 }
 
+void TVimbrel1::failStart(const QString& reason)
+{
+    startFailed_ = true;
+    platform::ui::dialogs().notice(
+        this, QStringLiteral("Quillmere cannot start and will close.\n") + reason);
+}
+
 void TVimbrel1::connectFrameButtons()
 {
-    connect(Organize().TOSelectBtn, &QToolButton::clicked, this,
-            [this] { guarded(this, [this] { TOSelectBtnClick(); }); });
+    connectGuarded(Organize().TOSelectBtn, &QToolButton::clicked, this,
+                   &TVimbrel1::TOSelectBtnClick);
     // Features that are not built yet keep their buttons, greyed out.
     for (QToolButton* b :
          {Select().TCameraBtn, Select().TSendBtn, Select().TPrintBtn, Select().CornerButton3,
@@ -225,24 +236,18 @@ void TVimbrel1::connectFrameButtons()
         b->setEnabled(false);
 }
 
-void TVimbrel1::showEvent(QShowEvent* e)
-{
-    QMainWindow::showEvent(e);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        guarded(this, [this] { FormShow(); });
-    }
-}
-
 void TVimbrel1::FormShow()
 {
+    if (shownOnce_ || startFailed_)
+        return;
+    shownOnce_ = true;
     Select().Body->setCurrentWidget(Select().TileList1);
-    ShowTreeFolder(FILE_DELIM);
-    WKUSER = QString::number(QRandomGenerator::global()->bounded(150));
+    ShowTreeFolder(state.paths.FILE_DELIM);
+    state.mail.WKUSER = QString::number(QRandomGenerator::global()->bounded(150));
     Share().CMBSLS2->clear();
     Distribute().CMBSLS3->clear();
     // The slide-show header list fills CMBSLS2 and CMBSLS3 here once slide shows exist.
-    if (!QKSTRTNO_FLG && QuikStart1) {
+    if (!state.options.QKSTRTNO_FLG && QuikStart1) {
         QRect r = QuikStart1->frameGeometry();
         r.moveCenter(frameGeometry().center());
         QuikStart1->move(r.topLeft());
@@ -267,9 +272,9 @@ void TVimbrel1::openMediaTable(TClientDataSet& t, const QString& name, const QSt
 {
     if (t.Active())
         t.Close();
-    const QString path = ROOTPATH + FILE_DELIM + name;
+    const QString path = state.paths.ROOTPATH + state.paths.FILE_DELIM + name;
     t.SetFileName(path);
-    EncryptedFiles().prepareForOpen(path, ENCRPTDATA_FLG, t.FieldDefs());
+    EncryptedFiles().prepareForOpen(path, state.options.ENCRPTDATA_FLG, t.FieldDefs());
     for (const QString& notice : EncryptedFiles().takeNotices())
         platform::ui::dialogs().notice(this, notice);
     if (QFileInfo::exists(path))
@@ -300,7 +305,7 @@ void TVimbrel1::OpenOptionsFile()
 {
     if (ClientDataSet3.FieldDefs().empty())
         catalogue::defineOptionsTable(ClientDataSet3);
-    const QString path = ROOTPATH + FILE_DELIM + catalogue::kOptionsFile;
+    const QString path = state.paths.ROOTPATH + state.paths.FILE_DELIM + catalogue::kOptionsFile;
     ClientDataSet3.SetFileName(path);
     if (QFileInfo::exists(path)) {
         ClientDataSet3.Open();
@@ -315,34 +320,26 @@ void TVimbrel1::OpenOptionsFile()
 
 // ---------------------------------------------------------------- close
 
-void TVimbrel1::closeEvent(QCloseEvent* e)
-{
-    if (!closed_) {
-        closed_ = true;
-        FormCloseQuery(); // never refuses
-        guarded(this, [this] { FormClose(); });
-        emit Closed();
-    }
-    e->accept();
-}
-
+// Never refuses; runs once, however often the window is asked to close.
 bool TVimbrel1::FormCloseQuery()
 {
-    if (refused_)
+    if (closed_ || startFailed_)
         return true;
     const QRect g = geometry();
-    WINLEFT = g.left();
-    WINTOP = g.top();
-    WINHEIGHT = g.height();
-    WINWIDTH = g.width();
-    if (QFileInfo::exists(ROOTPATH + FILE_DELIM + catalogue::kOptionsFile)) {
+    state.bounds.WINLEFT = g.left();
+    state.bounds.WINTOP = g.top();
+    state.bounds.WINHEIGHT = g.height();
+    state.bounds.WINWIDTH = g.width();
+    if (QFileInfo::exists(state.paths.ROOTPATH + state.paths.FILE_DELIM +
+                          catalogue::kOptionsFile)) {
         try {
             SaveWindowBounds();
-        } catch (...) {
+        } catch (const std::exception& e) {
             // Bounds are a convenience; closing goes on.
+            qCWarning(lcMain) << "Window bounds not saved:" << e.what();
         }
     }
-    if (ENCRPTDATA_FLG)
+    if (state.options.ENCRPTDATA_FLG)
         guarded(this, [this] { encryptAtExit(); }); // closes the tables first
     else
         guarded(this, [this] { ClientDataSet1.Close(); });
@@ -352,8 +349,8 @@ bool TVimbrel1::FormCloseQuery()
 void TVimbrel1::encryptAtExit()
 {
     SetStatus(QStringLiteral("Encrypting Files - Please Wait. DO NOT Cancel."));
+    // Painted at once; no event round, so nothing the user does acts on half-closed tables.
     Label1->repaint();
-    QCoreApplication::processEvents();
 
     std::vector<TClientDataSet*> tables{&ClientDataSet1, &ClientDataSet2};
     if (SldShow1)
@@ -367,12 +364,14 @@ void TVimbrel1::encryptAtExit()
 
 void TVimbrel1::FormClose()
 {
-    if (refused_)
+    if (closed_)
         return;
+    closed_ = true;
     if (ClientDataSet1.Active())
         ClientDataSet1.Close();
     if (ClientDataSet2.Active())
         ClientDataSet2.Close();
     if (ClientDataSet3.Active())
         ClientDataSet3.Close();
+    emit Closed();
 }

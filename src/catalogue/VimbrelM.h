@@ -4,10 +4,12 @@
 // status line, clock), start-up, the catalogue table openers and shutdown. Each tab is its own
 // class (SelectTab, OrganizeTab, ShareTab, DistributeTab, OptionsTab).
 
-#include "catalogue/tables/OptionsTable.h"
+#include "catalogue/state/MainServices.h"
+#include "catalogue/state/SharedState.h"
 #include "encryption/CatalogueKey.h"
 #include "platform/os/FolderLock.h"
 #include "platform/table/ClientDataSet.h"
+#include "platform/ui/Window.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -31,62 +33,17 @@ class DistributeTab;
 class OptionsTab;
 } // namespace catalogue
 
-class TVimbrel1 : public QMainWindow {
+class TVimbrel1;
+extern TVimbrel1* Vimbrel1;
+
+class TVimbrel1 : public platform::ui::Window<QMainWindow>, public catalogue::MainServices {
     Q_OBJECT
 public:
     explicit TVimbrel1(QWidget* parent = nullptr);
     ~TVimbrel1() override;
 
-    // --- shared window state ---
-    QString ROOTPATH;
-    QString FILE_DELIM = QStringLiteral("/");
-    QChar FILE_DELIM2 = QLatin1Char('/');
-    QString IMPORT_FOLDER, EXPORT_FOLDER, SAVETOTRAN_FOLDER, WKDWNLD_PATH;
-    QString BMP_PATH, STYLE_PATH;
-    QString STRTFLDRPATH, STARTPATH, SETFOLDER, PARENTDIR, WKDRV;
-    QString CURRFILE_PATH, CURRFILE_NAME;
-    QString CURRENT_LIST = QStringLiteral("Photo Album 1");
-    QString CURRENT_LISTTYPE = QStringLiteral("Photo");
-    int CURRENT_TAG = 0;
-    bool FRMALBUM_FLG = false, FRMSLS_FLG = false;
-    bool IMAGEFILE_FLG = false, MEDIAFILE_FLG = false, VIDEOFILE_FLG = false, MUSICFILE_FLG = false,
-         SOUNDFILE_FLG = false, TEXTFILE_FLG = false, DOCUMENT_FLG = false, HTMLFILE_FLG = false,
-         DATABASE_FLG = false;
-    bool MAC_FLG = true;
-    bool ENCRPTDATA_FLG = false, USEIMGPATH_FLG = false, AUTODISPEDIT_FLG = false,
-         QKSTRTNO_FLG = false;
-    QString STYLE_NAME;
-    int STYLE_INDEX = 0;
-    qint64 PHOTOALMB_CTR = 0, VIDEOLIST_CTR = 0, MUSICLIST_CTR = 0, TEXTLIST_CTR = 0;
-    qint64 SLIDESHOW_CTR = 1;
-    int NUMEMAIL_READ = 10;
-    bool AUTOFILLEM_FLG = false;
-    QString FROM_EMAIL;
-    QString DWNLDPICTPATH, IPUSER_NAME;
-    int TRANS_TIME = 0;
-    qint64 FOLDERTILEBK_CLR = 0xFFF0F8FF, FOLDERTILE_CLR = 0xFF696969, IMAGEFILE_CLR = 0xFF7FFFD4,
-           TEXTFILE_CLR = 0xFFDEB887, VIDEOFILE_CLR = 0xFF9400D3, MUSICFILE_CLR = 0xFFFF0000,
-           SOUNDFILE_CLR = 0xFF9932CC, DATABASEFILE_CLR = 0xFFFF7F50;
-    qint64 PICKCOLOR = 0;
-    bool FRMEDITPRNT_FLG = false, FRMPRNTPRNT_FLG = false, FRMSLSHLP_FLG = false,
-         FRMEMLSET_FLG = false, FRMEMLADDR_FLG = false, ABOUTWIN_FLG = false;
-    bool HELPWIN_FLG = false;
-    int WINLEFT = 0, WINTOP = 0, WINHEIGHT = 0, WINWIDTH = 0;
-    QString TETHAPPOROF_TXT = QStringLiteral("GlimmoraApp1");
-    QString WKUSER;
-    bool DETAIL_FLG = false;
-    bool MACPICTDLG_FLG = false, MACDWNLDLG_FLG = false, MACMUSCDLG_FLG = false,
-         MACMOVIDLG_FLG = false;
-    QString DSTMODE = QStringLiteral("C");
-    QString EMAIL_MODE = QStringLiteral("R");
-    QString REPLYFORWRD_FLG, SELECT_EMAILADDR, CMBIMPEXP_FLG;
-    bool WKCONNECTED_FLG = false, FRMEXPORT_FLG = false;
-    QString HPWIDTH = QStringLiteral("100"), HPHEIGHT = QStringLiteral("80");
-    bool HTMLUSE_FLG = true, HTMLASPECT_FLG = false, HTMLZIP_FLG = false;
-    QString HTML_PATH, TOPATH, PAGE_TITLE, PAGE_NAME;
-    int HTMLPAGE_COUNT = 0, FIRST_PAGE = 0, LAST_PAGE = 0, CUR_PAGE = 0, TOTAL_PICS = 0,
-        PICSPER_PAGE = 0, PICSPERROW = 0, PICSPERCOL = 0, BGNPICTCNT = 0, ENDPICTCNT = 0,
-        ZIPHTML_CTN = 0;
+    // The state all windows share; other windows and tabs are given a reference to it.
+    catalogue::SharedState state;
 
     // --- tables and the cipher ---
     platform::TClientDataSet ClientDataSet1; // items "MediaD.cds"
@@ -115,20 +72,25 @@ public:
 
     // --- handlers ---
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void Timer1Timer();
-    bool FormCloseQuery();
-    void FormClose();
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    // True when a step of the start that the program cannot do without failed; the program then
+    // ends without writing anything.
+    bool StartFailed() const { return startFailed_; }
 
     // --- openers and options ---
     void OpenOptionsFile();
     void OpenMediaDFile();
     void OpenMediaHFile();
-    void SaveOptions();
+    void SaveOptions() override;
     void LoadOptions();
     void SaveWindowBounds();
     void SetDefaultStyleAndBounds();
-    void ApplyStyle(int index);
+    void ApplyStyle(int index) override;
+    void ShowKindColour(int index);
+    void StoreKindColour(int index);
     QString FlopDate(const QDateTime& when) const;
     int InStrRev(const QString& text, QChar c) const;
 
@@ -142,16 +104,19 @@ public:
     // --- file kinds and routing ---
     void FillFileKinds();
     void ClassifyFileExt(const QString& dotExtension);
-    void ProcessFile(const QString& path);
-    void ProcessFile2(const QString& path);
+    void ProcessFile(const QString& path) override;
+    void ProcessFile2(const QString& path) override;
     void OpenExternal(const QString& target);
     void TOSelectBtnClick();
     // Makes a file from disk the current file: path, name, and no album or slide origin.
-    void SelectDiskFile(const QString& path);
+    void SelectDiskFile(const QString& path) override;
 
     // Status line text (Label1).
-    void SetStatus(const QString& text);
-    QString Status() const;
+    void SetStatus(const QString& text) override;
+    QString Status() const override;
+    void ShowHelp() override;
+    void ShowOrganizeTab() override;
+    void CloseMain() override;
 
     // Rebuild hooks filled by the issues that build those tabs; empty until then.
     std::function<void()> BldTileList2H;
@@ -163,19 +128,15 @@ signals:
     // Emitted once the window has closed; ends the program.
     void Closed();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void buildFrame();
     void createWorkingFolders();
     void fillDriveList();
     void connectFrameButtons();
     void openMediaTable(platform::TClientDataSet& t, const QString& name, const QString& index);
-    catalogue::OptionsRecord optionsFromState() const;
-    void applyLoadedOptions(const catalogue::OptionsRecord& r);
+    void showLoadedOptions();
     void encryptAtExit();
+    void failStart(const QString& reason);
 
     catalogue::SelectTab* select_ = nullptr;
     catalogue::OrganizeTab* organize_ = nullptr;
@@ -185,8 +146,8 @@ private:
     std::unique_ptr<encryption::EncryptedTableFiles> encryptedFiles_;
     platform::os::FolderLock dataFolderLock_;
     bool refused_ = false;
+    platform::ui::Instance<TVimbrel1> instance_{Vimbrel1, this};
     bool shownOnce_ = false;
     bool closed_ = false;
+    bool startFailed_ = false;
 };
-
-extern TVimbrel1* Vimbrel1;

@@ -3,7 +3,9 @@
 #include "catalogue/VimbrelM.h"
 
 #include "catalogue/OptionsTab.h"
+#include "catalogue/state/OptionsBinding.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/OptionsTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,60 +14,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <cmath>
-
-namespace {
-
-// Spin boxes give counters rounded half to even.
-qint64 roundedCounter(double v)
-{
-    return static_cast<qint64>(std::nearbyint(v));
-}
-
-} // namespace
-
 void TVimbrel1::SetDefaultStyleAndBounds()
 {
-    STYLE_NAME = QStringLiteral("Air.Style");
-    WINLEFT = 100;
-    WINTOP = 100;
-    WINHEIGHT = 670;
-    WINWIDTH = 1298;
-}
-
-catalogue::OptionsRecord TVimbrel1::optionsFromState() const
-{
-    auto& o = *options_;
-    catalogue::OptionsRecord r;
-    r.styleName = STYLE_NAME;
-    r.startFolder = STRTFLDRPATH;
-    r.downloadFolder = DWNLDPICTPATH;
-    r.transitionSeconds = TRANS_TIME;
-    r.ipUserName = IPUSER_NAME;
-    r.autoFillTo = AUTOFILLEM_FLG;
-    r.fromEmail = FROM_EMAIL;
-    for (int i = 0; i < 10; ++i)
-        r.toEmail[i] = o.ToEdits[i]->text();
-    r.noQuickStart = o.CHKQKSTOF->isChecked();
-    r.displayIcons = o.CHKDSPICNS->isChecked();
-    r.numEmails = NUMEMAIL_READ;
-    r.colours = {FOLDERTILE_CLR, IMAGEFILE_CLR, TEXTFILE_CLR,    VIDEOFILE_CLR,
-                 MUSICFILE_CLR,  SOUNDFILE_CLR, DATABASEFILE_CLR};
-    for (auto& c : r.colours)
-        c = *c & 0xFFFFFFFFLL;
-    r.useImagePath = USEIMGPATH_FLG;
-    r.encrypt = ENCRPTDATA_FLG;
-    r.autoDisplayEdit = AUTODISPEDIT_FLG;
-    r.saveDialogFromDisk = o.RDSAVEDLG1->isChecked();
-    int i = 0;
-    for (QSpinBox* s : {o.ALBCOUNT, o.VIDCOUNT, o.MUSCOUNT, o.TXTCOUNT, o.SLSCOUNT})
-        r.counters[i++] = s->value();
-    r.lastUpdated = Now();
-    r.winLeft = WINLEFT;
-    r.winTop = WINTOP;
-    r.winHeight = WINHEIGHT;
-    r.winWidth = WINWIDTH;
-    return r;
+    state.options.STYLE_NAME = QStringLiteral("Air.Style");
+    state.bounds = {100, 100, 670, 1298};
 }
 
 void TVimbrel1::SaveOptions()
@@ -80,19 +32,10 @@ void TVimbrel1::SaveOptions()
         t.First();
         t.Edit();
     }
-    catalogue::writeOptionsRecord(t, optionsFromState());
+    catalogue::OptionControls controls = Options().controlValues();
+    catalogue::writeSavedOptions(t, {state, controls}, Now());
     t.Post();
     t.SaveToFile();
-}
-
-void TVimbrel1::LoadOptions()
-{
-    auto& t = ClientDataSet3;
-    t.SetIndexFieldNames(QStringLiteral("ID"));
-    t.First();
-    if (t.Eof())
-        return;
-    applyLoadedOptions(catalogue::readOptionsRecord(t));
 }
 
 namespace {
@@ -114,91 +57,57 @@ void placeOnScreen(QWidget* w, const QRect& r)
 
 } // namespace
 
-void TVimbrel1::applyLoadedOptions(const catalogue::OptionsRecord& r)
+void TVimbrel1::LoadOptions()
 {
-    auto& o = *options_;
-    if (r.styleName) {
-        STYLE_NAME = *r.styleName;
-        const int idx = catalogue::styleNames().indexOf(STYLE_NAME);
-        if (idx >= 0)
-            STYLE_INDEX = idx;
-    }
-    if (r.startFolder)
-        STRTFLDRPATH = *r.startFolder;
-    if (r.downloadFolder)
-        DWNLDPICTPATH = *r.downloadFolder;
-    if (r.transitionSeconds)
-        TRANS_TIME = *r.transitionSeconds;
-    if (r.ipUserName)
-        IPUSER_NAME = *r.ipUserName;
-    if (r.autoFillTo) {
-        o.CHKTOEMAIL->setChecked(*r.autoFillTo);
-        AUTOFILLEM_FLG = *r.autoFillTo;
-    }
-    if (r.fromEmail && !r.fromEmail->isEmpty()) {
-        o.Edit5->setText(*r.fromEmail);
-        FROM_EMAIL = *r.fromEmail;
-    }
-    for (int i = 0; i < 10; ++i)
-        if (r.toEmail[i] && !r.toEmail[i]->isEmpty())
-            o.ToEdits[i]->setText(*r.toEmail[i]);
-    if (r.winLeft)
-        WINLEFT = *r.winLeft;
-    if (r.winTop)
-        WINTOP = *r.winTop;
-    if (r.winHeight)
-        WINHEIGHT = *r.winHeight;
-    if (r.winWidth)
-        WINWIDTH = *r.winWidth;
-    placeOnScreen(this, QRect(WINLEFT, WINTOP, WINWIDTH, WINHEIGHT));
-    if (r.noQuickStart)
-        o.CHKQKSTOF->setChecked(*r.noQuickStart);
-    QKSTRTNO_FLG = o.CHKQKSTOF->isChecked();
-    if (r.displayIcons)
-        o.CHKDSPICNS->setChecked(*r.displayIcons);
-    if (r.numEmails)
-        NUMEMAIL_READ = *r.numEmails;
-    qint64* colours[] = {&FOLDERTILE_CLR, &IMAGEFILE_CLR, &TEXTFILE_CLR,    &VIDEOFILE_CLR,
-                         &MUSICFILE_CLR,  &SOUNDFILE_CLR, &DATABASEFILE_CLR};
-    for (int i = 0; i < 7; ++i)
-        if (r.colours[i])
-            *colours[i] = *r.colours[i] & 0xFFFFFFFFLL;
-    if (r.useImagePath)
-        USEIMGPATH_FLG = *r.useImagePath;
-    if (r.encrypt)
-        ENCRPTDATA_FLG = *r.encrypt;
-    if (r.autoDisplayEdit)
-        AUTODISPEDIT_FLG = *r.autoDisplayEdit;
-    if (r.saveDialogFromDisk)
-        (*r.saveDialogFromDisk ? o.RDSAVEDLG1 : o.RDSAVEDLG2)->setChecked(true);
-    QSpinBox* counters[] = {o.ALBCOUNT, o.VIDCOUNT, o.MUSCOUNT, o.TXTCOUNT, o.SLSCOUNT};
-    for (int i = 0; i < 5; ++i)
-        if (r.counters[i])
-            counters[i]->setValue(*r.counters[i]);
-    PHOTOALMB_CTR = roundedCounter(o.ALBCOUNT->value());
-    SLIDESHOW_CTR = roundedCounter(o.SLSCOUNT->value());
-    VIDEOLIST_CTR = roundedCounter(o.VIDCOUNT->value());
-    MUSICLIST_CTR = roundedCounter(o.MUSCOUNT->value());
-    TEXTLIST_CTR = roundedCounter(o.TXTCOUNT->value());
+    auto& t = ClientDataSet3;
+    t.SetIndexFieldNames(QStringLiteral("ID"));
+    t.First();
+    if (t.Eof())
+        return;
+    catalogue::OptionControls controls = Options().controlValues();
+    catalogue::readOptions(t, {state, controls});
 
-    o.SpinBox4->setValue(NUMEMAIL_READ);
-    ApplyStyle(STYLE_INDEX);
-    o.ListBox1->setCurrentRow(STYLE_INDEX);
-    o.Edit1->setText(STRTFLDRPATH);
-    o.Edit2->setText(DWNLDPICTPATH);
-    o.SpinBox3->setValue(TRANS_TIME);
-    o.Edit21->setText(IPUSER_NAME);
-    o.CHKENCRPT->setChecked(ENCRPTDATA_FLG);
-    o.CHKAUTOEDIT->setChecked(AUTODISPEDIT_FLG);
-    o.CHKUSEIMGPATH->setChecked(USEIMGPATH_FLG);
-    o.CHKTOEMAIL->setChecked(AUTOFILLEM_FLG);
-    SETFOLDER = STRTFLDRPATH;
+    auto& o = state.options;
+    const int idx = catalogue::styleNames().indexOf(o.STYLE_NAME);
+    if (idx >= 0)
+        o.STYLE_INDEX = idx;
+    const catalogue::WindowBounds& b = state.bounds;
+    placeOnScreen(this, QRect(b.WINLEFT, b.WINTOP, b.WINWIDTH, b.WINHEIGHT));
+    o.QKSTRTNO_FLG = controls.CHKQKSTOF;
+    // The spin boxes hold the counters within their ranges; the counters follow them.
+    Options().showControlValues(controls);
+    controls = Options().controlValues();
+    auto& c = state.counters;
+    c.PHOTOALMB_CTR = controls.ALBCOUNT;
+    c.SLIDESHOW_CTR = controls.SLSCOUNT;
+    c.VIDEOLIST_CTR = controls.VIDCOUNT;
+    c.MUSICLIST_CTR = controls.MUSCOUNT;
+    c.TEXTLIST_CTR = controls.TXTCOUNT;
+    showLoadedOptions();
+    state.paths.SETFOLDER = state.paths.STRTFLDRPATH;
+}
+
+void TVimbrel1::showLoadedOptions()
+{
+    auto& o = Options();
+    o.SpinBox4->setValue(state.options.NUMEMAIL_READ);
+    ApplyStyle(state.options.STYLE_INDEX);
+    o.ListBox1->setCurrentRow(state.options.STYLE_INDEX);
+    o.Edit1->setText(state.paths.STRTFLDRPATH);
+    o.Edit2->setText(state.paths.DWNLDPICTPATH);
+    o.SpinBox3->setValue(state.options.TRANS_TIME);
+    o.Edit21->setText(state.options.IPUSER_NAME);
+    o.Edit5->setText(state.mail.FROM_EMAIL);
+    o.CHKENCRPT->setChecked(state.options.ENCRPTDATA_FLG);
+    o.CHKAUTOEDIT->setChecked(state.options.AUTODISPEDIT_FLG);
+    o.CHKUSEIMGPATH->setChecked(state.options.USEIMGPATH_FLG);
+    o.CHKTOEMAIL->setChecked(state.mail.AUTOFILLEM_FLG);
 }
 
 void TVimbrel1::SaveWindowBounds()
 {
     auto& t = ClientDataSet3;
-    const QString path = ROOTPATH + FILE_DELIM + catalogue::kOptionsFile;
+    const QString path = state.paths.ROOTPATH + state.paths.FILE_DELIM + catalogue::kOptionsFile;
     t.SetFileName(path);
     if (!QFileInfo::exists(path)) {
         t.CreateDataSet();
@@ -210,8 +119,19 @@ void TVimbrel1::SaveWindowBounds()
         return;
     t.First();
     t.Edit();
-    catalogue::writeBoundsAndCounters(t, optionsFromState());
+    catalogue::OptionControls controls = Options().controlValues();
+    catalogue::writeBoundsAndCounters(t, {state, controls});
     t.Post();
+}
+
+void TVimbrel1::ShowKindColour(int index)
+{
+    Options().ShowKindColour(index);
+}
+
+void TVimbrel1::StoreKindColour(int index)
+{
+    Options().StoreKindColour(index);
 }
 
 void TVimbrel1::ApplyStyle(int index)
@@ -219,10 +139,11 @@ void TVimbrel1::ApplyStyle(int index)
     const QStringList& names = catalogue::styleNames();
     if (index < 0 || index >= names.size())
         return;
-    QFile f(STYLE_PATH + names[index] + QStringLiteral(".Style"));
+    const QString& stylePath = state.paths.STYLE_PATH;
+    QFile f(stylePath + names[index] + QStringLiteral(".Style"));
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return;
     // Style sheets name their pictures as "styles:images/...".
-    QDir::setSearchPaths(QStringLiteral("styles"), {STYLE_PATH});
+    QDir::setSearchPaths(QStringLiteral("styles"), {stylePath});
     qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
 }

@@ -1,5 +1,7 @@
 #include "encryption/AESObj.h"
 
+#include "platform/os/Error.h"
+
 #include "platform/os/AtomicFile.h"
 
 #include <QFile>
@@ -89,7 +91,7 @@ public:
     explicit ScheduleGuard(TAESEncryption& owner) : owner_(owner)
     {
         if (owner.keyChars_ == 0) // a missing key would encrypt with a key of zeros
-            throw std::runtime_error(
+            throw platform::Error(
                 lengthMessage("Keylength", owner.keyLengthNum_ / 8).toStdString());
         std::uint8_t key[32];
         textToBytes(owner.keyText_, owner.keyChars_, key, owner.Nk() * 4);
@@ -133,7 +135,7 @@ void TAESEncryption::setKey(const QString& key)
         return;
     const int expected = keyLengthNum_ / 8;
     if (key.size() != expected)
-        throw std::runtime_error(lengthMessage("Keylength", expected).toStdString());
+        throw platform::Error(lengthMessage("Keylength", expected).toStdString());
     secureWipe(keyText_, sizeof keyText_);
     std::memcpy(keyText_, key.utf16(), static_cast<std::size_t>(expected) * sizeof(char16_t));
     keyChars_ = expected;
@@ -144,7 +146,7 @@ void TAESEncryption::setIV(const QString& iv)
     if (iv.isEmpty())
         return;
     if (iv.size() != kAesBlockSize)
-        throw std::runtime_error(lengthMessage("IV length", kAesBlockSize).toStdString());
+        throw platform::Error(lengthMessage("IV length", kAesBlockSize).toStdString());
     iv_ = iv;
 }
 

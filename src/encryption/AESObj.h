@@ -40,7 +40,7 @@ public:
     void setKeyLength(TAESKeyLength length);
     int keyLengthBits() const { return keyLengthNum_; }
 
-    // The key must have keyLengthBits() / 8 characters; otherwise throws std::runtime_error
+    // The key must have keyLengthBits() / 8 characters; otherwise throws platform::Error
     // "Keylength incorrect, must be 16" (for 128 bits) and keeps the old key. Empty: ignored.
     QString key() const;
     void setKey(const QString& key);
@@ -49,7 +49,7 @@ public:
     void setAType(TAESType type) { type_ = type; }
     TIVMode IVMode() const { return ivMode_; }
     void setIVMode(TIVMode mode) { ivMode_ = mode; }
-    // Used with TIVMode::userdefined: 16 characters, else std::runtime_error
+    // Used with TIVMode::userdefined: 16 characters, else platform::Error
     // "IV length incorrect, must be 16". Empty: ignored.
     QString IV() const { return iv_; }
     void setIV(const QString& iv);

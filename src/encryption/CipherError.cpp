@@ -24,7 +24,7 @@ QString cipherErrorText(int code)
 }
 
 ECipherError::ECipherError(int code)
-    : std::runtime_error(("error : " + cipherErrorText(code)).toStdString()), code_(code)
+    : platform::Error(("error : " + cipherErrorText(code)).toStdString()), code_(code)
 {
 }
 

@@ -3,9 +3,9 @@
 // The cipher's failures. Every one reaches callers as an ECipherError with its negative code
 // and the message "error : " followed by the code's text.
 
-#include <QString>
+#include "platform/os/Error.h"
 
-#include <stdexcept>
+#include <QString>
 
 namespace encryption {
 
@@ -20,7 +20,7 @@ constexpr int ShortCipherText = -212; // shorter than IV and one block
 // The text of a failure code, without the "error : " prefix.
 QString cipherErrorText(int code);
 
-class ECipherError : public std::runtime_error {
+class ECipherError : public platform::Error {
 public:
     explicit ECipherError(int code);
     int Code() const { return code_; }

@@ -2,16 +2,9 @@
 
 TCameraWin1* CameraWin1 = nullptr;
 
-TCameraWin1::TCameraWin1(QWidget* parent) : QWidget(parent, Qt::Window)
+TCameraWin1::TCameraWin1(QWidget* parent) : Window(parent)
 {
-    CameraWin1 = this;
     setObjectName(QStringLiteral("CameraWin1"));
     setWindowTitle(QStringLiteral("Camera Capture Window"));
     resize(826, 593);
-}
-
-TCameraWin1::~TCameraWin1()
-{
-    if (CameraWin1 == this)
-        CameraWin1 = nullptr;
 }

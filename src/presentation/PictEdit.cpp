@@ -4,9 +4,8 @@
 
 TPictEdit1* PictEdit1 = nullptr;
 
-TPictEdit1::TPictEdit1(QWidget* parent) : QWidget(parent, Qt::Window)
+TPictEdit1::TPictEdit1(QWidget* parent) : Window(parent)
 {
-    PictEdit1 = this;
     setObjectName(QStringLiteral("PictEdit1"));
     setWindowTitle(QStringLiteral("Picture and Photo Editor"));
     resize(971, 572);
@@ -14,10 +13,4 @@ TPictEdit1::TPictEdit1(QWidget* parent) : QWidget(parent, Qt::Window)
     Image1->setObjectName(QStringLiteral("Image1"));
     auto* v = new QVBoxLayout(this);
     v->addWidget(Image1);
-}
-
-TPictEdit1::~TPictEdit1()
-{
-    if (PictEdit1 == this)
-        PictEdit1 = nullptr;
 }

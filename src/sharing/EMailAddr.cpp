@@ -2,16 +2,9 @@
 
 TEMailAddr1* EMailAddr1 = nullptr;
 
-TEMailAddr1::TEMailAddr1(QWidget* parent) : QWidget(parent, Qt::Window)
+TEMailAddr1::TEMailAddr1(QWidget* parent) : Window(parent)
 {
-    EMailAddr1 = this;
     setObjectName(QStringLiteral("EMailAddr1"));
     setWindowTitle(QStringLiteral("EMail Contacts"));
     resize(560, 440);
-}
-
-TEMailAddr1::~TEMailAddr1()
-{
-    if (EMailAddr1 == this)
-        EMailAddr1 = nullptr;
 }

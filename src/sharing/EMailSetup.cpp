@@ -2,16 +2,9 @@
 
 TEMailSet1* EMailSet1 = nullptr;
 
-TEMailSet1::TEMailSet1(QWidget* parent) : QWidget(parent, Qt::Window)
+TEMailSet1::TEMailSet1(QWidget* parent) : Window(parent)
 {
-    EMailSet1 = this;
     setObjectName(QStringLiteral("EMailSet1"));
     setWindowTitle(QStringLiteral("EMail Setup"));
     resize(620, 480);
-}
-
-TEMailSet1::~TEMailSet1()
-{
-    if (EMailSet1 == this)
-        EMailSet1 = nullptr;
 }

@@ -59,18 +59,18 @@ KindFlags classifyExtension(const QString& ext)
     const QString bare = ext.mid(1);
     const ExtensionTables& t = fileKindTables();
     if (t.EXT_PICT_ARR.contains(bare)) {
-        f.image = true;
+        f.IMAGEFILE_FLG = true;
     } else if (const int i = t.EXT_MULT_ARR.indexOf(bare); i >= 0) {
-        f.media = true;
-        f.video = i >= 3;
-        f.music = i <= 2;
-        f.sound = i == 0;
+        f.MEDIAFILE_FLG = true;
+        f.VIDEOFILE_FLG = i >= 3;
+        f.MUSICFILE_FLG = i <= 2;
+        f.SOUNDFILE_FLG = i == 0;
     } else if (const int j = t.EXT_TEXT_ARR.indexOf(bare); j >= 0) {
-        f.text = true;
-        f.document = j >= 13 && j <= 23;
-        f.html = j >= 15 && j <= 20;
+        f.TEXTFILE_FLG = true;
+        f.DOCUMENT_FLG = j >= 13 && j <= 23;
+        f.HTMLFILE_FLG = j >= 15 && j <= 20;
     } else if (t.EXT_DATA_ARR.contains(bare)) {
-        f.database = true;
+        f.DATABASE_FLG = true;
     }
     return f;
 }

@@ -21,12 +21,15 @@ const ExtensionTables& fileKindTables();
 inline constexpr int TOTAL_FILTERS = 17; // index of "All Files"
 inline constexpr int LASTPICTURE = 18, LASTMEDIA = 10, LASTTEXT = 27, LASTDATA = 2;
 
+// The nine kind flags of one file.
 struct KindFlags {
-    bool image = false, media = false, video = false, music = false, sound = false, text = false,
-         document = false, html = false, database = false;
+    bool IMAGEFILE_FLG = false, MEDIAFILE_FLG = false, VIDEOFILE_FLG = false, MUSICFILE_FLG = false,
+         SOUNDFILE_FLG = false, TEXTFILE_FLG = false, DOCUMENT_FLG = false, HTMLFILE_FLG = false,
+         DATABASE_FLG = false;
     bool any() const
     {
-        return image || media || video || music || sound || text || document || html || database;
+        return IMAGEFILE_FLG || MEDIAFILE_FLG || VIDEOFILE_FLG || MUSICFILE_FLG || SOUNDFILE_FLG ||
+               TEXTFILE_FLG || DOCUMENT_FLG || HTMLFILE_FLG || DATABASE_FLG;
     }
     bool operator==(const KindFlags&) const = default;
 };

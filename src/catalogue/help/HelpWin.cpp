@@ -23,17 +23,10 @@ constexpr int kListMargin = 10;
 } // namespace
 
 THelpWin1::THelpWin1(HelpOrigin origin, const QStringList& helpText, QWidget* parent)
-    : QWidget(parent, Qt::Window), origin_(std::move(origin)), helpText_(helpText)
+    : Window(parent), origin_(std::move(origin)), helpText_(helpText)
 {
-    HelpWin1 = this;
     buildControls();
     FormCreate();
-}
-
-THelpWin1::~THelpWin1()
-{
-    if (HelpWin1 == this)
-        HelpWin1 = nullptr;
 }
 
 void THelpWin1::buildControls()
@@ -73,10 +66,11 @@ void THelpWin1::buildControls()
     layout->addWidget(ToolBar1);
     layout->addWidget(Memo1, 1);
 
-    connect(PreviousBtn, &QPushButton::clicked, this, &THelpWin1::PreviousBtnClick);
-    connect(NextBtn, &QPushButton::clicked, this, &THelpWin1::NextBtnClick);
-    connect(ContentBtn, &QPushButton::clicked, this, &THelpWin1::ContentBtnClick);
-    connect(ListBox1, &QListWidget::itemClicked, this, &THelpWin1::ListBox1ItemClick);
+    using platform::ui::connectGuarded;
+    connectGuarded(PreviousBtn, &QPushButton::clicked, this, &THelpWin1::PreviousBtnClick);
+    connectGuarded(NextBtn, &QPushButton::clicked, this, &THelpWin1::NextBtnClick);
+    connectGuarded(ContentBtn, &QPushButton::clicked, this, &THelpWin1::ContentBtnClick);
+    connectGuarded(ListBox1, &QListWidget::itemClicked, this, &THelpWin1::ListBox1ItemClick);
 }
 
 void THelpWin1::FormCreate()
@@ -134,6 +128,12 @@ void THelpWin1::FormShow()
 
 void THelpWin1::FormActivate()
 {
+    // A showing chooses the topic; the activation that comes with it must not choose again,
+    // or the flag that asked for the topic (already cleared) would be lost at once.
+    if (topicChosenForShowing_) {
+        topicChosenForShowing_ = false;
+        return;
+    }
     ChooseTopic();
 }
 
@@ -197,31 +197,21 @@ void THelpWin1::Memo1DblClick()
 bool THelpWin1::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Show:
-        if (!event->spontaneous())
-            FormShow();
-        break;
-    case QEvent::WindowActivate:
-        if (topicChosenForShowing_)
-            topicChosenForShowing_ = false;
-        else
-            FormActivate();
-        break;
     case QEvent::WindowDeactivate:
         topicChosenForShowing_ = false;
         break;
     case QEvent::Resize:
-        FormResize();
+        platform::ui::guarded(this, [this] { FormResize(); });
         break;
     default:
         break;
     }
-    return QWidget::event(event);
+    return Window::event(event);
 }
 
 bool THelpWin1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick)
-        Memo1DblClick();
+        platform::ui::guarded(this, [this] { Memo1DblClick(); });
     return QWidget::eventFilter(watched, event);
 }

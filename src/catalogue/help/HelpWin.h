@@ -4,6 +4,7 @@
 // the help-origin flags that other windows set before they show it.
 
 #include "catalogue/help/HelpTopics.h"
+#include "platform/ui/Window.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -33,13 +34,15 @@ struct HelpOrigin {
     bool* helpWinCreated = nullptr;
 };
 
-class THelpWin1 : public QWidget {
+class THelpWin1;
+extern THelpWin1* HelpWin1;
+
+class THelpWin1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 
 public:
     explicit THelpWin1(HelpOrigin origin, const QStringList& helpText = {},
                        QWidget* parent = nullptr);
-    ~THelpWin1() override;
 
     // The whole help text, kHelpLineCount lines; the topic shown is refreshed.
     void SetHelpText(const QStringList& lines);
@@ -53,8 +56,8 @@ public:
     int CurrentTopic() const { return topic_; }
 
     void FormCreate();
-    void FormShow();
-    void FormActivate();
+    void FormShow() override;
+    void FormActivate() override;
     void FormResize();
     void ContentBtnClick();
     void PreviousBtnClick();
@@ -79,9 +82,7 @@ private:
     HelpOrigin origin_;
     QStringList helpText_;
     int topic_ = 0;
-    // A showing chooses the topic; the activation that comes with it must not choose again,
-    // or the flag that asked for the topic (already cleared) would be lost at once.
+    // Set when a showing chose the topic (see FormActivate).
     bool topicChosenForShowing_ = false;
+    platform::ui::Instance<THelpWin1> instance_{HelpWin1, this};
 };
-
-extern THelpWin1* HelpWin1;

@@ -14,16 +14,9 @@ using namespace catalogue::help;
 TQuikStart1* QuikStart1 = nullptr;
 
 TQuikStart1::TQuikStart1(const QStringList& introText, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), introText_(introText)
+    : Window(parent, Qt::Window | Qt::WindowStaysOnTopHint), introText_(introText)
 {
-    QuikStart1 = this;
     buildControls();
-}
-
-TQuikStart1::~TQuikStart1()
-{
-    if (QuikStart1 == this)
-        QuikStart1 = nullptr;
 }
 
 void TQuikStart1::buildControls()
@@ -61,9 +54,10 @@ void TQuikStart1::buildControls()
     layout->addWidget(ToolBar1);
     layout->addWidget(Memo1, 1);
 
-    connect(NextBtn, &QPushButton::clicked, this, &TQuikStart1::NextBtnClick);
-    connect(PrevBtn, &QPushButton::clicked, this, &TQuikStart1::PrevBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, &TQuikStart1::CloseBtnClick);
+    using platform::ui::connectGuarded;
+    connectGuarded(NextBtn, &QPushButton::clicked, this, &TQuikStart1::NextBtnClick);
+    connectGuarded(PrevBtn, &QPushButton::clicked, this, &TQuikStart1::PrevBtnClick);
+    connectGuarded(CloseBtn, &QPushButton::clicked, this, &TQuikStart1::CloseBtnClick);
 }
 
 void TQuikStart1::SetIntroText(const QStringList& lines)
@@ -98,11 +92,4 @@ void TQuikStart1::PrevBtnClick()
 void TQuikStart1::CloseBtnClick()
 {
     close();
-}
-
-bool TQuikStart1::event(QEvent* event)
-{
-    if (event->type() == QEvent::Show && !event->spontaneous())
-        FormShow();
-    return QWidget::event(event);
 }

@@ -3,25 +3,29 @@
 // The getting-started window: nine pages of an introduction, always on top, from page 1 at
 // every showing.
 
+#include "platform/ui/Window.h"
+
 #include <QStringList>
 #include <QWidget>
 
 class QPushButton;
 class QTextEdit;
 
-class TQuikStart1 : public QWidget {
+class TQuikStart1;
+extern TQuikStart1* QuikStart1;
+
+class TQuikStart1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 
 public:
     explicit TQuikStart1(const QStringList& introText = {}, QWidget* parent = nullptr);
-    ~TQuikStart1() override;
 
     // The whole introduction, kIntroLineCount lines; the page shown is refreshed.
     void SetIntroText(const QStringList& lines);
 
     void ShowPage(int page);
 
-    void FormShow();
+    void FormShow() override;
     void NextBtnClick();
     void PrevBtnClick();
     void CloseBtnClick();
@@ -34,13 +38,9 @@ public:
     QPushButton* CloseBtn = nullptr;
     QTextEdit* Memo1 = nullptr;
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void buildControls();
 
     QStringList introText_;
+    platform::ui::Instance<TQuikStart1> instance_{QuikStart1, this};
 };
-
-extern TQuikStart1* QuikStart1;

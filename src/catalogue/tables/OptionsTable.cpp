@@ -4,7 +4,6 @@ namespace catalogue {
 
 using platform::FieldType;
 using platform::TClientDataSet;
-using platform::TField;
 
 void defineOptionsTable(TClientDataSet& t)
 {
@@ -33,115 +32,6 @@ void defineOptionsTable(TClientDataSet& t)
     };
     d.insert(d.end(), rest.begin(), rest.end());
     t.SetFieldDefs(std::move(d));
-}
-
-namespace {
-
-void put(TField& f, const std::optional<QString>& v)
-{
-    v ? f.SetAsString(*v) : f.Clear();
-}
-void put(TField& f, const std::optional<int>& v)
-{
-    v ? f.SetAsInteger(*v) : f.Clear();
-}
-void put(TField& f, const std::optional<bool>& v)
-{
-    v ? f.SetAsBoolean(*v) : f.Clear();
-}
-void put(TField& f, const std::optional<qint64>& v)
-{
-    v ? f.SetAsLargeInt(*v) : f.Clear();
-}
-
-template <class T> std::optional<T> get(TField& f);
-template <> std::optional<QString> get(TField& f)
-{
-    return f.IsNull() ? std::nullopt : std::optional<QString>(f.AsString());
-}
-template <> std::optional<int> get(TField& f)
-{
-    return f.IsNull() ? std::nullopt : std::optional<int>(f.AsInteger());
-}
-template <> std::optional<bool> get(TField& f)
-{
-    return f.IsNull() ? std::nullopt : std::optional<bool>(f.AsBoolean());
-}
-template <> std::optional<qint64> get(TField& f)
-{
-    return f.IsNull() ? std::nullopt : std::optional<qint64>(f.AsLargeInt());
-}
-
-} // namespace
-
-void writeOptionsRecord(TClientDataSet& t, const OptionsRecord& r)
-{
-    put(t.Fields(opt::StyleName), r.styleName);
-    put(t.Fields(opt::StartFolder), r.startFolder);
-    put(t.Fields(opt::Dwnldfldrloc), r.downloadFolder);
-    put(t.Fields(opt::TranEffSec), r.transitionSeconds);
-    put(t.Fields(opt::IPUserName), r.ipUserName);
-    put(t.Fields(opt::AutoFillToEM), r.autoFillTo);
-    put(t.Fields(opt::FrmEMailAddr), r.fromEmail);
-    for (int i = 0; i < 10; ++i)
-        put(t.Fields(opt::ToEMailAddr1 + i), r.toEmail[i]);
-    t.Fields(opt::availspothere).SetAsInteger(0);
-    put(t.Fields(opt::StrtTips), r.noQuickStart);
-    put(t.Fields(opt::DspIcons), r.displayIcons);
-    put(t.Fields(opt::NumEMails), r.numEmails);
-    for (int i = 0; i < 7; ++i)
-        put(t.Fields(opt::FldrColor + i), r.colours[i]);
-    put(t.Fields(opt::LdImgfrFldr), r.useImagePath);
-    put(t.Fields(opt::EncrptData), r.encrypt);
-    put(t.Fields(opt::DspEditonclk), r.autoDisplayEdit);
-    put(t.Fields(opt::SavImgDisk), r.saveDialogFromDisk);
-    for (int i = 0; i < 5; ++i)
-        put(t.Fields(opt::AlbmContr + i), r.counters[i]);
-    r.lastUpdated ? t.Fields(opt::LastUpDated).SetAsDateTime(*r.lastUpdated)
-                  : t.Fields(opt::LastUpDated).Clear();
-}
-
-void writeBoundsAndCounters(TClientDataSet& t, const OptionsRecord& r)
-{
-    put(t.Fields(opt::WinLeft), r.winLeft);
-    put(t.Fields(opt::WinTop), r.winTop);
-    put(t.Fields(opt::WinHeight), r.winHeight);
-    put(t.Fields(opt::WinWidth), r.winWidth);
-    for (int i = 0; i < 5; ++i)
-        put(t.Fields(opt::AlbmContr + i), r.counters[i]);
-}
-
-OptionsRecord readOptionsRecord(TClientDataSet& t)
-{
-    OptionsRecord r;
-    r.styleName = get<QString>(t.Fields(opt::StyleName));
-    r.startFolder = get<QString>(t.Fields(opt::StartFolder));
-    r.downloadFolder = get<QString>(t.Fields(opt::Dwnldfldrloc));
-    r.transitionSeconds = get<int>(t.Fields(opt::TranEffSec));
-    r.ipUserName = get<QString>(t.Fields(opt::IPUserName));
-    r.autoFillTo = get<bool>(t.Fields(opt::AutoFillToEM));
-    r.fromEmail = get<QString>(t.Fields(opt::FrmEMailAddr));
-    for (int i = 0; i < 10; ++i)
-        r.toEmail[i] = get<QString>(t.Fields(opt::ToEMailAddr1 + i));
-    r.winLeft = get<int>(t.Fields(opt::WinLeft));
-    r.winTop = get<int>(t.Fields(opt::WinTop));
-    r.winHeight = get<int>(t.Fields(opt::WinHeight));
-    r.winWidth = get<int>(t.Fields(opt::WinWidth));
-    r.noQuickStart = get<bool>(t.Fields(opt::StrtTips));
-    r.displayIcons = get<bool>(t.Fields(opt::DspIcons));
-    r.numEmails = get<int>(t.Fields(opt::NumEMails));
-    for (int i = 0; i < 7; ++i)
-        r.colours[i] = get<qint64>(t.Fields(opt::FldrColor + i));
-    r.useImagePath = get<bool>(t.Fields(opt::LdImgfrFldr));
-    r.encrypt = get<bool>(t.Fields(opt::EncrptData));
-    r.autoDisplayEdit = get<bool>(t.Fields(opt::DspEditonclk));
-    r.saveDialogFromDisk = get<bool>(t.Fields(opt::SavImgDisk));
-    for (int i = 0; i < 5; ++i)
-        r.counters[i] = get<int>(t.Fields(opt::AlbmContr + i));
-    const TField& lu = t.Fields(opt::LastUpDated);
-    if (!lu.IsNull())
-        r.lastUpdated = lu.AsDateTime();
-    return r;
 }
 
 } // namespace catalogue

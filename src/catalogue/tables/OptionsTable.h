@@ -4,11 +4,7 @@
 
 #include "platform/table/ClientDataSet.h"
 
-#include <QDateTime>
 #include <QString>
-
-#include <array>
-#include <optional>
 
 namespace catalogue {
 
@@ -55,33 +51,10 @@ enum Pos : int {
 
 void defineOptionsTable(platform::TClientDataSet& t);
 
-// The values that the record holds; a field read back as null is an empty optional.
-struct OptionsRecord {
-    std::optional<QString> styleName, startFolder, downloadFolder, ipUserName, fromEmail;
-    std::optional<int> transitionSeconds, numEmails;
-    std::optional<bool> autoFillTo, noQuickStart, displayIcons, useImagePath, encrypt,
-        autoDisplayEdit, saveDialogFromDisk;
-    std::array<std::optional<QString>, 10> toEmail;
-    std::optional<int> winLeft, winTop, winHeight, winWidth;
-    // Folder, image, text, video, music, sound, database: ARGB in the low 32 bits.
-    std::array<std::optional<qint64>, 7> colours;
-    // Album, video, music, text and slide-show counters.
-    std::array<std::optional<int>, 5> counters;
-    std::optional<QDateTime> lastUpdated;
-};
-
 // Colours are stored as non-negative 64-bit numbers.
 inline qint64 storedColour(quint32 argb)
 {
     return static_cast<qint64>(argb);
 }
-
-// Writes every field but the window bounds, by position, into the current row (in Edit or
-// Append state); unset optionals write null.
-void writeOptionsRecord(platform::TClientDataSet& t, const OptionsRecord& r);
-// Writes only the window bounds and the counters (the close-time save).
-void writeBoundsAndCounters(platform::TClientDataSet& t, const OptionsRecord& r);
-// Reads the current row by position.
-OptionsRecord readOptionsRecord(platform::TClientDataSet& t);
 
 } // namespace catalogue

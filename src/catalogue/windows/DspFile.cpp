@@ -1,8 +1,6 @@
 #include "catalogue/windows/DspFile.h"
 
 #include "catalogue/Tabs.h"
-#include "catalogue/VimbrelM.h"
-#include "platform/dialogs/Guard.h"
 
 #include <QEvent>
 #include <QStatusBar>
@@ -10,11 +8,11 @@
 
 TDspFile1* DspFile1 = nullptr;
 
+using platform::ui::connectGuarded;
 using platform::ui::guarded;
 
-TDspFile1::TDspFile1(QWidget* parent) : QWidget(parent, Qt::Window)
+TDspFile1::TDspFile1(catalogue::MainServices& main, QWidget* parent) : Window(parent), main_(main)
 {
-    DspFile1 = this;
     setObjectName(QStringLiteral("DspFile1"));
     setWindowTitle(QStringLiteral("View Files"));
     resize(800, 600);
@@ -51,39 +49,11 @@ TDspFile1::TDspFile1(QWidget* parent) : QWidget(parent, Qt::Window)
     v->addWidget(TabControl1, 1);
     v->addWidget(status);
 
-    connect(TabControl1, &QTabWidget::currentChanged, this,
-            [this] { guarded(this, [this] { TabControl1Change(); }); });
-    connect(Image1, &platform::ui::ImageView::doubleClicked, this,
-            [this] { guarded(this, [this] { Image1DblClick(); }); });
-    connect(TSelBtn, &QToolButton::clicked, this,
-            [this] { guarded(this, [this] { TSelBtnClick(); }); });
-    connect(TCloseBtn, &QToolButton::clicked, this,
-            [this] { guarded(this, [this] { TCloseBtnClick(); }); });
-}
-
-TDspFile1::~TDspFile1()
-{
-    if (DspFile1 == this)
-        DspFile1 = nullptr;
-}
-
-void TDspFile1::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    guarded(this, [this] { FormShow(); });
-}
-
-void TDspFile1::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        guarded(this, [this] { FormActivate(); });
-}
-
-void TDspFile1::closeEvent(QCloseEvent* e)
-{
-    guarded(this, [this] { FormClose(); });
-    QWidget::closeEvent(e);
+    connectGuarded(TabControl1, &QTabWidget::currentChanged, this, &TDspFile1::TabControl1Change);
+    connectGuarded(Image1, &platform::ui::ImageView::doubleClicked, this,
+                   &TDspFile1::Image1DblClick);
+    connectGuarded(TSelBtn, &QToolButton::clicked, this, &TDspFile1::TSelBtnClick);
+    connectGuarded(TCloseBtn, &QToolButton::clicked, this, &TDspFile1::TCloseBtnClick);
 }
 
 // A double click or tap on the media view is its play/stop gesture.
@@ -97,8 +67,7 @@ bool TDspFile1::eventFilter(QObject* watched, QEvent* e)
 
 void TDspFile1::FormShow()
 {
-    if (Vimbrel1)
-        Label1->setText(Vimbrel1->Status());
+    Label1->setText(main_.Status());
 }
 
 void TDspFile1::FormActivate()
@@ -142,8 +111,7 @@ void TDspFile1::FormClose()
 
 void TDspFile1::TSelBtnClick()
 {
-    if (Vimbrel1)
-        Vimbrel1->TabControl1->setCurrentWidget(Vimbrel1->TabItem2);
+    main_.ShowOrganizeTab();
     close();
 }
 

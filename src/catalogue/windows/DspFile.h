@@ -1,7 +1,9 @@
 #pragma once
 
+#include "catalogue/state/MainServices.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Window.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,12 +14,14 @@
 
 #include <memory>
 
+class TDspFile1;
+extern TDspFile1* DspFile1;
+
 // Window "View Files": one picture, one text and one media file on three tabs.
-class TDspFile1 : public QWidget {
+class TDspFile1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
-    explicit TDspFile1(QWidget* parent = nullptr);
-    ~TDspFile1() override;
+    explicit TDspFile1(catalogue::MainServices& main, QWidget* parent = nullptr);
 
     QTabWidget* TabControl1;
     QWidget *TabItem1, *TabItem2, *TabItem3;
@@ -30,9 +34,9 @@ public:
     QToolButton *TSelBtn, *TCloseBtn;
     QString PHOTO_FILE, TEXT_FILE, MEDIA_FILE;
 
-    void FormShow();
-    void FormActivate();
-    void FormClose();
+    void FormShow() override;
+    void FormActivate() override;
+    void FormClose() override;
     void TabControl1Change();
     void Image1DblClick();
     void MediaPlayerControl1Gesture();
@@ -40,10 +44,9 @@ public:
     void TCloseBtnClick();
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-};
 
-extern TDspFile1* DspFile1;
+private:
+    catalogue::MainServices& main_;
+    platform::ui::Instance<TDspFile1> instance_{DspFile1, this};
+};

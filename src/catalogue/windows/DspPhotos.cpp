@@ -1,10 +1,10 @@
 #include "catalogue/windows/DspPhotos.h"
 
+#include "platform/os/Error.h"
+
 #include "catalogue/Tabs.h"
-#include "catalogue/VimbrelM.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/windows/DspFile.h"
-#include "platform/dialogs/Guard.h"
 #include "presentation/PictEdit.h"
 
 #include <QApplication>
@@ -13,9 +13,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
+
 TDspPhotos1* DspPhotos1 = nullptr;
 
-using platform::ui::guarded;
+using platform::ui::connectGuarded;
 
 bool isThumbnailPicture(const QString& path)
 {
@@ -23,9 +25,9 @@ bool isThumbnailPicture(const QString& path)
     return shown.contains(catalogue::upperExtension(path));
 }
 
-TDspPhotos1::TDspPhotos1(QWidget* parent) : QWidget(parent, Qt::Window)
+TDspPhotos1::TDspPhotos1(catalogue::MainServices& main, QWidget* parent)
+    : Window(parent), main_(main)
 {
-    DspPhotos1 = this;
     setObjectName(QStringLiteral("DspPhotos1"));
     setWindowTitle(QStringLiteral("Display Files"));
     resize(960, 680);
@@ -44,7 +46,7 @@ TDspPhotos1::TDspPhotos1(QWidget* parent) : QWidget(parent, Qt::Window)
     TileList1 = new platform::ui::TileList(this);
     TileList1->setObjectName(QStringLiteral("TileList1"));
     TileList1->setRows(5);
-    TileList1->setCustomizeTile([](platform::ui::Tile& t) { t.BackgroundColor = 0xFFFFE4C4; });
+    TileList1->setCustomizeTile(std::bind_front(&TDspPhotos1::TileList1CustomizeTile, this));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     auto* status = new QStatusBar(this);
@@ -56,28 +58,17 @@ TDspPhotos1::TDspPhotos1(QWidget* parent) : QWidget(parent, Qt::Window)
     v->addWidget(TileList1, 1);
     v->addWidget(status);
 
-    auto on = [this](QToolButton* b, void (TDspPhotos1::*h)()) {
-        connect(b, &QToolButton::clicked, this,
-                [this, h] { guarded(this, [&] { (this->*h)(); }); });
-    };
-    on(TSelBtn, &TDspPhotos1::TSelBtnClick);
-    on(TBackBtn, &TDspPhotos1::TBackBtnClick);
-    on(TFrwdBtn, &TDspPhotos1::TFrwdBtnClick);
-    on(TViewBtn, &TDspPhotos1::TViewBtnClick);
-    connect(TileList1, &platform::ui::TileList::tileClick, this,
-            [this](int i) { guarded(this, [&] { TileList1TileClick(i); }); });
+    connectGuarded(TSelBtn, &QToolButton::clicked, this, &TDspPhotos1::TSelBtnClick);
+    connectGuarded(TBackBtn, &QToolButton::clicked, this, &TDspPhotos1::TBackBtnClick);
+    connectGuarded(TFrwdBtn, &QToolButton::clicked, this, &TDspPhotos1::TFrwdBtnClick);
+    connectGuarded(TViewBtn, &QToolButton::clicked, this, &TDspPhotos1::TViewBtnClick);
+    connectGuarded(TileList1, &platform::ui::TileList::tileClick, this,
+                   &TDspPhotos1::TileList1TileClick);
 }
 
-TDspPhotos1::~TDspPhotos1()
+void TDspPhotos1::TileList1CustomizeTile(platform::ui::Tile& tile) const
 {
-    if (DspPhotos1 == this)
-        DspPhotos1 = nullptr;
-}
-
-void TDspPhotos1::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    guarded(this, [this] { FormShow(); });
+    tile.BackgroundColor = 0xFFFFE4C4;
 }
 
 void TDspPhotos1::resizeEvent(QResizeEvent* e)
@@ -93,7 +84,7 @@ void TDspPhotos1::FormResize()
 
 void TDspPhotos1::FormShow()
 {
-    const QString status = Vimbrel1 ? Vimbrel1->Status() : QString();
+    const QString status = main_.Status();
     if (status.trimmed().isEmpty())
         return;
     L1 = 0;
@@ -103,7 +94,7 @@ void TDspPhotos1::FormShow()
         folder = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1);
     const QDir dir(folder);
     if (!dir.exists())
-        throw std::runtime_error(
+        throw platform::Error(
             QStringLiteral("Cannot list the folder \"%1\".").arg(folder).toStdString());
     WkArr.clear();
     for (const QFileInfo& fi :
@@ -129,8 +120,7 @@ void TDspPhotos1::ShowThumbRange(int first, int afterLast)
             AddThumbTile(path, name, path);
         }
     }
-    if (Vimbrel1)
-        Label1->setText(Vimbrel1->Status());
+    Label1->setText(main_.Status());
 }
 
 void TDspPhotos1::AddThumbTile(const QString& path, const QString& name, const QString& picturePath)
@@ -176,12 +166,12 @@ void TDspPhotos1::TViewBtnClick()
 void TDspPhotos1::TSelBtnClick()
 {
     const platform::ui::Tile* t = TileList1->selectedTile();
-    if (!t || !Vimbrel1)
+    if (!t)
         return;
     const QString path = Label1->text();
-    Vimbrel1->SelectDiskFile(path);
-    Vimbrel1->ProcessFile(path);
-    Vimbrel1->ProcessFile2(path); // a disk file: the editor reads it from the path
+    main_.SelectDiskFile(path);
+    main_.ProcessFile(path);
+    main_.ProcessFile2(path); // a disk file: the editor reads it from the path
     close();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "catalogue/files/FolderListing.h"
+#include "catalogue/state/MainServices.h"
 #include "platform/ui/TileList.h"
+#include "platform/ui/Window.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,12 +11,14 @@
 #include <QToolButton>
 #include <QWidget>
 
+class TDspPhotos1;
+extern TDspPhotos1* DspPhotos1;
+
 // Window "Display Files": the pictures of one folder as tiles, 50 directory entries at a time.
-class TDspPhotos1 : public QWidget {
+class TDspPhotos1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
-    explicit TDspPhotos1(QWidget* parent = nullptr);
-    ~TDspPhotos1() override;
+    explicit TDspPhotos1(catalogue::MainServices& main, QWidget* parent = nullptr);
 
     platform::ui::TileList* TileList1;
     QCheckBox* CHKAUTO;
@@ -26,25 +30,26 @@ public:
     int L1 = 0;
     int L2 = 0;
 
-    void FormShow();
+    void FormShow() override;
     void FormResize();
     void ShowThumbRange(int first, int afterLast);
     void AddThumbTile(const QString& path, const QString& name, const QString& picturePath);
     void TileList1TileClick(int index);
+    void TileList1CustomizeTile(platform::ui::Tile& tile) const;
     void TSelBtnClick();
     void TBackBtnClick();
     void TFrwdBtnClick();
     void TViewBtnClick();
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void viewPicture(const QString& path);
+
+    catalogue::MainServices& main_;
+    platform::ui::Instance<TDspPhotos1> instance_{DspPhotos1, this};
 };
 
 // The extensions the thumbnail window shows as tiles.
 bool isThumbnailPicture(const QString& path);
-
-extern TDspPhotos1* DspPhotos1;

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/ui/Window.h"
+
 #include <QWidget>
 
+class TGroup1;
+extern TGroup1* Group1;
+
 // Window "Group Maintenance", created once at start.
-class TGroup1 : public QWidget {
+class TGroup1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
     explicit TGroup1(QWidget* parent = nullptr);
-    ~TGroup1() override;
-};
 
-extern TGroup1* Group1;
+private:
+    platform::ui::Instance<TGroup1> instance_{Group1, this};
+};

@@ -1,5 +1,7 @@
 #include "catalogue/windows/TextView.h"
 
+#include "platform/os/Error.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -20,9 +22,8 @@ QString decodeTextBytes(const QByteArray& bytes)
     return QString::fromLatin1(body);
 }
 
-TTextView1::TTextView1(QWidget* parent) : QWidget(parent, Qt::Window)
+TTextView1::TTextView1(QWidget* parent) : Window(parent)
 {
-    TextView1 = this;
     setObjectName(QStringLiteral("TextView1"));
     setWindowTitle(QStringLiteral("Text or Document Viewer"));
     resize(760, 560);
@@ -40,17 +41,11 @@ TTextView1::TTextView1(QWidget* parent) : QWidget(parent, Qt::Window)
     v->addWidget(Memo1, 1);
 }
 
-TTextView1::~TTextView1()
-{
-    if (TextView1 == this)
-        TextView1 = nullptr;
-}
-
 void TTextView1::LoadFromFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
+        throw platform::Error(
             QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()).toStdString());
     Memo1->setPlainText(decodeTextBytes(f.readAll()));
 }
@@ -59,10 +54,4 @@ void TTextView1::FormShow()
 {
     // A style sheet of its own, so the program's style does not repaint the text.
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #00008b; }"));
-}
-
-void TTextView1::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    FormShow();
 }

@@ -8,7 +8,7 @@ namespace platform::media {
 class MediaPlayer {
 public:
     virtual ~MediaPlayer() = default;
-    // Opens a file; throws std::runtime_error with a clear message when it cannot.
+    // Opens a file; throws platform::Error with a clear message when it cannot.
     virtual void OpenMovie(const QString& path, bool loop, bool withAudio) = 0;
     virtual void Play() = 0;
     virtual void Stop() = 0;

@@ -9,17 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/os/Error.h"
+
 #include <optional>
-#include <stdexcept>
 #include <sys/types.h>
 
 namespace platform::os {
 
 // A file that could not be opened, created, written or replaced. The message names the path
 // and the system's reason, e.g. `Cannot create file "/data/a.cds". Is a directory`.
-class FileError : public std::runtime_error {
+class FileError : public platform::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using platform::Error::Error;
 };
 
 // Builds the message `<what> file "<path>". <reason>` used by every FileError.

@@ -3,6 +3,8 @@
 // In-memory table objects saved as SQLite table files: fields in a fixed order, a cursor over the
 // visible rows in index order, filters, locate, append/edit/post/delete and write on close.
 
+#include "platform/os/Error.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
@@ -18,9 +20,9 @@
 namespace platform {
 
 // Every failure of a table object: missing or damaged file, unknown field, wrong value kind.
-class TableError : public std::runtime_error {
+class TableError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 enum class FieldType {

@@ -1,5 +1,7 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/os/Error.h"
+
 #include "platform/image/ImageFile.h"
 
 #include <QPainter>
@@ -24,7 +26,7 @@ void ImageView::loadFromFile(const QString& path)
 {
     const auto result = platform::image::decodeFile(path);
     if (!result.ok())
-        throw std::runtime_error(result.error.toStdString());
+        throw platform::Error(result.error.toStdString());
     setImage(result.image);
 }
 

@@ -16,7 +16,7 @@ public:
 
     const QImage& image() const { return image_; }
     void setImage(const QImage& image);
-    // Loads a picture file at full size; throws std::runtime_error with a clear message when
+    // Loads a picture file at full size; throws platform::Error with a clear message when
     // it cannot be read. The shown picture stays as it was on failure.
     void loadFromFile(const QString& path);
     void clear();

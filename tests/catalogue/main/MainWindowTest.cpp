@@ -40,7 +40,7 @@ void addItem(platform::TClientDataSet& t, const QString& list, const QString& pa
 TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDefaultOptionsOnly)
 {
     TVimbrel1& m = start();
-    EXPECT_EQ(m.ROOTPATH, QDir::currentPath());
+    EXPECT_EQ(m.state.paths.ROOTPATH, QDir::currentPath());
     EXPECT_EQ(m.windowTitle(), "Quillmere");
     for (const char* folder :
          {"EMailAttm", "Temp", "SlideShow", "DownldFiles", "ExportFiles", "ImportFiles"})
@@ -48,9 +48,9 @@ TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDefaultOptionsOnly)
     EXPECT_TRUE(exists("Options.cds"));
     EXPECT_FALSE(exists("MediaD.cds"));
     EXPECT_FALSE(exists("MediaH.cds"));
-    EXPECT_EQ(m.IMPORT_FOLDER, m.ROOTPATH + "/ImportFiles/");
-    EXPECT_EQ(m.SAVETOTRAN_FOLDER, m.IMPORT_FOLDER);
-    EXPECT_EQ(m.SETFOLDER, m.ROOTPATH);
+    EXPECT_EQ(m.state.paths.IMPORT_FOLDER, m.state.paths.ROOTPATH + "/ImportFiles/");
+    EXPECT_EQ(m.state.paths.SAVETOTRAN_FOLDER, m.state.paths.IMPORT_FOLDER);
+    EXPECT_EQ(m.state.paths.SETFOLDER, m.state.paths.ROOTPATH);
     EXPECT_EQ(m.Options().ListBox3->count(), 7);
     EXPECT_TRUE(dialogs.script.notices().isEmpty())
         << dialogs.script.notices().join("\n").toStdString();
@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDefaultOptionsOnly)
     t.Open();
     ASSERT_EQ(t.RecordCount(), 1);
     EXPECT_EQ(t.Fields(Pos::StyleName).AsString(), "Air.Style");
-    EXPECT_EQ(t.Fields(Pos::StartFolder).AsString(), m.ROOTPATH);
+    EXPECT_EQ(t.Fields(Pos::StartFolder).AsString(), m.state.paths.ROOTPATH);
     EXPECT_EQ(t.Fields(Pos::TranEffSec).AsInteger(), 0);
     EXPECT_TRUE(t.Fields(Pos::WinLeft).IsNull());
     EXPECT_TRUE(t.Fields(Pos::WinWidth).IsNull());
@@ -83,12 +83,12 @@ TEST_F(MainWindowTest, GettingStartedShowsAtFirstShowingUnlessSwitchedOff)
     EXPECT_TRUE(QuikStart1->isVisible());
     EXPECT_EQ(m.TabControl1->currentIndex(), 0);
     m.Options().CHKQKSTOF->click();
-    EXPECT_TRUE(m.QKSTRTNO_FLG);
+    EXPECT_TRUE(m.state.options.QKSTRTNO_FLG);
     m.Options().OSaveBtn->click();
     stop();
 
     TVimbrel1& again = start();
-    EXPECT_TRUE(again.QKSTRTNO_FLG);
+    EXPECT_TRUE(again.state.options.QKSTRTNO_FLG);
     again.show();
     QApplication::processEvents();
     EXPECT_FALSE(QuikStart1->isVisible());
@@ -113,35 +113,35 @@ TEST_F(MainWindowTest, OptionsSurviveARestart)
     o.ListBox3ItemClick();
     o.ColorBox1->setColor(0xFF123456);
     o.ColorBox1Click();
-    EXPECT_EQ(m.FOLDERTILE_CLR, 0xFF123456);
+    EXPECT_EQ(m.state.colours.FOLDERTILE_CLR, 0xFF123456);
     o.OSaveBtn->click();
     stop();
 
     TVimbrel1& n = start();
-    EXPECT_EQ(n.STYLE_NAME, "Blue");
-    EXPECT_EQ(n.STYLE_INDEX, 10);
-    EXPECT_EQ(n.STRTFLDRPATH, "/home/u/Pictures");
-    EXPECT_EQ(n.SETFOLDER, "/home/u/Pictures");
-    EXPECT_EQ(n.IPUSER_NAME, "Ann");
-    EXPECT_EQ(n.FROM_EMAIL, "ann@example.org");
+    EXPECT_EQ(n.state.options.STYLE_NAME, "Blue");
+    EXPECT_EQ(n.state.options.STYLE_INDEX, 10);
+    EXPECT_EQ(n.state.paths.STRTFLDRPATH, "/home/u/Pictures");
+    EXPECT_EQ(n.state.paths.SETFOLDER, "/home/u/Pictures");
+    EXPECT_EQ(n.state.options.IPUSER_NAME, "Ann");
+    EXPECT_EQ(n.state.mail.FROM_EMAIL, "ann@example.org");
     EXPECT_EQ(n.Options().ToEdits[3]->text(), "dan@example.org");
-    EXPECT_TRUE(n.USEIMGPATH_FLG);
-    EXPECT_TRUE(n.AUTODISPEDIT_FLG);
+    EXPECT_TRUE(n.state.options.USEIMGPATH_FLG);
+    EXPECT_TRUE(n.state.options.AUTODISPEDIT_FLG);
     EXPECT_TRUE(n.Options().RDSAVEDLG2->isChecked());
-    EXPECT_EQ(n.PHOTOALMB_CTR, 7);
-    EXPECT_EQ(n.SLIDESHOW_CTR, 100);
-    EXPECT_EQ(n.FOLDERTILE_CLR, 0xFF123456);
+    EXPECT_EQ(n.state.counters.PHOTOALMB_CTR, 7);
+    EXPECT_EQ(n.state.counters.SLIDESHOW_CTR, 100);
+    EXPECT_EQ(n.state.colours.FOLDERTILE_CLR, 0xFF123456);
     EXPECT_EQ(n.Options().SpinBox3->value(), 1); // a stored 0 shows as the minimum
 }
 
 TEST_F(MainWindowTest, KindColourWithoutSelectedRowChangesNothing)
 {
     TVimbrel1& m = start();
-    const qint64 before = m.IMAGEFILE_CLR;
+    const qint64 before = m.state.colours.IMAGEFILE_CLR;
     m.Options().ColorBox1->setColor(0xFF000001);
     m.Options().ColorBox1Click();
-    EXPECT_EQ(m.IMAGEFILE_CLR, before);
-    EXPECT_EQ(m.FOLDERTILE_CLR, 0xFF696969);
+    EXPECT_EQ(m.state.colours.IMAGEFILE_CLR, before);
+    EXPECT_EQ(m.state.colours.FOLDERTILE_CLR, 0xFF696969);
 }
 
 TEST_F(MainWindowTest, CloseStoresBoundsThatTheNextStartRestores)
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, CloseStoresBoundsThatTheNextStartRestores)
     t.Close();
 
     TVimbrel1& n = start();
-    EXPECT_EQ(n.WINWIDTH, g.width());
+    EXPECT_EQ(n.state.bounds.WINWIDTH, g.width());
     EXPECT_EQ(n.geometry().size(), g.size());
 }
 
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, BoundsOffEveryScreenAreNotApplied)
         windows.reset(); // no close query: the stored bounds stay as written
     }
     TVimbrel1& n = start();
-    EXPECT_EQ(n.WINLEFT, 90000);
+    EXPECT_EQ(n.state.bounds.WINLEFT, 90000);
     EXPECT_LT(n.geometry().left(), 10000);
 }
 
@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, EncryptionAtExitLeavesOnlyEncryptedFilesAndTheNextStartRe
             << dialogs.script.notices().join("\n").toStdString();
 
         TVimbrel1& n = start();
-        EXPECT_TRUE(n.ENCRPTDATA_FLG);
+        EXPECT_TRUE(n.state.options.ENCRPTDATA_FLG);
         EXPECT_TRUE(exists("MediaD.cds"));
         EXPECT_TRUE(exists("MediaD.cds.enc"));
         n.ClientDataSet1.SetFiltered(false);
@@ -271,10 +271,10 @@ TEST_F(MainWindowTest, EachTabsHelpButtonOpensItsTopic)
         EXPECT_EQ(HelpWin1->CurrentTopic(), c.topic) << c.tab;
     }
     // A window that asks for its own topic sets its flag first; the flag is used once.
-    m.FRMEDITPRNT_FLG = true;
+    m.state.help.FRMEDITPRNT_FLG = true;
     HelpWin1->ShowHelp();
     EXPECT_EQ(HelpWin1->CurrentTopic(), 6);
-    EXPECT_FALSE(m.FRMEDITPRNT_FLG);
+    EXPECT_FALSE(m.state.help.FRMEDITPRNT_FLG);
 }
 
 TEST_F(MainWindowTest, DamagedOptionsFileIsReportedTheDefaultsUsedAndTheFileKept)
@@ -285,8 +285,8 @@ TEST_F(MainWindowTest, DamagedOptionsFileIsReportedTheDefaultsUsedAndTheFileKept
     const QStringList notices = dialogs.script.notices();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains("Options.cds")) << notices[0].toStdString();
-    EXPECT_EQ(m.STYLE_NAME, "Air.Style");
-    EXPECT_EQ(m.NUMEMAIL_READ, 10);
+    EXPECT_EQ(m.state.options.STYLE_NAME, "Air.Style");
+    EXPECT_EQ(m.state.options.NUMEMAIL_READ, 10);
     EXPECT_TRUE(m.ClientDataSet1.Active()); // the catalogue itself still opens
     m.Options().OSaveBtn->click();          // refused with a message, nothing written
     EXPECT_EQ(dialogs.script.notices().size(), 2);

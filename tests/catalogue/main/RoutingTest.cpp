@@ -38,7 +38,7 @@ int addAlbumItem(TVimbrel1& m, const QString& bluePath)
 {
     auto& t = m.ClientDataSet1;
     t.Append();
-    t.FieldByName("MediaList").SetAsString(m.CURRENT_LIST);
+    t.FieldByName("MediaList").SetAsString(m.state.current.CURRENT_LIST);
     t.FieldByName("RecordType").SetAsString("P");
     t.FieldByName("Name").SetAsString("stored.png");
     t.FieldByName("Path").SetAsString(bluePath);
@@ -72,15 +72,15 @@ TEST_F(RoutingTest, AlbumPictureComesFromTheStoredImageOrThePath)
     };
     for (const Case& c : cases) {
         PictEdit1->hide();
-        m.USEIMGPATH_FLG = c.useImagePath;
-        m.FRMALBUM_FLG = true;
-        m.CURRENT_TAG = c.tag;
-        m.CURRFILE_PATH = blue;
+        m.state.options.USEIMGPATH_FLG = c.useImagePath;
+        m.state.current.FRMALBUM_FLG = true;
+        m.state.current.CURRENT_TAG = c.tag;
+        m.state.current.CURRFILE_PATH = blue;
         m.ProcessFile(blue);
         m.ProcessFile2(blue);
         EXPECT_TRUE(PictEdit1->isVisible());
         EXPECT_EQ(centre(PictEdit1->Image1->image()), c.expected) << c.useImagePath << c.tag;
-        EXPECT_EQ(m.CURRFILE_PATH, c.currentPath);
+        EXPECT_EQ(m.state.current.CURRFILE_PATH, c.currentPath);
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(RoutingTest, UnknownKindsOpenNothing)
     EXPECT_FALSE(PictEdit1->isVisible());
     EXPECT_FALSE(TextView1->isVisible());
     EXPECT_FALSE(MediaPlay1->isVisible());
-    EXPECT_TRUE(m.DATABASE_FLG);
+    EXPECT_TRUE(m.state.kinds.DATABASE_FLG);
 }
 
 TEST_F(RoutingTest, APictureThatCannotBeReadRaisesAClearError)

@@ -58,7 +58,7 @@ TEST_F(SelectTabTest, TilesOfAFolderWithUpTileFoldersAndFilteredFiles)
     m.BldTileList1(file("photos"));
     EXPECT_EQ(captions(*tab().TileList1),
               QStringList({".", "Pictures", "trips", "a.MOV", "b.jpg", "notes.txt", "README"}));
-    EXPECT_EQ(m.SETFOLDER, file("photos"));
+    EXPECT_EQ(m.state.paths.SETFOLDER, file("photos"));
     EXPECT_EQ(m.Status(), file("photos"));
     const auto& jpg = tab().TileList1->tile(indexOf(*tab().TileList1, "b.jpg"));
     EXPECT_EQ(jpg.Badge, ".JPG");
@@ -72,34 +72,34 @@ TEST_F(SelectTabTest, TileColoursFollowTheKindWithoutTouchingTheFlags)
 {
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
-    m.IMAGEFILE_FLG = false;
-    m.TEXTFILE_FLG = true;
+    m.state.kinds.IMAGEFILE_FLG = false;
+    m.state.kinds.TEXTFILE_FLG = true;
     auto colourOf = [&](const QString& caption) {
         platform::ui::Tile t = tab().TileList1->tile(indexOf(*tab().TileList1, caption));
         tab().TileList1CustomizeTile(t);
         return t.BackgroundColor;
     };
-    EXPECT_EQ(colourOf("b.jpg"), QRgb(m.IMAGEFILE_CLR));
-    EXPECT_EQ(colourOf("a.MOV"), QRgb(m.VIDEOFILE_CLR));
-    EXPECT_EQ(colourOf("notes.txt"), QRgb(m.TEXTFILE_CLR));
-    EXPECT_EQ(colourOf("Pictures"), QRgb(m.FOLDERTILEBK_CLR));
-    EXPECT_EQ(colourOf("README"), QRgb(m.FOLDERTILEBK_CLR));
-    EXPECT_FALSE(m.IMAGEFILE_FLG);
-    EXPECT_TRUE(m.TEXTFILE_FLG);
+    EXPECT_EQ(colourOf("b.jpg"), QRgb(m.state.colours.IMAGEFILE_CLR));
+    EXPECT_EQ(colourOf("a.MOV"), QRgb(m.state.colours.VIDEOFILE_CLR));
+    EXPECT_EQ(colourOf("notes.txt"), QRgb(m.state.colours.TEXTFILE_CLR));
+    EXPECT_EQ(colourOf("Pictures"), QRgb(m.state.colours.FOLDERTILEBK_CLR));
+    EXPECT_EQ(colourOf("README"), QRgb(m.state.colours.FOLDERTILEBK_CLR));
+    EXPECT_FALSE(m.state.kinds.IMAGEFILE_FLG);
+    EXPECT_TRUE(m.state.kinds.TEXTFILE_FLG);
 }
 
 TEST_F(SelectTabTest, FileClickMakesItCurrentAndLoadsThePictureWithoutShowingTheEditor)
 {
     TVimbrel1& m = start();
-    m.FRMALBUM_FLG = true; // a picture came from an album before
-    m.FRMSLS_FLG = true;
+    m.state.current.FRMALBUM_FLG = true; // a picture came from an album before
+    m.state.current.FRMSLS_FLG = true;
     m.BldTileList1(file("photos"));
     click(tab(), "b.jpg");
-    EXPECT_EQ(m.CURRFILE_PATH, file("photos/b.jpg"));
-    EXPECT_EQ(m.CURRFILE_NAME, "b.jpg");
-    EXPECT_FALSE(m.FRMALBUM_FLG);
-    EXPECT_FALSE(m.FRMSLS_FLG);
-    EXPECT_TRUE(m.IMAGEFILE_FLG);
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, file("photos/b.jpg"));
+    EXPECT_EQ(m.state.current.CURRFILE_NAME, "b.jpg");
+    EXPECT_FALSE(m.state.current.FRMALBUM_FLG);
+    EXPECT_FALSE(m.state.current.FRMSLS_FLG);
+    EXPECT_TRUE(m.state.kinds.IMAGEFILE_FLG);
     EXPECT_FALSE(PictEdit1->isVisible());
     const QRgb px = PictEdit1->Image1->image().pixel(5, 5); // JPEG: close to green
     EXPECT_GT(qGreen(px), 240);
@@ -111,16 +111,16 @@ TEST_F(SelectTabTest, FileClickMakesItCurrentAndLoadsThePictureWithoutShowingThe
     // A file without an extension is still a file, not a folder, and of no kind: the
     // picture flag of the previous click must not send it to the editor.
     click(tab(), "README");
-    EXPECT_EQ(m.CURRFILE_PATH, file("photos/README"));
-    EXPECT_EQ(m.SETFOLDER, file("photos"));
-    EXPECT_FALSE(m.IMAGEFILE_FLG);
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, file("photos/README"));
+    EXPECT_EQ(m.state.paths.SETFOLDER, file("photos"));
+    EXPECT_FALSE(m.state.kinds.IMAGEFILE_FLG);
     EXPECT_TRUE(dialogs.script.notices().isEmpty());
 }
 
 TEST_F(SelectTabTest, WithAutoDisplayAClickOpensTheFileAtOnce)
 {
     TVimbrel1& m = start();
-    m.AUTODISPEDIT_FLG = true;
+    m.state.options.AUTODISPEDIT_FLG = true;
     m.BldTileList1(file("photos"));
     click(tab(), "b.jpg");
     EXPECT_TRUE(PictEdit1->isVisible());
@@ -131,16 +131,16 @@ TEST_F(SelectTabTest, FolderAndUpTilesNavigate)
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
     click(tab(), "trips");
-    EXPECT_EQ(m.SETFOLDER, file("photos/trips/"));
-    EXPECT_EQ(m.PARENTDIR, file("photos/trips"));
+    EXPECT_EQ(m.state.paths.SETFOLDER, file("photos/trips/"));
+    EXPECT_EQ(m.state.paths.PARENTDIR, file("photos/trips"));
     EXPECT_EQ(captions(*tab().TileList1), QStringList({".", "c.png"}));
     click(tab(), ".");
-    EXPECT_EQ(m.SETFOLDER, file("photos/"));
+    EXPECT_EQ(m.state.paths.SETFOLDER, file("photos/"));
     EXPECT_TRUE(captions(*tab().TileList1).contains("b.jpg"));
     // Upwards until the root, which stays the root.
     for (int i = 0; i < 40; ++i)
         click(tab(), ".");
-    EXPECT_EQ(m.SETFOLDER, "/");
+    EXPECT_EQ(m.state.paths.SETFOLDER, "/");
     EXPECT_EQ(QDir::currentPath(), data.path()); // the data folder stays the current directory
 }
 
@@ -148,14 +148,14 @@ TEST_F(SelectTabTest, AFolderThatCannotBeListedEndsTheUpdateWithAnError)
 {
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
-    const QString before = m.SETFOLDER;
+    const QString before = m.state.paths.SETFOLDER;
     try {
         tab().BldTileList1(file("gone"));
         FAIL() << "expected an error";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString(e.what()).contains(file("gone"))) << e.what();
     }
-    EXPECT_EQ(m.SETFOLDER, before);
+    EXPECT_EQ(m.state.paths.SETFOLDER, before);
     EXPECT_EQ(captions(*tab().TileList1), QStringList({"."}));
     m.BldTileList1(file("photos")); // the list is usable again
     EXPECT_EQ(tab().TileList1->count(), 7);

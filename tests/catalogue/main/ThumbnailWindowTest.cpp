@@ -79,12 +79,12 @@ TEST_F(ThumbnailWindowTest, ViewShowsThePictureAndSelectOpensItInTheEditor)
     EXPECT_EQ(DspFile1->Image1->image().pixel(1, 1), qRgb(255, 0, 0));
     EXPECT_EQ(DspPhotos1->Label1->text(), p);
 
-    m.FRMALBUM_FLG = true;
+    m.state.current.FRMALBUM_FLG = true;
     DspPhotos1->TSelBtn->click();
     EXPECT_FALSE(DspPhotos1->isVisible());
     EXPECT_TRUE(PictEdit1->isVisible());
-    EXPECT_FALSE(m.FRMALBUM_FLG);
-    EXPECT_EQ(m.CURRFILE_PATH, p);
+    EXPECT_FALSE(m.state.current.FRMALBUM_FLG);
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, p);
     EXPECT_EQ(PictEdit1->Image1->image().pixel(1, 1), qRgb(255, 0, 0));
 }
 
