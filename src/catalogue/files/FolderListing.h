@@ -27,7 +27,8 @@ struct FolderListing {
 
 // Lists folder for the tiles: sub-folders (with their icon from bmpPath) and the files that
 // pass filter k; paths longer than kMaxTilePath and hidden entries are left out.
-FolderListing listSelectFolder(const QString& folder, int filterIndex, const QString& bmpPath);
+[[nodiscard]] FolderListing listSelectFolder(const QString& folder, int filterIndex,
+                                             const QString& bmpPath);
 
 // Icon file name of a sub-folder tile: "Photo.png" for "Pictures" and so on, else "Closed.png".
 QString folderIconName(const QString& folderName);

@@ -1,13 +1,28 @@
 #include "platform/dialogs/Dialogs.h"
 
+#include "platform/dialogs/Guard.h"
+
 #include <QFileDialog>
+#include <QLoggingCategory>
 #include <QMessageBox>
 
 namespace platform::ui {
 
 namespace {
 Dialogs* g_installed = nullptr;
+Q_LOGGING_CATEGORY(lcDialogs, "qm.platform.dialogs")
 } // namespace
+
+void showFailure(QWidget* parent, const QString& message) noexcept
+{
+    try {
+        dialogs().notice(parent, message);
+    } catch (const std::exception& e) {
+        qCCritical(lcDialogs) << "Could not show:" << message << "-" << e.what();
+    } catch (...) {
+        qCCritical(lcDialogs) << "Could not show:" << message;
+    }
+}
 
 Dialogs& dialogs()
 {

@@ -7,6 +7,9 @@
 
 namespace platform::ui {
 
+// Shows a handler's failure in a notice; when even that fails, writes it to the log.
+void showFailure(QWidget* parent, const QString& message) noexcept;
+
 // Runs a handler body so that no exception reaches Qt's event loop: the error is shown in a
 // notice instead. Returns false when the body failed.
 template <class F> bool guarded(QWidget* parent, F&& body) noexcept
@@ -15,15 +18,9 @@ template <class F> bool guarded(QWidget* parent, F&& body) noexcept
         std::forward<F>(body)();
         return true;
     } catch (const std::exception& e) {
-        try {
-            dialogs().notice(parent, QString::fromUtf8(e.what()));
-        } catch (...) {
-        }
+        showFailure(parent, QString::fromUtf8(e.what()));
     } catch (...) {
-        try {
-            dialogs().notice(parent, QStringLiteral("Unexpected error."));
-        } catch (...) {
-        }
+        showFailure(parent, QStringLiteral("Unexpected error."));
     }
     return false;
 }

@@ -20,6 +20,6 @@ std::optional<Command> openExternalCommand(const QString& target, QString* error
 
 // Starts that command without a shell and without waiting; false (with *error) when the target
 // was refused or the opener could not be started.
-bool openExternal(const QString& target, QString* error = nullptr);
+[[nodiscard]] bool openExternal(const QString& target, QString* error = nullptr);
 
 } // namespace platform::os

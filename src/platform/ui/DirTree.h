@@ -48,7 +48,7 @@ public:
 
     // Top-level nodes become the entries of folder. False (and an empty tree) when it
     // cannot be listed.
-    bool loadFolder(const QString& folder);
+    [[nodiscard]] bool loadFolder(const QString& folder);
     // Top-level nodes become the drives: "/" and the mounted volumes (see driveRoots).
     void loadDrives();
     void loadDrives(const QStringList& drives);

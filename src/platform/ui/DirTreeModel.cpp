@@ -6,10 +6,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QStorageInfo>
 #include <QStyle>
 
 namespace platform::ui {
+
+namespace {
+Q_LOGGING_CATEGORY(lcDirTree, "qm.platform.ui.dirtree")
+} // namespace
 
 const QString DirTreeModel::kFolderType = QStringLiteral("File folder");
 
@@ -88,8 +93,8 @@ void DirTreeModel::reload()
 {
     if (!loadedDrives_.isEmpty())
         loadDrives(loadedDrives_);
-    else if (!loadedFolder_.isEmpty())
-        loadFolder(loadedFolder_);
+    else if (!loadedFolder_.isEmpty() && !loadFolder(loadedFolder_))
+        qCWarning(lcDirTree) << "Folder no longer listable:" << loadedFolder_;
 }
 
 void DirTreeModel::list(Node& node)
@@ -246,8 +251,13 @@ QVariant DirTreeModel::data(const QModelIndex& index, int role) const
             return {};
         try {
             return QBrush(QColor::fromRgba(textColor_(index)));
+        } catch (const std::exception& e) {
+            // Painting cannot show a message; the usual text colour stays and the log says why.
+            qCWarning(lcDirTree) << "Node text colour failed:" << e.what();
+            return {};
         } catch (...) {
-            return {}; // a failing colour hook leaves the usual text colour
+            qCWarning(lcDirTree) << "Node text colour failed.";
+            return {};
         }
     default:
         return {};

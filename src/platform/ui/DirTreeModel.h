@@ -33,7 +33,7 @@ public:
 
     // Top-level nodes become the entries of folder; false (and an empty tree) when it
     // cannot be listed.
-    bool loadFolder(const QString& folder);
+    [[nodiscard]] bool loadFolder(const QString& folder);
     // Top-level nodes become the given drive paths.
     void loadDrives(const QStringList& drives);
     // Files shown: "*" or "*.*" for all, else patterns joined by ";" ("*.JPG;*.JPEG"),

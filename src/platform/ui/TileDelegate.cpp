@@ -3,12 +3,15 @@
 #include "platform/ui/TileList.h"
 #include "platform/ui/TileModel.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace platform::ui {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTiles, "qm.platform.ui.tiles")
 
 constexpr int kMargin = 6;
 constexpr qreal kRadius = 6;
@@ -158,7 +161,12 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (list_->customize_) {
         try {
             list_->customize_(tile);
+        } catch (const std::exception& e) {
+            // Painting cannot show a message; the tile keeps its own look and the log says why.
+            qCWarning(lcTiles) << "Tile customising failed:" << e.what();
+            tile = list_->model_->shownTile(index.row());
         } catch (...) {
+            qCWarning(lcTiles) << "Tile customising failed.";
             tile = list_->model_->shownTile(index.row());
         }
     }

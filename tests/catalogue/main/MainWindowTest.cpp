@@ -293,3 +293,21 @@ TEST_F(MainWindowTest, DamagedOptionsFileIsReportedTheDefaultsUsedAndTheFileKept
     stop();
     EXPECT_EQ(qmtest::readAll(file("Options.cds")), junk);
 }
+
+TEST_F(MainWindowTest, AFileWhereAWorkingFolderShouldBeEndsTheStartWithoutWritingAnything)
+{
+    data.write("Temp", "a file, not a folder");
+    TVimbrel1& m = start();
+    EXPECT_TRUE(m.StartFailed());
+    EXPECT_TRUE(windows->startFailed());
+    const QStringList notices = dialogs.script.notices();
+    ASSERT_EQ(notices.size(), 1) << notices.join("\n").toStdString();
+    EXPECT_TRUE(notices[0].contains(file("Temp"))) << notices[0].toStdString();
+    EXPECT_EQ(HelpWin1, nullptr); // the other windows are not made
+    stop();
+    EXPECT_FALSE(exists("Options.cds"));
+    EXPECT_FALSE(exists("MediaD.cds"));
+    EXPECT_FALSE(exists("MediaH.cds"));
+    EXPECT_TRUE(QFileInfo(file("Temp")).isFile());
+    EXPECT_EQ(dialogs.script.notices().size(), 1);
+}

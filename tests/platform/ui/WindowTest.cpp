@@ -1,0 +1,117 @@
+#include "platform/ui/Window.h"
+#include "platform/ui/ChunkedFill.h"
+
+#include "platform/dialogs/Dialogs.h"
+#include "platform/os/Error.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class TProbeWin1;
+TProbeWin1* ProbeWin1 = nullptr;
+
+// A window made the way every window of the program is made.
+class TProbeWin1 : public platform::ui::Window<QWidget> {
+public:
+    TProbeWin1()
+    {
+        Button1 = new QPushButton(this);
+        SpinBox1 = new QSpinBox(this);
+        platform::ui::connectGuarded(Button1, &QPushButton::clicked, this,
+                                     &TProbeWin1::Button1Click);
+        platform::ui::connectGuarded(SpinBox1, &QSpinBox::valueChanged, this,
+                                     &TProbeWin1::SpinBox1Change);
+    }
+
+    void FormShow() override { calls << "show"; }
+    bool FormCloseQuery() override
+    {
+        calls << "closequery";
+        if (failQuery)
+            throw platform::Error("cannot close now");
+        return allowClose;
+    }
+    void FormClose() override { calls << "close"; }
+
+    void Button1Click()
+    {
+        calls << "click";
+        throw platform::Error("the click failed");
+    }
+    void SpinBox1Change(int value) { calls << QStringLiteral("spin %1").arg(value); }
+
+    QPushButton* Button1;
+    QSpinBox* SpinBox1;
+    QStringList calls;
+    bool allowClose = true;
+    bool failQuery = false;
+
+private:
+    platform::ui::Instance<TProbeWin1> instance_{ProbeWin1, this};
+};
+
+} // namespace
+
+TEST(Window, RegistersItsInstanceForItsLifeOnly)
+{
+    ASSERT_EQ(ProbeWin1, nullptr);
+    {
+        TProbeWin1 w;
+        EXPECT_EQ(ProbeWin1, &w);
+        {
+            // A second window takes the variable and clears it when it goes.
+            TProbeWin1 second;
+            EXPECT_EQ(ProbeWin1, &second);
+        }
+        EXPECT_EQ(ProbeWin1, nullptr);
+        ProbeWin1 = &w;
+    }
+    EXPECT_EQ(ProbeWin1, nullptr);
+}
+
+TEST(Window, ShowAndCloseRunTheirHooksAndAFailingHandlerIsShown)
+{
+    platform::ui::ScopedDialogs dialogs;
+    TProbeWin1 w;
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.calls, QStringList{"show"});
+
+    w.Button1->click();
+    ASSERT_EQ(dialogs.script.notices(), QStringList{"the click failed"});
+    w.SpinBox1->setValue(3); // a handler may take the signal's argument
+    EXPECT_EQ(w.calls.last(), "spin 3");
+
+    w.calls.clear();
+    w.allowClose = false;
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    w.failQuery = true; // an error while asking keeps the window open, and is shown
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(dialogs.script.notices().last(), "cannot close now");
+    w.failQuery = false;
+    w.allowClose = true;
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.calls, (QStringList{"closequery", "closequery", "closequery", "close"}));
+}
+
+TEST(ChunkedFill, ANewerFillTakesOverFromAnOlderOne)
+{
+    int generation = 0;
+    platform::ui::ChunkedFill older(generation, 0);
+    EXPECT_TRUE(older.keepGoing());
+    {
+        platform::ui::ChunkedFill newer(generation, 0);
+        EXPECT_TRUE(newer.keepGoing());
+        EXPECT_FALSE(older.keepGoing());
+    }
+    EXPECT_FALSE(older.keepGoing());
+}
