@@ -11,13 +11,13 @@ namespace catalogue::organize {
 QString chooseItemKind(const KindFlags& flags, const QString& previous)
 {
     QString kind = previous;
-    if (flags.image)
+    if (flags.IMAGEFILE_FLG)
         kind = QStringLiteral("P");
-    if (flags.video)
+    if (flags.VIDEOFILE_FLG)
         kind = QStringLiteral("V");
-    if (flags.music)
+    if (flags.MUSICFILE_FLG)
         kind = QStringLiteral("M");
-    if (flags.text)
+    if (flags.TEXTFILE_FLG)
         kind = QStringLiteral("T");
     return kind;
 }

@@ -194,7 +194,7 @@ TEST_F(CatalogueSafetyTest, EncryptionSwitchedOffAndOnAgainKeepsEveryRow)
     // 2: encryption is off, yet the only copy is opened; a row is added.
     {
         TVimbrel1& m = start();
-        EXPECT_FALSE(m.ENCRPTDATA_FLG);
+        EXPECT_FALSE(m.state.options.ENCRPTDATA_FLG);
         EXPECT_EQ(paths(m.ClientDataSet1), (QStringList{"/p/a.jpg", "/p/b.jpg"}));
         addItems(m.ClientDataSet1, {"/p/c.jpg"});
         // 3: ticked and saved; this exit encrypts.
@@ -205,7 +205,7 @@ TEST_F(CatalogueSafetyTest, EncryptionSwitchedOffAndOnAgainKeepsEveryRow)
     }
     // 4: every row is there.
     TVimbrel1& m = start();
-    EXPECT_TRUE(m.ENCRPTDATA_FLG);
+    EXPECT_TRUE(m.state.options.ENCRPTDATA_FLG);
     EXPECT_EQ(paths(m.ClientDataSet1), (QStringList{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}));
     stop();
     EXPECT_TRUE(notices().isEmpty()) << notices().join("\n").toStdString();

@@ -26,8 +26,9 @@ TEST(ItemKind, LaterFlagsOverrideEarlierOnesAndNoFlagKeepsThePrevious)
     };
     for (const Case& c : cases) {
         KindFlags f;
-        f.image = c.image, f.video = c.video, f.music = c.music, f.text = c.text;
-        f.media = f.document = true; // flags the choice ignores
+        f.IMAGEFILE_FLG = c.image, f.VIDEOFILE_FLG = c.video, f.MUSICFILE_FLG = c.music,
+        f.TEXTFILE_FLG = c.text;
+        f.MEDIAFILE_FLG = f.DOCUMENT_FLG = true; // flags the choice ignores
         EXPECT_EQ(chooseItemKind(f, c.previous), c.kind)
             << c.image << c.video << c.music << c.text << c.previous;
     }
