@@ -2,8 +2,8 @@
 
 #include "catalogue/VimbrelM.h"
 #include "platform/dialogs/Guard.h"
+#include "platform/ui/Contrast.h"
 
-#include <QColorDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,75 +16,10 @@ namespace catalogue {
 
 using platform::ui::guarded;
 
-const QStringList& styleNames()
-{
-    static const QStringList names = {"Air",
-                                      "Amakrits",
-                                      "AquaGraphite",
-                                      "Blend",
-                                      "CoralCrystal",
-                                      "CoralDark",
-                                      "Dark",
-                                      "Diamond",
-                                      "EmeraldCrystal",
-                                      "EmeraldDark",
-                                      "Blue",
-                                      "Modern",
-                                      "ModernDark",
-                                      "GoldenGraphite",
-                                      "iOS",
-                                      "iOSNative",
-                                      "Jet",
-                                      "Light",
-                                      "Mac",
-                                      "MacBlue",
-                                      "Radiant",
-                                      "RubyGraphite",
-                                      "Sterling",
-                                      "Vapor",
-                                      "Transparent",
-                                      "SlateGray",
-                                      "Purple",
-                                      "Green",
-                                      "PuertoRico",
-                                      "WedgewoodLight",
-                                      "Calypso",
-                                      "Stellar"};
-    return names;
-}
-
-const QStringList& kindColourRows()
-{
-    static const QStringList rows = {
-        "Image File Color", "Document File Color", "Video File Color", "Music File Color",
-        "Sound File Color", "Database File Color", "Folder Color"};
-    return rows;
-}
-
 void DblClickLineEdit::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QLineEdit::mouseDoubleClickEvent(e);
     emit doubleClicked();
-}
-
-ColorBox::ColorBox(QWidget* parent) : QPushButton(parent)
-{
-    setFixedSize(64, 32);
-    setColor(0xFF000000);
-    connect(this, &QPushButton::clicked, this, [this] {
-        const QColor c =
-            QColorDialog::getColor(QColor::fromRgba(argb_), this, QStringLiteral("Select Color"),
-                                   QColorDialog::ShowAlphaChannel);
-        if (c.isValid())
-            setColor(c.rgba());
-    });
-}
-
-void ColorBox::setColor(quint32 argb)
-{
-    argb_ = argb;
-    setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #888;")
-                      .arg(QColor::fromRgba(argb).name(QColor::HexArgb)));
 }
 
 static QLabel* label(const QString& text, QWidget* parent)
@@ -227,23 +162,63 @@ QWidget* OptionsTab::buildGeneralPage()
     return page;
 }
 
+namespace {
+
+// A swatch's label: the row's text without " File Color" or " Color".
+QString swatchLabel(FileKind kind)
+{
+    const int row = kindColourRowOf(kind);
+    if (row < 0)
+        return QStringLiteral("Other Files");
+    QString text = kindColourRows()[size_t(row)].text;
+    text.remove(QStringLiteral(" File Color"));
+    text.remove(QStringLiteral(" Color"));
+    return text;
+}
+
+} // namespace
+
 QWidget* OptionsTab::buildColourPanel()
 {
     auto* panel = new QGroupBox("Tile Colors", this);
+    auto* swatches = new QHBoxLayout;
+    swatches->setSpacing(6);
+    for (int k = 0; k < kFileKindCount; ++k) {
+        const auto kind = FileKind(k);
+        auto* s = new platform::ui::ColourSwatch(panel);
+        s->setObjectName(QStringLiteral("KindSwatch%1").arg(k));
+        s->setText(swatchLabel(kind));
+        const int row = kindColourRowOf(kind);
+        if (row >= 0) {
+            s->setCheckable(true);
+            s->setToolTip(kindColourRows()[size_t(row)].text);
+        } else {
+            // No option of its own: shown so every tile colour is in view.
+            s->setEnabled(false);
+            s->setCursor(Qt::ArrowCursor);
+            s->setToolTip("Folders and files of no listed kind: the tile background");
+        }
+        KindSwatches[size_t(k)] = s;
+        swatches->addWidget(s, 1);
+    }
+
     ListBox3 = new QListWidget(panel);
     ListBox3->setObjectName("ListBox3");
+    ListBox3->setFixedWidth(220);
     ListBox3->setMaximumHeight(150);
-    ColorPicker1 = new QSlider(Qt::Horizontal, panel);
-    ColorPicker1->setObjectName("ColorPicker1");
-    ColorPicker1->setRange(0, 359);
-    ColorPicker1->setToolTip("Hue");
-    ColorQuad1 = new QSlider(Qt::Horizontal, panel);
+    ColorQuad1 = new platform::ui::ColourQuad(panel);
     ColorQuad1->setObjectName("ColorQuad1");
-    ColorQuad1->setRange(0, 255);
-    ColorQuad1->setValue(0);
-    ColorQuad1->setToolTip("Lightness");
-    ColorBox1 = new ColorBox(panel);
+    ColorQuad1->setToolTip("Saturation and brightness");
+    ColorQuad1->setMaximumHeight(150);
+    ColorPicker1 = new platform::ui::HueStrip(panel);
+    ColorPicker1->setObjectName("ColorPicker1");
+    ColorPicker1->setToolTip("Hue");
+    ColorPicker1->setMaximumHeight(150);
+    ColorBox1 = new platform::ui::ColourSwatch(panel);
     ColorBox1->setObjectName("ColorBox1");
+    ColorBox1->setToolTip("Click to choose any color");
+    ColorBox1->setMinimumSize(96, 40);
+    ColorBox1->setColor(0xFF000000);
     Edit3 = new QLineEdit(panel);
     Edit3->setObjectName("Edit3");
     Edit3->setReadOnly(true);
@@ -251,13 +226,19 @@ QWidget* OptionsTab::buildColourPanel()
     Label9 = new QLabel("Select Color for Folder Tile", panel);
     Label9->setObjectName("Label9");
 
-    auto* g = new QGridLayout(panel);
-    g->addWidget(ListBox3, 0, 0, 4, 1);
-    g->addWidget(Label9, 0, 1, 1, 2);
-    g->addWidget(ColorPicker1, 1, 1);
-    g->addWidget(ColorQuad1, 2, 1);
-    g->addWidget(ColorBox1, 1, 2, 2, 1);
-    g->addWidget(Edit3, 3, 1, 1, 2);
+    auto* side = new QVBoxLayout;
+    side->addWidget(Label9);
+    side->addWidget(ColorBox1);
+    side->addWidget(Edit3);
+    side->addStretch(1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(ListBox3);
+    body->addWidget(ColorQuad1, 2);
+    body->addWidget(ColorPicker1);
+    body->addLayout(side, 3);
+    auto* v = new QVBoxLayout(panel);
+    v->addLayout(swatches);
+    v->addLayout(body);
     return panel;
 }
 
@@ -300,15 +281,7 @@ void OptionsTab::connectHandlers()
         if (OHelpBtnClick)
             guarded(this, OHelpBtnClick);
     });
-    connect(ListBox3, &QListWidget::itemClicked, this,
-            [this] { guarded(this, [&] { ListBox3ItemClick(); }); });
-    connect(ColorBox1, &QPushButton::clicked, this,
-            [this] { guarded(this, [&] { ColorBox1Click(); }); });
-    for (QSlider* s : {ColorPicker1, ColorQuad1}) {
-        connect(s, &QSlider::valueChanged, this, [this] { updateColourFromSliders(); });
-        connect(s, &QSlider::sliderReleased, this,
-                [this] { guarded(this, [&] { ColorBox1Click(); }); });
-    }
+    connectColourHandlers();
     connect(Edit1, &DblClickLineEdit::doubleClicked, this,
             [this] { guarded(this, [&] { Edit1DblClick(); }); });
     connect(Edit2, &DblClickLineEdit::doubleClicked, this,
@@ -348,24 +321,29 @@ void OptionsTab::OQuitBtnClick()
     m.close();
 }
 
+void OptionsTab::connectColourHandlers()
+{
+    connect(ListBox3, &QListWidget::itemClicked, this,
+            [this] { guarded(this, [&] { ListBox3ItemClick(); }); });
+    connect(ColorBox1, &QAbstractButton::clicked, this,
+            [this] { guarded(this, [&] { ColorBox1DialogClick(); }); });
+    connect(ColorQuad1, &platform::ui::ColourQuad::clicked, this,
+            [this] { guarded(this, [&] { ColorQuad1Click(); }); });
+    connect(ColorPicker1, &platform::ui::HueStrip::clicked, this,
+            [this] { guarded(this, [&] { ColorPicker1Click(); }); });
+    // While the user drags, the square follows the hue and the box shows the colour.
+    connect(ColorPicker1, &platform::ui::HueStrip::hueChanged, ColorQuad1,
+            &platform::ui::ColourQuad::setHue);
+    connect(ColorQuad1, &platform::ui::ColourQuad::colorChanged, ColorBox1,
+            &platform::ui::ColourSwatch::setColor);
+    for (int k = 0; k < kFileKindCount; ++k)
+        connect(KindSwatches[size_t(k)], &QAbstractButton::clicked, this,
+                [this, k] { guarded(this, [&] { KindSwatchClick(FileKind(k)); }); });
+}
+
 qint64& OptionsTab::kindColour(int index)
 {
-    switch (index) {
-    case 0:
-        return m.IMAGEFILE_CLR;
-    case 1:
-        return m.TEXTFILE_CLR;
-    case 2:
-        return m.VIDEOFILE_CLR;
-    case 3:
-        return m.MUSICFILE_CLR;
-    case 4:
-        return m.SOUNDFILE_CLR;
-    case 5:
-        return m.DATABASEFILE_CLR;
-    default:
-        return m.FOLDERTILE_CLR;
-    }
+    return m.kindColours().of(kindColourRows()[size_t(index)].kind);
 }
 
 static void showColouredText(QLineEdit* e, const QString& text, qint64 argb)
@@ -375,20 +353,50 @@ static void showColouredText(QLineEdit* e, const QString& text, qint64 argb)
     e->setText(text);
 }
 
+void OptionsTab::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    refreshKindSwatches(); // the colours may have been loaded or changed since
+}
+
+void OptionsTab::refreshKindSwatches()
+{
+    const int row = ListBox3->currentItem() && ListBox3->currentItem()->isSelected()
+                        ? ListBox3->currentRow()
+                        : -1;
+    for (int k = 0; k < kFileKindCount; ++k) {
+        auto* s = KindSwatches[size_t(k)];
+        s->setColor(static_cast<QRgb>(m.kindColours().of(FileKind(k))));
+        s->setChecked(row >= 0 && kindColourRowOf(FileKind(k)) == row);
+    }
+}
+
 void OptionsTab::ShowKindColour(int index)
 {
-    if (index < 0 || index >= kindColourRows().size())
+    if (index < 0 || index >= int(kindColourRows().size()))
         return;
     m.PICKCOLOR = kindColour(index);
-    showColouredText(Edit3, kindColourRows()[index], m.PICKCOLOR);
+    showColouredText(Edit3, kindColourRows()[size_t(index)].text, m.PICKCOLOR);
+    refreshKindSwatches();
 }
 
 void OptionsTab::StoreKindColour(int index)
 {
-    if (index < 0 || index >= kindColourRows().size())
+    if (index < 0 || index >= int(kindColourRows().size()))
         return;
     kindColour(index) = m.PICKCOLOR;
-    showColouredText(Edit3, kindColourRows()[index], m.PICKCOLOR);
+    showColouredText(Edit3, kindColourRows()[size_t(index)].text, m.PICKCOLOR);
+    refreshKindSwatches();
+}
+
+void OptionsTab::showPickedColour(QRgb argb)
+{
+    const QSignalBlocker b1(ColorPicker1), b2(ColorQuad1);
+    ColorQuad1->setColor(argb);
+    const int hue = QColor::fromRgba(argb).hsvHue();
+    if (hue >= 0)
+        ColorPicker1->setHue(hue);
+    ColorBox1->setColor(argb);
 }
 
 void OptionsTab::ListBox3ItemClick()
@@ -397,11 +405,16 @@ void OptionsTab::ListBox3ItemClick()
     ShowKindColour(index);
     if (index < 0)
         return;
-    const QColor c = QColor::fromRgba(static_cast<QRgb>(m.PICKCOLOR));
-    const QSignalBlocker b1(ColorPicker1), b2(ColorQuad1);
-    ColorPicker1->setValue(std::max(0, c.hslHue()));
-    ColorQuad1->setValue(c.lightness());
-    ColorBox1->setColor(static_cast<quint32>(m.PICKCOLOR));
+    showPickedColour(static_cast<QRgb>(m.PICKCOLOR));
+}
+
+void OptionsTab::KindSwatchClick(FileKind kind)
+{
+    const int row = kindColourRowOf(kind);
+    if (row < 0)
+        return;
+    ListBox3->setCurrentRow(row);
+    ListBox3ItemClick();
 }
 
 void OptionsTab::ColorBox1Click()
@@ -416,10 +429,28 @@ void OptionsTab::ColorBox1Click()
     Label9->repaint();
 }
 
-void OptionsTab::updateColourFromSliders()
+void OptionsTab::ColorQuad1Click()
 {
-    const QColor c = QColor::fromHsl(ColorPicker1->value(), 255, ColorQuad1->value());
-    ColorBox1->setColor(c.rgba());
+    ColorBox1Click();
+}
+
+void OptionsTab::ColorPicker1Click()
+{
+    ColorBox1Click();
+}
+
+// A click on the colour box offers every colour through the dialog first.
+void OptionsTab::ColorBox1DialogClick()
+{
+    const int index = ListBox3->currentRow();
+    if (index < 0 || !ListBox3->currentItem() || !ListBox3->currentItem()->isSelected())
+        return;
+    const auto chosen = platform::ui::dialogs().chooseColour(this, QStringLiteral("Select Color"),
+                                                             ColorBox1->color());
+    if (!chosen)
+        return;
+    showPickedColour(*chosen);
+    ColorBox1Click();
 }
 
 QString OptionsTab::chooseFolderFromFile(const QString& filter, const QString& title)

@@ -10,6 +10,7 @@
 #include "presentation/PictEdit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -21,6 +22,14 @@ using platform::ui::guarded;
 using platform::ui::Tile;
 
 namespace {
+
+// A tool bar hides a widget of its own through the widget's action, not the widget.
+void hideToolWidget(QToolBar* bar, QWidget* widget)
+{
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == widget)
+            a->setVisible(false);
+}
 
 // Pending window messages run this often while a large folder fills, so the window stays
 // responsive without paying for an event round per tile.
@@ -34,6 +43,8 @@ SelectTab::SelectTab(TVimbrel1& main, QWidget* parent) : QWidget(parent), m(main
     CMBDRVS = toolCombo(ToolBar1, "CMBDRVS", "Select Drive to Display", 120);
     ExploreBtn =
         toolButton(ToolBar1, "ExploreBtn", "Root", "Explore Files and Folders from Root Directory");
+    ExploreBtn->setEnabled(false);
+    hideToolWidget(ToolBar1, ExploreBtn);
     NextBtn = toolButton(ToolBar1, "NextBtn", QString(), "Collapse All Folders");
     NextBtn->setArrowType(Qt::UpArrow);
     PriorBtn = toolButton(ToolBar1, "PriorBtn", QString(), "Expand Top Folders");
@@ -129,13 +140,25 @@ void SelectTab::AddSelectTile(const QString& path, const QString& caption, const
     if (withBadge) {
         t.Badge = upperExtension(path);
         t.Tag = kFileTile;
-        if (classifyExtension(t.Badge).image)
+        if (fileKindOfName(path) == FileKind::Picture)
             t.BitmapPath = path; // thumbnail decoded in the background
     } else {
         t.Tag = path == QLatin1String(".") ? kUpTile : kFolderTile;
     }
     if (!iconPath.isEmpty())
         t.Bitmap = icon(iconPath);
+    TileList1->addTile(t);
+}
+
+// A link that points nowhere: a file tile whose click explains why it does not open.
+void SelectTab::addBrokenLinkTile(const QString& path, const QString& caption)
+{
+    Tile t;
+    t.Notes = path;
+    t.Caption = caption;
+    t.DataString = path;
+    t.Badge = upperExtension(path);
+    t.Tag = kBrokenLinkTile;
     TileList1->addTile(t);
 }
 
@@ -165,10 +188,14 @@ void SelectTab::BldTileList1(const QString& folder)
             AddSelectTile(e.path, e.caption, e.icon, false);
         m.SetStatus(folder);
         m.SETFOLDER = folder;
+        tilesFolder_ = folder;
         QElapsedTimer pump;
         pump.start();
         for (const SelectEntry& e : listing.files) {
-            AddSelectTile(e.path, e.caption, QString(), true);
+            if (e.brokenLink)
+                addBrokenLinkTile(e.path, e.caption);
+            else
+                AddSelectTile(e.path, e.caption, QString(), true);
             if (pump.elapsed() >= kPumpIntervalMs) {
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                 pump.restart();
@@ -182,18 +209,11 @@ void SelectTab::BldTileList1(const QString& folder)
 
 void SelectTab::TileList1CustomizeTile(Tile& tile) const
 {
-    tile.BackgroundColor = static_cast<QRgb>(m.FOLDERTILEBK_CLR);
+    const FileKind kind = tile.Tag == kFolderTile || tile.Tag == kUpTile
+                              ? FileKind::Folder
+                              : fileKindOfName(tile.Caption);
+    tile.BackgroundColor = tileBackground(kind, m.kindColours());
     tile.CaptionColor = static_cast<QRgb>(m.FOLDERTILE_CLR);
-    if (tile.Tag != kFileTile)
-        return;
-    const KindFlags k = classifyExtension(upperExtension(tile.Caption).trimmed());
-    const std::pair<bool, qint64> colours[] = {
-        {k.image, m.IMAGEFILE_CLR},      {k.media, 0xFF7FFF00},      {k.text, m.TEXTFILE_CLR},
-        {k.video, m.VIDEOFILE_CLR},      {k.music, m.MUSICFILE_CLR}, {k.sound, m.SOUNDFILE_CLR},
-        {k.database, m.DATABASEFILE_CLR}};
-    for (auto [applies, colour] : colours)
-        if (applies)
-            tile.BackgroundColor = static_cast<QRgb>(colour);
 }
 
 void SelectTab::selectFile(const QString& path)
@@ -223,6 +243,8 @@ void SelectTab::TileList1TileClick(int index)
         selectFile(tile->DataString);
         return;
     }
+    if (tile->Tag == kBrokenLinkTile)
+        throw std::runtime_error(brokenLinkMessage(tile->DataString).toStdString());
     QString target;
     if (tile->Tag == kUpTile) {
         m.PARENTDIR = upFolder(m.PARENTDIR, m.SETFOLDER, m.FILE_DELIM2);
@@ -271,16 +293,23 @@ void SelectTab::CMBDRVSChange()
 void SelectTab::TToggleBtnClick()
 {
     if (tilesVisible()) {
-        Body->setCurrentWidget(TreeViewDir1);
-        NextBtn->setEnabled(true);
-        PriorBtn->setEnabled(true);
+        // Loaded before it is shown, so the tree opens at the current folder.
         m.SETFOLDER = folderOfFilePath(m.SETFOLDER, m.FILE_DELIM2);
         if (!m.SETFOLDER.isEmpty())
             ShowTreeFolder(m.SETFOLDER);
+        Body->setCurrentWidget(TreeViewDir1);
+        NextBtn->setEnabled(true);
+        PriorBtn->setEnabled(true);
     } else {
         Body->setCurrentWidget(TileList1);
         NextBtn->setEnabled(false);
         PriorBtn->setEnabled(false);
+        // The tiles follow a folder chosen in the tree, so tiles and status line name one folder.
+        const QString folder = folderOfFilePath(m.SETFOLDER, m.FILE_DELIM2);
+        if (!folder.isEmpty() && QDir::cleanPath(folder) != QDir::cleanPath(tilesFolder_))
+            showFolderTiles(folder);
+        else
+            m.SetStatus(tilesFolder_);
     }
 }
 
@@ -312,30 +341,29 @@ void SelectTab::TreeViewDir1AfterSelectNode(const DirNode& node)
 {
     const QString path = node.fullFileName();
     if (node.isFolder()) {
+        if (node.level() == 0) { // a drive or an entry of the loaded folder: nothing moves
+            m.SetStatus(m.CURRFILE_PATH);
+            return;
+        }
         m.SETFOLDER = path;
         m.SetStatus(path);
         return;
     }
-    m.SETFOLDER = path;
-    if (QFileInfo::exists(path))
+    if (node.level() > 0)
+        m.SETFOLDER = path;
+    // The current file even when it is gone: whatever opens it then says so.
+    if (QFileInfo::exists(path)) {
         selectFile(path);
-    m.SetStatus(path);
+    } else {
+        m.SelectDiskFile(path);
+        m.SetStatus(path);
+    }
 }
 
 QRgb SelectTab::TreeViewDir1GetNodeTextColor(const DirNode& node) const
 {
-    qint64 colour = m.FOLDERTILE_CLR;
-    if (node.isFolder())
-        return static_cast<QRgb>(colour);
-    const KindFlags k = classifyExtension(upperExtension(node.text()));
-    const std::pair<bool, qint64> colours[] = {
-        {k.image, m.IMAGEFILE_CLR},  {k.text, m.TEXTFILE_CLR},   {k.video, m.VIDEOFILE_CLR},
-        {k.music, m.MUSICFILE_CLR},  {k.sound, m.SOUNDFILE_CLR}, {k.database, m.DATABASEFILE_CLR},
-        {k.document, m.TEXTFILE_CLR}};
-    for (auto [applies, c] : colours)
-        if (applies)
-            colour = c;
-    return static_cast<QRgb>(colour);
+    const FileKind kind = node.isFolder() ? FileKind::Folder : fileKindOfName(node.text());
+    return treeTextColour(kind, m.kindColours());
 }
 
 // ---------------------------------------------------------------- buttons
@@ -359,6 +387,15 @@ void SelectTab::TSelectBtnClick()
     if (m.CURRFILE_PATH.isEmpty())
         return;
     m.ProcessFile(m.CURRFILE_PATH);
+    if (fileKindOfName(m.CURRFILE_PATH) == FileKind::Picture) {
+        // The picture went into the editor when the file became current (a click, the tree,
+        // the camera's capture, which has no file on disk yet): shown as it is.
+        if (PictEdit1) {
+            PictEdit1->show();
+            PictEdit1->raise();
+        }
+        return;
+    }
     m.ProcessFile2(m.CURRFILE_PATH);
 }
 

@@ -18,7 +18,7 @@ class TVimbrel1;
 namespace catalogue {
 
 // Tile tags: what a Select tile stands for.
-enum SelectTileTag : qint64 { kFolderTile = 0, kFileTile = 1, kUpTile = -1 };
+enum SelectTileTag : qint64 { kFolderTile = 0, kFileTile = 1, kBrokenLinkTile = 2, kUpTile = -1 };
 
 class SelectTab : public QWidget {
     Q_OBJECT
@@ -62,7 +62,9 @@ private:
     QImage icon(const QString& path);
     void selectFile(const QString& path);
     void showFolderTiles(const QString& folder);
+    void addBrokenLinkTile(const QString& path, const QString& caption);
 
+    QString tilesFolder_; // the folder the tiles show
     TVimbrel1& m;
     QHash<QString, QImage> icons_;
     int building_ = 0; // generation of the tile build under way

@@ -80,23 +80,36 @@ void loadEditorPicture(TVimbrel1& m, const QString& path)
 
 void TVimbrel1::ProcessFile2(const QString& path)
 {
-    if (IMAGEFILE_FLG && PictEdit1) {
+    const catalogue::KindFlags flags{IMAGEFILE_FLG, MEDIAFILE_FLG, VIDEOFILE_FLG,
+                                     MUSICFILE_FLG, SOUNDFILE_FLG, TEXTFILE_FLG,
+                                     DOCUMENT_FLG,  HTMLFILE_FLG,  DATABASE_FLG};
+    switch (catalogue::routeOf(catalogue::fileKindOf(flags))) {
+    case catalogue::FileRoute::Editor:
+        if (!PictEdit1)
+            return;
         loadEditorPicture(*this, path);
         PictEdit1->show();
         PictEdit1->raise();
-    }
-    if (MEDIAFILE_FLG && MediaPlay1) {
+        return;
+    case catalogue::FileRoute::Player:
+        if (!MediaPlay1)
+            return;
         if (!MediaPlay1->MediaPlayer1)
             throw std::runtime_error("Music and video cannot be played: no media player is "
                                      "available.");
         MediaPlay1->MediaPlayer1->OpenMovie(path, false, true);
         MediaPlay1->MediaPlayer1->Play();
         MediaPlay1->show();
-    }
-    if (TEXTFILE_FLG && TextView1) {
+        return;
+    case catalogue::FileRoute::Viewer:
+        if (!TextView1)
+            return;
         TextView1->LoadFromFile(path);
         TextView1->show();
         TextView1->raise();
+        return;
+    case catalogue::FileRoute::None:
+        return; // table files and files of no listed kind open nothing
     }
 }
 

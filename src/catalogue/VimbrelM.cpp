@@ -6,6 +6,7 @@
 #include "catalogue/Tabs.h"
 #include "catalogue/help/QuikStart.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/Paths.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
@@ -192,7 +193,7 @@ void TVimbrel1::FormCreate()
     // 4-5
     createWorkingFolders();
     Options().ListBox3->clear();
-    Options().ListBox3->addItems(catalogue::kindColourRows());
+    Options().ListBox3->addItems(catalogue::kindColourRowTexts());
 
     // 6 (the mail password tables join here with the mail accounts)
     SetDefaultStyleAndBounds();

@@ -4,6 +4,7 @@
 // status line, clock), start-up, the catalogue table openers and shutdown. Each tab is its own
 // class (SelectTab, OrganizeTab, ShareTab, DistributeTab, OptionsTab).
 
+#include "catalogue/files/FileKinds.h"
 #include "catalogue/tables/OptionsTable.h"
 #include "encryption/CatalogueKey.h"
 #include "platform/os/FolderLock.h"
@@ -31,7 +32,9 @@ class DistributeTab;
 class OptionsTab;
 } // namespace catalogue
 
-class TVimbrel1 : public QMainWindow {
+// The kind colours (FOLDERTILEBK_CLR ... DATABASEFILE_CLR) are the state's members through
+// catalogue::KindColours, so the tiles, the tree and the Options tab read one set.
+class TVimbrel1 : public QMainWindow, public catalogue::KindColours {
     Q_OBJECT
 public:
     explicit TVimbrel1(QWidget* parent = nullptr);
@@ -64,9 +67,6 @@ public:
     QString FROM_EMAIL;
     QString DWNLDPICTPATH, IPUSER_NAME;
     int TRANS_TIME = 0;
-    qint64 FOLDERTILEBK_CLR = 0xFFF0F8FF, FOLDERTILE_CLR = 0xFF696969, IMAGEFILE_CLR = 0xFF7FFFD4,
-           TEXTFILE_CLR = 0xFFDEB887, VIDEOFILE_CLR = 0xFF9400D3, MUSICFILE_CLR = 0xFFFF0000,
-           SOUNDFILE_CLR = 0xFF9932CC, DATABASEFILE_CLR = 0xFFFF7F50;
     qint64 PICKCOLOR = 0;
     bool FRMEDITPRNT_FLG = false, FRMPRNTPRNT_FLG = false, FRMSLSHLP_FLG = false,
          FRMEMLSET_FLG = false, FRMEMLADDR_FLG = false, ABOUTWIN_FLG = false;
@@ -129,6 +129,11 @@ public:
     void SaveWindowBounds();
     void SetDefaultStyleAndBounds();
     void ApplyStyle(int index);
+    // Row index of the Options tab's colour list.
+    void ShowKindColour(int index);
+    void StoreKindColour(int index);
+    catalogue::KindColours& kindColours() { return *this; }
+    const catalogue::KindColours& kindColours() const { return *this; }
     QString FlopDate(const QDateTime& when) const;
     int InStrRev(const QString& text, QChar c) const;
 

@@ -4,6 +4,7 @@
 
 #include "catalogue/OptionsTab.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/OptionsLists.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,10 +50,9 @@ catalogue::OptionsRecord TVimbrel1::optionsFromState() const
     r.noQuickStart = o.CHKQKSTOF->isChecked();
     r.displayIcons = o.CHKDSPICNS->isChecked();
     r.numEmails = NUMEMAIL_READ;
-    r.colours = {FOLDERTILE_CLR, IMAGEFILE_CLR, TEXTFILE_CLR,    VIDEOFILE_CLR,
-                 MUSICFILE_CLR,  SOUNDFILE_CLR, DATABASEFILE_CLR};
-    for (auto& c : r.colours)
-        c = *c & 0xFFFFFFFFLL;
+    for (const catalogue::KindColourRow& row : catalogue::kindColourRows())
+        r.colours[row.field - catalogue::opt::FldrColor] =
+            kindColours().of(row.kind) & 0xFFFFFFFFLL;
     r.useImagePath = USEIMGPATH_FLG;
     r.encrypt = ENCRPTDATA_FLG;
     r.autoDisplayEdit = AUTODISPEDIT_FLG;
@@ -158,11 +158,9 @@ void TVimbrel1::applyLoadedOptions(const catalogue::OptionsRecord& r)
         o.CHKDSPICNS->setChecked(*r.displayIcons);
     if (r.numEmails)
         NUMEMAIL_READ = *r.numEmails;
-    qint64* colours[] = {&FOLDERTILE_CLR, &IMAGEFILE_CLR, &TEXTFILE_CLR,    &VIDEOFILE_CLR,
-                         &MUSICFILE_CLR,  &SOUNDFILE_CLR, &DATABASEFILE_CLR};
-    for (int i = 0; i < 7; ++i)
-        if (r.colours[i])
-            *colours[i] = *r.colours[i] & 0xFFFFFFFFLL;
+    for (const catalogue::KindColourRow& row : catalogue::kindColourRows())
+        if (const auto& c = r.colours[row.field - catalogue::opt::FldrColor])
+            kindColours().of(row.kind) = *c & 0xFFFFFFFFLL;
     if (r.useImagePath)
         USEIMGPATH_FLG = *r.useImagePath;
     if (r.encrypt)
@@ -212,6 +210,16 @@ void TVimbrel1::SaveWindowBounds()
     t.Edit();
     catalogue::writeBoundsAndCounters(t, optionsFromState());
     t.Post();
+}
+
+void TVimbrel1::ShowKindColour(int index)
+{
+    Options().ShowKindColour(index);
+}
+
+void TVimbrel1::StoreKindColour(int index)
+{
+    Options().StoreKindColour(index);
 }
 
 void TVimbrel1::ApplyStyle(int index)
