@@ -223,7 +223,7 @@ void ColourSwatch::paintEvent(QPaintEvent*)
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
     }
     if (!text().isEmpty()) {
-        p.setPen(QColor::fromRgba(readableInk(argb_, 0xFF1A1A1A)));
+        p.setPen(QColor::fromRgba(readableInk(argb_, 0xFF000000)));
         p.drawText(r, Qt::AlignCenter,
                    QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(r.width()) - 6));
     }

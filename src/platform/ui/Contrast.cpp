@@ -8,7 +8,7 @@ namespace platform::ui {
 namespace {
 
 constexpr double kReadable = 4.5;
-constexpr QRgb kDarkInk = 0xFF1A1A1A;
+constexpr QRgb kDarkInk = 0xFF000000;
 constexpr QRgb kLightInk = 0xFFFFFFFF;
 
 double channel(int v)
