@@ -217,12 +217,13 @@ QWidget* OptionsTab::buildColourPanel()
     ColorBox1 = new platform::ui::ColourSwatch(panel);
     ColorBox1->setObjectName("ColorBox1");
     ColorBox1->setToolTip("Click to choose any color");
-    ColorBox1->setMinimumSize(96, 40);
+    ColorBox1->setFixedSize(120, 40);
     ColorBox1->setColor(0xFF000000);
     Edit3 = new QLineEdit(panel);
     Edit3->setObjectName("Edit3");
     Edit3->setReadOnly(true);
     Edit3->setFont(QFont("Impact", 18));
+    Edit3->setPlaceholderText("Select a kind to change its color");
     Label9 = new QLabel("Select Color for Folder Tile", panel);
     Label9->setObjectName("Label9");
 
