@@ -1,5 +1,7 @@
 #include "platform/ui/Contrast.h"
 
+#include <QColor>
+
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +38,21 @@ QRgb readableInk(QRgb background, QRgb preferred)
         return preferred;
     return contrastRatio(background, kDarkInk) >= contrastRatio(background, kLightInk) ? kDarkInk
                                                                                        : kLightInk;
+}
+
+QRgb readableTint(QRgb colour, QRgb background)
+{
+    constexpr double kVisible = 3.0;
+    if (contrastRatio(colour, background) >= kVisible)
+        return colour;
+    const bool darken = luminance(background) > 0.18;
+    QColor c = QColor::fromRgba(colour).toHsl();
+    for (int l = c.lightness(); l >= 0 && l <= 255; l += darken ? -8 : 8) {
+        const QColor tint = QColor::fromHsl(c.hslHue(), c.hslSaturation(), l, c.alpha());
+        if (contrastRatio(tint.rgba(), background) >= kVisible)
+            return tint.rgba();
+    }
+    return darken ? kDarkInk : kLightInk;
 }
 
 } // namespace platform::ui

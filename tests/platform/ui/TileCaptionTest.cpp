@@ -4,6 +4,7 @@
 #include "platform/ui/TileList.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -72,4 +73,19 @@ TEST(TileCaption, ADarkTileIsDrawnInItsColourWithALightCaption)
                 best = std::max(best, contrastRatio(shot.pixel(x, y), background));
         EXPECT_GE(best, 4.5) << "caption of tile " << i;
     }
+}
+
+TEST(TileCaption, TreeTextKeepsItsHueAndStandsOutFromTheBase)
+{
+    using platform::ui::readableTint;
+    EXPECT_EQ(readableTint(0xFFFF0000, 0xFFFFFFFF), 0xFFFF0000u); // already visible
+    for (QRgb base : {0xFFFFFFFFu, 0xFFF7F7F7u, 0xFF1E1E1Eu})
+        for (QRgb colour : kBackgrounds) {
+            const QRgb tint = readableTint(colour, base);
+            EXPECT_GE(contrastRatio(tint, base), 3.0) << std::hex << colour << " on " << base;
+            const QColor before = QColor::fromRgba(colour), after = QColor::fromRgba(tint);
+            if (before.hslSaturation() > 40 && after.hslSaturation() > 40) {
+                EXPECT_NEAR(after.hslHue(), before.hslHue(), 6) << std::hex << colour;
+            }
+        }
 }
