@@ -4,7 +4,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/Window.h"
 
-#include <QColorDialog>
+#include <QButtonGroup>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,75 +17,10 @@ namespace catalogue {
 
 using platform::ui::connectGuarded;
 
-const QStringList& styleNames()
-{
-    static const QStringList names = {"Air",
-                                      "Amakrits",
-                                      "AquaGraphite",
-                                      "Blend",
-                                      "CoralCrystal",
-                                      "CoralDark",
-                                      "Dark",
-                                      "Diamond",
-                                      "EmeraldCrystal",
-                                      "EmeraldDark",
-                                      "Blue",
-                                      "Modern",
-                                      "ModernDark",
-                                      "GoldenGraphite",
-                                      "iOS",
-                                      "iOSNative",
-                                      "Jet",
-                                      "Light",
-                                      "Mac",
-                                      "MacBlue",
-                                      "Radiant",
-                                      "RubyGraphite",
-                                      "Sterling",
-                                      "Vapor",
-                                      "Transparent",
-                                      "SlateGray",
-                                      "Purple",
-                                      "Green",
-                                      "PuertoRico",
-                                      "WedgewoodLight",
-                                      "Calypso",
-                                      "Stellar"};
-    return names;
-}
-
-const QStringList& kindColourRows()
-{
-    static const QStringList rows = {
-        "Image File Color", "Document File Color", "Video File Color", "Music File Color",
-        "Sound File Color", "Database File Color", "Folder Color"};
-    return rows;
-}
-
 void DblClickLineEdit::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QLineEdit::mouseDoubleClickEvent(e);
     emit doubleClicked();
-}
-
-ColorBox::ColorBox(QWidget* parent) : QPushButton(parent)
-{
-    setFixedSize(64, 32);
-    setColor(0xFF000000);
-    connect(this, &QPushButton::clicked, this, [this] {
-        const QColor c =
-            QColorDialog::getColor(QColor::fromRgba(argb_), this, QStringLiteral("Select Color"),
-                                   QColorDialog::ShowAlphaChannel);
-        if (c.isValid())
-            setColor(c.rgba());
-    });
-}
-
-void ColorBox::setColor(quint32 argb)
-{
-    argb_ = argb;
-    setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid #888;")
-                      .arg(QColor::fromRgba(argb).name(QColor::HexArgb)));
 }
 
 static QLabel* label(const QString& text, QWidget* parent)
@@ -229,37 +164,88 @@ QWidget* OptionsTab::buildGeneralPage()
     return page;
 }
 
+namespace {
+
+// A swatch's label: the row's text without " File Color" or " Color".
+QString swatchLabel(FileKind kind)
+{
+    const int row = kindColourRowOf(kind);
+    if (row < 0)
+        return QStringLiteral("Other Files");
+    QString text = kindColourRows()[size_t(row)].text;
+    text.remove(QStringLiteral(" File Color"));
+    text.remove(QStringLiteral(" Color"));
+    return text;
+}
+
+} // namespace
+
 QWidget* OptionsTab::buildColourPanel()
 {
     auto* panel = new QGroupBox("Tile Colors", this);
+    auto* swatches = new QHBoxLayout;
+    // Only to tell which swatch was clicked; each keeps its own checked state.
+    KindSwatchGroup = new QButtonGroup(panel);
+    KindSwatchGroup->setExclusive(false);
+    swatches->setSpacing(6);
+    for (int k = 0; k < kFileKindCount; ++k) {
+        const auto kind = FileKind(k);
+        auto* s = new platform::ui::ColourSwatch(panel);
+        s->setObjectName(QStringLiteral("KindSwatch%1").arg(k));
+        s->setText(swatchLabel(kind));
+        const int row = kindColourRowOf(kind);
+        if (row >= 0) {
+            s->setCheckable(true);
+            s->setToolTip(kindColourRows()[size_t(row)].text);
+        } else {
+            // No option of its own: shown so every tile colour is in view.
+            s->setEnabled(false);
+            s->setCursor(Qt::ArrowCursor);
+            s->setToolTip("Folders and files of no listed kind: the tile background");
+        }
+        KindSwatches[size_t(k)] = s;
+        KindSwatchGroup->addButton(s, k);
+        swatches->addWidget(s, 1);
+    }
+
     ListBox3 = new QListWidget(panel);
     ListBox3->setObjectName("ListBox3");
+    ListBox3->setFixedWidth(220);
     ListBox3->setMaximumHeight(150);
-    ColorPicker1 = new QSlider(Qt::Horizontal, panel);
-    ColorPicker1->setObjectName("ColorPicker1");
-    ColorPicker1->setRange(0, 359);
-    ColorPicker1->setToolTip("Hue");
-    ColorQuad1 = new QSlider(Qt::Horizontal, panel);
+    ColorQuad1 = new platform::ui::ColourQuad(panel);
     ColorQuad1->setObjectName("ColorQuad1");
-    ColorQuad1->setRange(0, 255);
-    ColorQuad1->setValue(0);
-    ColorQuad1->setToolTip("Lightness");
-    ColorBox1 = new ColorBox(panel);
+    ColorQuad1->setToolTip("Saturation and brightness");
+    ColorQuad1->setMaximumHeight(150);
+    ColorPicker1 = new platform::ui::HueStrip(panel);
+    ColorPicker1->setObjectName("ColorPicker1");
+    ColorPicker1->setToolTip("Hue");
+    ColorPicker1->setMaximumHeight(150);
+    ColorBox1 = new platform::ui::ColourSwatch(panel);
     ColorBox1->setObjectName("ColorBox1");
+    ColorBox1->setToolTip("Click to choose any color");
+    ColorBox1->setFixedSize(120, 40);
+    ColorBox1->setColor(0xFF000000);
     Edit3 = new QLineEdit(panel);
     Edit3->setObjectName("Edit3");
     Edit3->setReadOnly(true);
     Edit3->setFont(QFont("Impact", 18));
+    Edit3->setPlaceholderText("Select a kind to change its color");
     Label9 = new QLabel("Select Color for Folder Tile", panel);
     Label9->setObjectName("Label9");
 
-    auto* g = new QGridLayout(panel);
-    g->addWidget(ListBox3, 0, 0, 4, 1);
-    g->addWidget(Label9, 0, 1, 1, 2);
-    g->addWidget(ColorPicker1, 1, 1);
-    g->addWidget(ColorQuad1, 2, 1);
-    g->addWidget(ColorBox1, 1, 2, 2, 1);
-    g->addWidget(Edit3, 3, 1, 1, 2);
+    auto* side = new QVBoxLayout;
+    side->addWidget(Label9);
+    side->addWidget(ColorBox1);
+    side->addWidget(Edit3);
+    side->addStretch(1);
+    auto* body = new QHBoxLayout;
+    body->addWidget(ListBox3);
+    body->addWidget(ColorQuad1, 2);
+    body->addWidget(ColorPicker1);
+    body->addLayout(side, 3);
+    auto* v = new QVBoxLayout(panel);
+    v->addLayout(swatches);
+    v->addLayout(body);
     return panel;
 }
 
@@ -296,13 +282,7 @@ void OptionsTab::connectHandlers()
     connectGuarded(OSaveBtn, &QToolButton::clicked, this, &OptionsTab::OSaveBtnClick);
     connectGuarded(OQuitBtn, &QToolButton::clicked, this, &OptionsTab::OQuitBtnClick);
     connectGuarded(OHelpBtn, &QToolButton::clicked, this, &OptionsTab::OHelpBtnClick);
-    connectGuarded(ListBox3, &QListWidget::itemClicked, this, &OptionsTab::ListBox3ItemClick);
-    connectGuarded(ColorBox1, &QPushButton::clicked, this, &OptionsTab::ColorBox1Click);
-    connectGuarded(ColorPicker1, &QSlider::valueChanged, this,
-                   &OptionsTab::updateColourFromSliders);
-    connectGuarded(ColorQuad1, &QSlider::valueChanged, this, &OptionsTab::updateColourFromSliders);
-    connectGuarded(ColorPicker1, &QSlider::sliderReleased, this, &OptionsTab::ColorPicker1Click);
-    connectGuarded(ColorQuad1, &QSlider::sliderReleased, this, &OptionsTab::ColorQuad1Click);
+    connectColourHandlers();
     connectGuarded(Edit1, &DblClickLineEdit::doubleClicked, this, &OptionsTab::Edit1DblClick);
     connectGuarded(Edit2, &DblClickLineEdit::doubleClicked, this, &OptionsTab::Edit2DblClick);
     // textChanged and toggled fire on changes made in code too, as the handlers expect.
@@ -428,25 +408,25 @@ void OptionsTab::OQuitBtnClick()
     main_.CloseMain();
 }
 
+void OptionsTab::connectColourHandlers()
+{
+    connectGuarded(ListBox3, &QListWidget::itemClicked, this, &OptionsTab::ListBox3ItemClick);
+    connectGuarded(ColorBox1, &QAbstractButton::clicked, this, &OptionsTab::ColorBox1DialogClick);
+    connectGuarded(ColorQuad1, &platform::ui::ColourQuad::clicked, this,
+                   &OptionsTab::ColorQuad1Click);
+    connectGuarded(ColorPicker1, &platform::ui::HueStrip::clicked, this,
+                   &OptionsTab::ColorPicker1Click);
+    // While the user drags, the square follows the hue and the box shows the colour.
+    connect(ColorPicker1, &platform::ui::HueStrip::hueChanged, ColorQuad1,
+            &platform::ui::ColourQuad::setHue);
+    connect(ColorQuad1, &platform::ui::ColourQuad::colorChanged, ColorBox1,
+            &platform::ui::ColourSwatch::setColor);
+    connectGuarded(KindSwatchGroup, &QButtonGroup::idClicked, this, &OptionsTab::KindSwatchClick);
+}
+
 qint64& OptionsTab::kindColour(int index)
 {
-    KindColours& c = state_.colours;
-    switch (index) {
-    case 0:
-        return c.IMAGEFILE_CLR;
-    case 1:
-        return c.TEXTFILE_CLR;
-    case 2:
-        return c.VIDEOFILE_CLR;
-    case 3:
-        return c.MUSICFILE_CLR;
-    case 4:
-        return c.SOUNDFILE_CLR;
-    case 5:
-        return c.DATABASEFILE_CLR;
-    default:
-        return c.FOLDERTILE_CLR;
-    }
+    return state_.colours.of(kindColourRows()[size_t(index)].kind);
 }
 
 static void showColouredText(QLineEdit* e, const QString& text, qint64 argb)
@@ -456,20 +436,50 @@ static void showColouredText(QLineEdit* e, const QString& text, qint64 argb)
     e->setText(text);
 }
 
+void OptionsTab::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    refreshKindSwatches(); // the colours may have been loaded or changed since
+}
+
+void OptionsTab::refreshKindSwatches()
+{
+    const int row = ListBox3->currentItem() && ListBox3->currentItem()->isSelected()
+                        ? ListBox3->currentRow()
+                        : -1;
+    for (int k = 0; k < kFileKindCount; ++k) {
+        auto* s = KindSwatches[size_t(k)];
+        s->setColor(static_cast<QRgb>(state_.colours.of(FileKind(k))));
+        s->setChecked(row >= 0 && kindColourRowOf(FileKind(k)) == row);
+    }
+}
+
 void OptionsTab::ShowKindColour(int index)
 {
-    if (index < 0 || index >= kindColourRows().size())
+    if (index < 0 || index >= int(kindColourRows().size()))
         return;
     state_.colours.PICKCOLOR = kindColour(index);
-    showColouredText(Edit3, kindColourRows()[index], state_.colours.PICKCOLOR);
+    showColouredText(Edit3, kindColourRows()[size_t(index)].text, state_.colours.PICKCOLOR);
+    refreshKindSwatches();
 }
 
 void OptionsTab::StoreKindColour(int index)
 {
-    if (index < 0 || index >= kindColourRows().size())
+    if (index < 0 || index >= int(kindColourRows().size()))
         return;
     kindColour(index) = state_.colours.PICKCOLOR;
-    showColouredText(Edit3, kindColourRows()[index], state_.colours.PICKCOLOR);
+    showColouredText(Edit3, kindColourRows()[size_t(index)].text, state_.colours.PICKCOLOR);
+    refreshKindSwatches();
+}
+
+void OptionsTab::showPickedColour(QRgb argb)
+{
+    const QSignalBlocker b1(ColorPicker1), b2(ColorQuad1);
+    ColorQuad1->setColor(argb);
+    const int hue = QColor::fromRgba(argb).hsvHue();
+    if (hue >= 0)
+        ColorPicker1->setHue(hue);
+    ColorBox1->setColor(argb);
 }
 
 void OptionsTab::ListBox3ItemClick()
@@ -478,11 +488,17 @@ void OptionsTab::ListBox3ItemClick()
     ShowKindColour(index);
     if (index < 0)
         return;
-    const QColor c = QColor::fromRgba(static_cast<QRgb>(state_.colours.PICKCOLOR));
-    const QSignalBlocker b1(ColorPicker1), b2(ColorQuad1);
-    ColorPicker1->setValue(std::max(0, c.hslHue()));
-    ColorQuad1->setValue(c.lightness());
-    ColorBox1->setColor(static_cast<quint32>(state_.colours.PICKCOLOR));
+    showPickedColour(static_cast<QRgb>(state_.colours.PICKCOLOR));
+}
+
+void OptionsTab::KindSwatchClick(int k)
+{
+    const auto kind = FileKind(k);
+    const int row = kindColourRowOf(kind);
+    if (row < 0)
+        return;
+    ListBox3->setCurrentRow(row);
+    ListBox3ItemClick();
 }
 
 void OptionsTab::ColorBox1Click()
@@ -497,10 +513,18 @@ void OptionsTab::ColorBox1Click()
     Label9->repaint();
 }
 
-void OptionsTab::updateColourFromSliders()
+// A click on the colour box offers every colour through the dialog first.
+void OptionsTab::ColorBox1DialogClick()
 {
-    const QColor c = QColor::fromHsl(ColorPicker1->value(), 255, ColorQuad1->value());
-    ColorBox1->setColor(c.rgba());
+    const int index = ListBox3->currentRow();
+    if (index < 0 || !ListBox3->currentItem() || !ListBox3->currentItem()->isSelected())
+        return;
+    const auto chosen = platform::ui::dialogs().chooseColour(this, QStringLiteral("Select Color"),
+                                                             ColorBox1->color());
+    if (!chosen)
+        return;
+    showPickedColour(*chosen);
+    ColorBox1Click();
 }
 
 QString OptionsTab::chooseFolderFromFile(const QString& filter, const QString& title)

@@ -2,6 +2,14 @@
 
 // The Options tab: style list, "General Options", "EMail Options" and "Backup / Restore" pages.
 
+#include "catalogue/files/FileKinds.h"
+#include "catalogue/state/MainServices.h"
+#include "catalogue/state/OptionsBinding.h"
+#include "catalogue/state/SharedState.h"
+#include "catalogue/tables/OptionsLists.h"
+#include "platform/ui/ColourPicker.h"
+
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,24 +17,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
 
-#include "catalogue/state/MainServices.h"
-#include "catalogue/state/OptionsBinding.h"
-#include "catalogue/state/SharedState.h"
-
 #include <array>
 
 namespace catalogue {
-
-// The 32 style names, in list order.
-const QStringList& styleNames();
-// Rows of the colour list, in order.
-const QStringList& kindColourRows();
 
 // A line edit that reports double clicks (folder choice).
 class DblClickLineEdit : public QLineEdit {
@@ -38,18 +36,6 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
-};
-
-// A colour swatch; a click chooses a colour with the platform's colour dialog.
-class ColorBox : public QPushButton {
-    Q_OBJECT
-public:
-    explicit ColorBox(QWidget* parent = nullptr);
-    quint32 color() const { return argb_; }
-    void setColor(quint32 argb);
-
-private:
-    quint32 argb_ = 0xFF000000;
 };
 
 class OptionsTab : public QWidget {
@@ -76,9 +62,12 @@ public:
     QCheckBox *CHKQKSTOF, *CHKUSEIMGPATH, *CHKENCRPT, *CHKAUTOEDIT;
     QRadioButton *RDSAVEDLG1, *RDSAVEDLG2;
     QListWidget* ListBox3;
-    QSlider* ColorPicker1; // hue
-    QSlider* ColorQuad1;   // lightness of the picked hue
-    ColorBox* ColorBox1;
+    platform::ui::HueStrip* ColorPicker1;
+    platform::ui::ColourQuad* ColorQuad1;  // saturation and value of the picked hue
+    platform::ui::ColourSwatch* ColorBox1; // a click also offers the colour dialog
+    // One swatch per kind, in FileKind order; a click selects the kind's row.
+    std::array<platform::ui::ColourSwatch*, kFileKindCount> KindSwatches{};
+    QButtonGroup* KindSwatchGroup = nullptr; // ids are FileKind values
     QLineEdit* Edit3;
     QLabel* Label9;
     // EMail Options
@@ -93,7 +82,9 @@ public:
     void OHelpBtnClick();
     void OQuitBtnClick();
     void ListBox3ItemClick();
-    void ColorBox1Click(); // the colour box, square and picker share this
+    // The colour box, square and picker share one behaviour: the box's colour becomes the
+    // selected row's colour.
+    void ColorBox1Click();
     void ColorQuad1Click();
     void ColorPicker1Click();
     void Edit1DblClick();
@@ -110,13 +101,20 @@ public:
     void ShowKindColour(int index);
     void StoreKindColour(int index);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     QWidget* buildGeneralPage();
     QWidget* buildEmailPage();
     QWidget* buildColourPanel();
     void connectHandlers();
+    void connectColourHandlers();
     qint64& kindColour(int index);
-    void updateColourFromSliders();
+    void ColorBox1DialogClick();
+    void KindSwatchClick(int kind); // a FileKind
+    void showPickedColour(QRgb argb);
+    void refreshKindSwatches();
     QString chooseFolderFromFile(const QString& filter, const QString& title);
 
     SharedState& state_;

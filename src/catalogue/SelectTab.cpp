@@ -10,6 +10,7 @@
 #include "presentation/CameraWin.h"
 #include "presentation/PictEdit.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QVBoxLayout>
 #include <functional>
@@ -20,6 +21,18 @@ using platform::ui::connectGuarded;
 using platform::ui::DirNode;
 using platform::ui::Tile;
 
+namespace {
+
+// A tool bar hides a widget of its own through the widget's action, not the widget.
+void hideToolWidget(QToolBar* bar, QWidget* widget)
+{
+    for (QAction* a : bar->actions())
+        if (bar->widgetForAction(a) == widget)
+            a->setVisible(false);
+}
+
+} // namespace
+
 SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
     : QWidget(parent), state_(state), main_(main)
 {
@@ -27,6 +40,8 @@ SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
     CMBDRVS = toolCombo(ToolBar1, "CMBDRVS", "Select Drive to Display", 120);
     ExploreBtn =
         toolButton(ToolBar1, "ExploreBtn", "Root", "Explore Files and Folders from Root Directory");
+    ExploreBtn->setEnabled(false);
+    hideToolWidget(ToolBar1, ExploreBtn);
     NextBtn = toolButton(ToolBar1, "NextBtn", QString(), "Collapse All Folders");
     NextBtn->setArrowType(Qt::UpArrow);
     PriorBtn = toolButton(ToolBar1, "PriorBtn", QString(), "Expand Top Folders");
@@ -127,13 +142,25 @@ void SelectTab::AddSelectTile(const QString& path, const QString& caption, const
     if (withBadge) {
         t.Badge = upperExtension(path);
         t.Tag = kFileTile;
-        if (classifyExtension(t.Badge).IMAGEFILE_FLG)
+        if (fileKindOfName(path) == FileKind::Picture)
             t.BitmapPath = path; // thumbnail decoded in the background
     } else {
         t.Tag = path == QLatin1String(".") ? kUpTile : kFolderTile;
     }
     if (!iconPath.isEmpty())
         t.Bitmap = icon(iconPath);
+    TileList1->addTile(t);
+}
+
+// A link that points nowhere: a file tile whose click explains why it does not open.
+void SelectTab::addBrokenLinkTile(const QString& path, const QString& caption)
+{
+    Tile t;
+    t.Notes = path;
+    t.Caption = caption;
+    t.DataString = path;
+    t.Badge = upperExtension(path);
+    t.Tag = kBrokenLinkTile;
     TileList1->addTile(t);
 }
 
@@ -159,8 +186,12 @@ void SelectTab::BldTileList1(const QString& folder)
             AddSelectTile(e.path, e.caption, e.icon, false);
         main_.SetStatus(folder);
         state_.paths.SETFOLDER = folder;
+        tilesFolder_ = folder;
         for (const SelectEntry& e : listing.files) {
-            AddSelectTile(e.path, e.caption, QString(), true);
+            if (e.brokenLink)
+                addBrokenLinkTile(e.path, e.caption);
+            else
+                AddSelectTile(e.path, e.caption, QString(), true);
             if (!fill.keepGoing())
                 return; // a newer build took over
         }
@@ -170,24 +201,11 @@ void SelectTab::BldTileList1(const QString& folder)
 
 void SelectTab::TileList1CustomizeTile(Tile& tile) const
 {
-    tile.BackgroundColor = static_cast<QRgb>(state_.colours.FOLDERTILEBK_CLR);
+    const FileKind kind = tile.Tag == kFolderTile || tile.Tag == kUpTile
+                              ? FileKind::Folder
+                              : fileKindOfName(tile.Caption);
+    tile.BackgroundColor = tileBackground(kind, state_.colours);
     tile.CaptionColor = static_cast<QRgb>(state_.colours.FOLDERTILE_CLR);
-    if (tile.Tag == kFileTile)
-        TileList1CustomizeTileBadge(tile);
-}
-
-void SelectTab::TileList1CustomizeTileBadge(Tile& tile) const
-{
-    const KindColours& c = state_.colours;
-    const KindFlags k = classifyExtension(upperExtension(tile.Caption).trimmed());
-    const std::pair<bool, qint64> colours[] = {
-        {k.IMAGEFILE_FLG, c.IMAGEFILE_CLR},  {k.MEDIAFILE_FLG, 0xFF7FFF00},
-        {k.TEXTFILE_FLG, c.TEXTFILE_CLR},    {k.VIDEOFILE_FLG, c.VIDEOFILE_CLR},
-        {k.MUSICFILE_FLG, c.MUSICFILE_CLR},  {k.SOUNDFILE_FLG, c.SOUNDFILE_CLR},
-        {k.DATABASE_FLG, c.DATABASEFILE_CLR}};
-    for (auto [applies, colour] : colours)
-        if (applies)
-            tile.BackgroundColor = static_cast<QRgb>(colour);
 }
 
 void SelectTab::selectFile(const QString& path)
@@ -217,6 +235,8 @@ void SelectTab::TileList1TileClick(int index)
         selectFile(tile->DataString);
         return;
     }
+    if (tile->Tag == kBrokenLinkTile)
+        throw platform::Error(brokenLinkMessage(tile->DataString).toStdString());
     QString target;
     if (tile->Tag == kUpTile) {
         state_.paths.PARENTDIR =
@@ -266,16 +286,23 @@ void SelectTab::CMBDRVSChange()
 void SelectTab::TToggleBtnClick()
 {
     if (tilesVisible()) {
-        Body->setCurrentWidget(TreeViewDir1);
-        NextBtn->setEnabled(true);
-        PriorBtn->setEnabled(true);
+        // Loaded before it is shown, so the tree opens at the current folder.
         state_.paths.SETFOLDER = folderOfFilePath(state_.paths.SETFOLDER, state_.paths.FILE_DELIM2);
         if (!state_.paths.SETFOLDER.isEmpty())
             ShowTreeFolder(state_.paths.SETFOLDER);
+        Body->setCurrentWidget(TreeViewDir1);
+        NextBtn->setEnabled(true);
+        PriorBtn->setEnabled(true);
     } else {
         Body->setCurrentWidget(TileList1);
         NextBtn->setEnabled(false);
         PriorBtn->setEnabled(false);
+        // The tiles follow a folder chosen in the tree, so tiles and status line name one folder.
+        const QString folder = folderOfFilePath(state_.paths.SETFOLDER, state_.paths.FILE_DELIM2);
+        if (!folder.isEmpty() && QDir::cleanPath(folder) != QDir::cleanPath(tilesFolder_))
+            showFolderTiles(folder);
+        else
+            main_.SetStatus(tilesFolder_);
     }
 }
 
@@ -307,32 +334,29 @@ void SelectTab::TreeViewDir1AfterSelectNode(const DirNode& node)
 {
     const QString path = node.fullFileName();
     if (node.isFolder()) {
+        if (node.level() == 0) { // a drive or an entry of the loaded folder: nothing moves
+            main_.SetStatus(state_.current.CURRFILE_PATH);
+            return;
+        }
         state_.paths.SETFOLDER = path;
         main_.SetStatus(path);
         return;
     }
-    state_.paths.SETFOLDER = path;
-    if (QFileInfo::exists(path))
+    if (node.level() > 0)
+        state_.paths.SETFOLDER = path;
+    // The current file even when it is gone: whatever opens it then says so.
+    if (QFileInfo::exists(path)) {
         selectFile(path);
-    main_.SetStatus(path);
+    } else {
+        main_.SelectDiskFile(path);
+        main_.SetStatus(path);
+    }
 }
 
 QRgb SelectTab::TreeViewDir1GetNodeTextColor(const DirNode& node) const
 {
-    qint64 colour = state_.colours.FOLDERTILE_CLR;
-    if (node.isFolder())
-        return static_cast<QRgb>(colour);
-    const KindFlags k = classifyExtension(upperExtension(node.text()));
-    const KindColours& kc = state_.colours;
-    const std::pair<bool, qint64> colours[] = {
-        {k.IMAGEFILE_FLG, kc.IMAGEFILE_CLR}, {k.TEXTFILE_FLG, kc.TEXTFILE_CLR},
-        {k.VIDEOFILE_FLG, kc.VIDEOFILE_CLR}, {k.MUSICFILE_FLG, kc.MUSICFILE_CLR},
-        {k.SOUNDFILE_FLG, kc.SOUNDFILE_CLR}, {k.DATABASE_FLG, kc.DATABASEFILE_CLR},
-        {k.DOCUMENT_FLG, kc.TEXTFILE_CLR}};
-    for (auto [applies, c] : colours)
-        if (applies)
-            colour = c;
-    return static_cast<QRgb>(colour);
+    const FileKind kind = node.isFolder() ? FileKind::Folder : fileKindOfName(node.text());
+    return treeTextColour(kind, state_.colours);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -356,6 +380,15 @@ void SelectTab::TSelectBtnClick()
     if (state_.current.CURRFILE_PATH.isEmpty())
         return;
     main_.ProcessFile(state_.current.CURRFILE_PATH);
+    if (fileKindOfName(state_.current.CURRFILE_PATH) == FileKind::Picture) {
+        // The picture went into the editor when the file became current (a click, the tree,
+        // the camera's capture, which has no file on disk yet): shown as it is.
+        if (PictEdit1) {
+            PictEdit1->show();
+            PictEdit1->raise();
+        }
+        return;
+    }
     main_.ProcessFile2(state_.current.CURRFILE_PATH);
 }
 

@@ -18,7 +18,7 @@
 namespace catalogue {
 
 // Tile tags: what a Select tile stands for.
-enum SelectTileTag : qint64 { kFolderTile = 0, kFileTile = 1, kUpTile = -1 };
+enum SelectTileTag : qint64 { kFolderTile = 0, kFileTile = 1, kBrokenLinkTile = 2, kUpTile = -1 };
 
 class SelectTab : public QWidget {
     Q_OBJECT
@@ -43,7 +43,6 @@ public:
     // handlers
     void TileList1TileClick(int index);
     void TileList1CustomizeTile(platform::ui::Tile& tile) const;
-    void TileList1CustomizeTileBadge(platform::ui::Tile& tile) const;
     void CMBFILTERChange();
     void CMBDRVSChange();
     void TToggleBtnClick();
@@ -66,7 +65,9 @@ private:
     QImage icon(const QString& path);
     void selectFile(const QString& path);
     void showFolderTiles(const QString& folder);
+    void addBrokenLinkTile(const QString& path, const QString& caption);
 
+    QString tilesFolder_; // the folder the tiles show
     SharedState& state_;
     MainServices& main_;
     QHash<QString, QImage> icons_;

@@ -69,24 +69,33 @@ void loadEditorPicture(TVimbrel1& m, const QString& path)
 
 void TVimbrel1::ProcessFile2(const QString& path)
 {
-    const catalogue::KindFlags& k = state.kinds;
-    if (k.IMAGEFILE_FLG && PictEdit1) {
+    switch (catalogue::routeOf(catalogue::fileKindOf(state.kinds))) {
+    case catalogue::FileRoute::Editor:
+        if (!PictEdit1)
+            return;
         loadEditorPicture(*this, path);
         PictEdit1->show();
         PictEdit1->raise();
-    }
-    if (k.MEDIAFILE_FLG && MediaPlay1) {
+        return;
+    case catalogue::FileRoute::Player:
+        if (!MediaPlay1)
+            return;
         if (!MediaPlay1->MediaPlayer1)
             throw platform::Error("Music and video cannot be played: no media player is "
                                   "available.");
         MediaPlay1->MediaPlayer1->OpenMovie(path, false, true);
         MediaPlay1->MediaPlayer1->Play();
         MediaPlay1->show();
-    }
-    if (k.TEXTFILE_FLG && TextView1) {
+        return;
+    case catalogue::FileRoute::Viewer:
+        if (!TextView1)
+            return;
         TextView1->LoadFromFile(path);
         TextView1->show();
         TextView1->raise();
+        return;
+    case catalogue::FileRoute::None:
+        return; // table files and files of no listed kind open nothing
     }
 }
 

@@ -7,6 +7,7 @@
 #include "catalogue/help/HelpWin.h"
 #include "catalogue/help/QuikStart.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
 #include "catalogue/tables/Paths.h"
 #include "encryption/AESObj.h"
@@ -199,7 +200,7 @@ void TVimbrel1::FormCreate()
     }
     // 5
     Options().ListBox3->clear();
-    Options().ListBox3->addItems(catalogue::kindColourRows());
+    Options().ListBox3->addItems(catalogue::kindColourRowTexts());
     // 6 (the mail password tables join here with the mail accounts)
     SetDefaultStyleAndBounds();
     // 7-9: each step reports its own failure, so a damaged file does not stop the others.

@@ -89,6 +89,7 @@ public:
     void SaveWindowBounds();
     void SetDefaultStyleAndBounds();
     void ApplyStyle(int index) override;
+    // Row index of the Options tab's colour list.
     void ShowKindColour(int index);
     void StoreKindColour(int index);
     QString FlopDate(const QDateTime& when) const;

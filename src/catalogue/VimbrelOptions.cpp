@@ -5,6 +5,7 @@
 #include "catalogue/OptionsTab.h"
 #include "catalogue/state/OptionsBinding.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
 
 #include <QApplication>

@@ -75,6 +75,84 @@ KindFlags classifyExtension(const QString& ext)
     return f;
 }
 
+FileKind fileKindOf(const KindFlags& f)
+{
+    if (f.DATABASE_FLG)
+        return FileKind::Database;
+    if (f.SOUNDFILE_FLG)
+        return FileKind::Sound;
+    if (f.MUSICFILE_FLG)
+        return FileKind::Music;
+    if (f.VIDEOFILE_FLG)
+        return FileKind::Video;
+    if (f.TEXTFILE_FLG)
+        return FileKind::Text;
+    if (f.IMAGEFILE_FLG)
+        return FileKind::Picture;
+    return FileKind::Other;
+}
+
+FileKind fileKindOfName(const QString& nameOrPath)
+{
+    return fileKindOf(classifyExtension(upperExtension(nameOrPath).trimmed()));
+}
+
+qint64& KindColours::of(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Picture:
+        return IMAGEFILE_CLR;
+    case FileKind::Text:
+        return TEXTFILE_CLR;
+    case FileKind::Video:
+        return VIDEOFILE_CLR;
+    case FileKind::Music:
+        return MUSICFILE_CLR;
+    case FileKind::Sound:
+        return SOUNDFILE_CLR;
+    case FileKind::Database:
+        return DATABASEFILE_CLR;
+    case FileKind::Folder:
+        return FOLDERTILE_CLR;
+    case FileKind::Other:
+        break;
+    }
+    return FOLDERTILEBK_CLR;
+}
+
+qint64 KindColours::of(FileKind kind) const
+{
+    return const_cast<KindColours*>(this)->of(kind);
+}
+
+quint32 tileBackground(FileKind kind, const KindColours& colours)
+{
+    const bool ownColour = kind != FileKind::Folder && kind != FileKind::Other;
+    return static_cast<quint32>(ownColour ? colours.of(kind) : colours.FOLDERTILEBK_CLR);
+}
+
+quint32 treeTextColour(FileKind kind, const KindColours& colours)
+{
+    return static_cast<quint32>(kind == FileKind::Other ? colours.FOLDERTILE_CLR
+                                                        : colours.of(kind));
+}
+
+FileRoute routeOf(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Picture:
+        return FileRoute::Editor;
+    case FileKind::Video:
+    case FileKind::Music:
+    case FileKind::Sound:
+        return FileRoute::Player;
+    case FileKind::Text:
+        return FileRoute::Viewer;
+    default:
+        return FileRoute::None;
+    }
+}
+
 QString pathExtension(const QString& path)
 {
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));

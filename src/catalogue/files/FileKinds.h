@@ -37,6 +37,47 @@ struct KindFlags {
 // Classifies an upper-case extension with its dot (".JPG"); the first matching table wins.
 KindFlags classifyExtension(const QString& dotExtension);
 
+// What a tile or tree node stands for: one value per kind that has a colour of its own, plus
+// folders and files of no listed kind. Text covers documents and web pages too.
+enum class FileKind { Picture, Text, Video, Music, Sound, Database, Folder, Other };
+inline constexpr int kFileKindCount = 8;
+
+// The kind of a classified file. Flags come from one table only, so at most one of picture,
+// media, text and table file is set; among media files sound wins over music, music and video
+// over plain media. Every media extension is music or video, so no file has the generic media
+// colour.
+FileKind fileKindOf(const KindFlags& flags);
+// The kind of a file by its name or path (extension upper-cased and trimmed).
+FileKind fileKindOfName(const QString& nameOrPath);
+
+// The colours of the kinds, 32-bit ARGB (QRgb) held in 64-bit numbers as the options store them.
+struct KindColours {
+    qint64 FOLDERTILEBK_CLR = 0xFFF0F8FF; // tile background of folders and of unlisted files
+    qint64 FOLDERTILE_CLR = 0xFF696969;   // tile captions, folder names in the tree
+    qint64 IMAGEFILE_CLR = 0xFF7FFFD4;
+    qint64 TEXTFILE_CLR = 0xFFDEB887; // text and documents
+    qint64 VIDEOFILE_CLR = 0xFF9400D3;
+    qint64 MUSICFILE_CLR = 0xFFFF0000;
+    qint64 SOUNDFILE_CLR = 0xFF9932CC;
+    qint64 DATABASEFILE_CLR = 0xFFFF7F50;
+
+    // The colour that stands for kind: folders have the folder colour, files of no listed kind
+    // the tile background.
+    qint64& of(FileKind kind);
+    qint64 of(FileKind kind) const;
+};
+
+// The background of a tile of that kind: its kind colour for files of a listed kind, else the
+// tile background.
+quint32 tileBackground(FileKind kind, const KindColours& colours);
+// The text colour of a tree node of that kind: its kind colour for files of a listed kind,
+// else the folder colour.
+quint32 treeTextColour(FileKind kind, const KindColours& colours);
+
+// Where an opened file goes.
+enum class FileRoute { Editor, Player, Viewer, None };
+FileRoute routeOf(FileKind kind);
+
 // The extension of a path: from the last "." after the last "/", dot included; empty when
 // there is none.
 QString pathExtension(const QString& path);

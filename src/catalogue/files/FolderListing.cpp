@@ -31,8 +31,7 @@ FolderListing listSelectFolder(const QString& folder, int filterIndex, const QSt
         return out;
     }
     const auto sort = QDir::Name | QDir::IgnoreCase | QDir::LocaleAware;
-    const QFileInfoList subFolders =
-        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, sort);
+    const QFileInfoList subFolders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, sort);
     for (const QFileInfo& fi : subFolders) {
         const QString path = fi.absoluteFilePath();
         if (path.size() > kMaxTilePath || path == QLatin1String("/Documents and Settings"))
@@ -40,14 +39,25 @@ FolderListing listSelectFolder(const QString& folder, int filterIndex, const QSt
         out.folders.push_back(
             {path, fi.fileName(), bmpPath + folderIconName(fi.fileName()), QString(), true});
     }
-    const QFileInfoList files = dir.entryInfoList(QDir::Files, sort);
+    // System entries include links that point nowhere; pipes, sockets and devices stay out.
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System, sort);
     for (const QFileInfo& fi : files) {
+        const bool broken = fi.isSymLink() && !fi.exists();
+        if (!fi.isFile() && !broken)
+            continue;
         const QString path = fi.absoluteFilePath();
         if (path.size() > kMaxTilePath || !fileMatchesFilter(path, filterIndex))
             continue;
-        out.files.push_back({path, fi.fileName(), QString(), upperExtension(path), false});
+        out.files.push_back({path, fi.fileName(), QString(), upperExtension(path), false, broken});
     }
     return out;
+}
+
+QString brokenLinkMessage(const QString& path)
+{
+    return QStringLiteral("\"%1\" is a link to \"%2\", which does not exist, so it cannot be "
+                          "opened.")
+        .arg(path, QFileInfo(path).symLinkTarget());
 }
 
 QString mapMyFolder(const QString& path, QChar delim)

@@ -17,6 +17,7 @@ struct SelectEntry {
     QString icon;    // icon file for folders, empty for files
     QString badge;   // upper-case extension with its dot for files, empty for folders
     bool folder = false;
+    bool brokenLink = false; // a symbolic link that points nowhere: shown, cannot be opened
 };
 
 struct FolderListing {
@@ -26,9 +27,13 @@ struct FolderListing {
 };
 
 // Lists folder for the tiles: sub-folders (with their icon from bmpPath) and the files that
-// pass filter k; paths longer than kMaxTilePath and hidden entries are left out.
+// pass filter k; paths longer than kMaxTilePath and hidden entries are left out. A link to a
+// folder is a sub-folder; a link that points nowhere is a file entry marked brokenLink.
 [[nodiscard]] FolderListing listSelectFolder(const QString& folder, int filterIndex,
                                              const QString& bmpPath);
+
+// Why the broken link at path cannot be opened, naming the link and where it points.
+QString brokenLinkMessage(const QString& path);
 
 // Icon file name of a sub-folder tile: "Photo.png" for "Pictures" and so on, else "Closed.png".
 QString folderIconName(const QString& folderName);

@@ -3,6 +3,7 @@
 #include "catalogue/help/TextPanel.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
@@ -53,18 +54,23 @@ void THelpWin1::buildControls()
     Memo1 = makeTextPanel(QStringLiteral("Memo1"), this);
     Memo1->viewport()->installEventFilter(this);
 
-    ListBox1 = new QListWidget(Memo1);
+    // The contents list sits beside the text, so showing it hides none of the text.
+    ListBox1 = new QListWidget(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->addItems(topicTitles());
-    const int rows = ListBox1->count() * ListBox1->sizeHintForRow(0);
-    ListBox1->setGeometry(kListMargin, kListMargin, 220, rows + 2 * ListBox1->frameWidth() + 4);
+    ListBox1->setFixedWidth(220);
     ListBox1->hide();
 
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(kListMargin);
+    body->addWidget(ListBox1);
+    body->addWidget(Memo1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar1);
-    layout->addWidget(Memo1, 1);
+    layout->addLayout(body, 1);
 
     using platform::ui::connectGuarded;
     connectGuarded(PreviousBtn, &QPushButton::clicked, this, &THelpWin1::PreviousBtnClick);

@@ -31,12 +31,9 @@ struct CurrentFile {
     bool FRMALBUM_FLG = false, FRMSLS_FLG = false;
 };
 
-// Colours of tiles and tree nodes: ARGB in the low 32 bits of a 64-bit value.
-struct KindColours {
-    qint64 FOLDERTILEBK_CLR = 0xFFF0F8FF, FOLDERTILE_CLR = 0xFF696969, IMAGEFILE_CLR = 0xFF7FFFD4,
-           TEXTFILE_CLR = 0xFFDEB887, VIDEOFILE_CLR = 0xFF9400D3, MUSICFILE_CLR = 0xFFFF0000,
-           SOUNDFILE_CLR = 0xFF9932CC, DATABASEFILE_CLR = 0xFFFF7F50;
-    qint64 PICKCOLOR = 0; // the colour being edited on the Options tab
+// The kind colours and the colour being edited on the Options tab.
+struct ColourState : KindColours {
+    qint64 PICKCOLOR = 0;
 };
 
 // Counters for default list and slide-show names.
@@ -101,7 +98,7 @@ struct SharedState {
     PathState paths;
     CurrentFile current;
     KindFlags kinds; // of the last classified file
-    KindColours colours;
+    ColourState colours;
     Counters counters;
     WindowBounds bounds;
     HelpFlags help;

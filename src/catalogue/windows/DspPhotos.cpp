@@ -142,6 +142,9 @@ void TDspPhotos1::viewPicture(const QString& path)
     DspFile1->TabControl1->setCurrentWidget(DspFile1->TabItem1);
     DspFile1->show();
     DspFile1->raise();
+    // Showing names the main window's folder; the window is about this file.
+    DspFile1->Label1->setText(path);
+    DspFile1->PHOTO_FILE = path;
 }
 
 void TDspPhotos1::TileList1TileClick(int index)

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/Guard.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -99,6 +100,15 @@ QString QtDialogs::chooseFolder(QWidget* parent, const QString& title, const QSt
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
+std::optional<QRgb> QtDialogs::chooseColour(QWidget* parent, const QString& title, QRgb initial)
+{
+    const QColor c = QColorDialog::getColor(QColor::fromRgba(initial), parent, title,
+                                            QColorDialog::ShowAlphaChannel);
+    if (!c.isValid())
+        return std::nullopt;
+    return c.rgba();
+}
+
 Answer ScriptedDialogs::question(QWidget*, const QString& text)
 {
     calls.push_back({QStringLiteral("question"), text, {}});
@@ -145,6 +155,17 @@ QString ScriptedDialogs::chooseFolder(QWidget*, const QString& title, const QStr
     const QString f = folders.front();
     folders.pop_front();
     return f;
+}
+
+std::optional<QRgb> ScriptedDialogs::chooseColour(QWidget*, const QString& title, QRgb initial)
+{
+    calls.push_back({QStringLiteral("colour"), title, {}});
+    colourStarts.push_back(initial);
+    if (colours.empty())
+        return std::nullopt;
+    const QRgb c = colours.front();
+    colours.pop_front();
+    return c;
 }
 
 QStringList ScriptedDialogs::notices() const

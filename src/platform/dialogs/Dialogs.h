@@ -3,6 +3,7 @@
 // Message boxes and file/folder dialogs behind one interface, so windows ask through it and tests
 // answer from a script instead of a person.
 
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,9 @@ public:
     virtual QStringList openFiles(QWidget* parent, const FileDialogRequest& req) = 0;
     virtual QString saveFile(QWidget* parent, const FileDialogRequest& req) = 0;
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start) = 0;
+    // A colour (ARGB) starting from initial; empty when cancelled.
+    virtual std::optional<QRgb> chooseColour(QWidget* parent, const QString& title,
+                                             QRgb initial) = 0;
 
     QString openFile(QWidget* parent, const FileDialogRequest& req);
 };
@@ -55,19 +59,22 @@ public:
     QStringList openFiles(QWidget* parent, const FileDialogRequest& req) override;
     QString saveFile(QWidget* parent, const FileDialogRequest& req) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+    std::optional<QRgb> chooseColour(QWidget* parent, const QString& title, QRgb initial) override;
 };
 
 // Answers from a script and records what was asked; for tests.
 class ScriptedDialogs : public Dialogs {
 public:
     struct Call {
-        QString kind; // "question", "notice", "open", "save", "folder"
+        QString kind; // "question", "notice", "open", "save", "folder", "colour"
         QString text; // message, or dialog title
         FileDialogRequest request;
     };
-    std::deque<Answer> answers;    // for question(); No when empty
-    std::deque<QStringList> files; // for openFiles()/saveFile(); cancelled when empty
-    std::deque<QString> folders;   // for chooseFolder(); cancelled when empty
+    std::deque<Answer> answers;     // for question(); No when empty
+    std::deque<QStringList> files;  // for openFiles()/saveFile(); cancelled when empty
+    std::deque<QString> folders;    // for chooseFolder(); cancelled when empty
+    std::deque<QRgb> colours;       // for chooseColour(); cancelled when empty
+    std::vector<QRgb> colourStarts; // the initial colour of each chooseColour()
     std::vector<Call> calls;
 
     Answer question(QWidget* parent, const QString& text) override;
@@ -75,6 +82,7 @@ public:
     QStringList openFiles(QWidget* parent, const FileDialogRequest& req) override;
     QString saveFile(QWidget* parent, const FileDialogRequest& req) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
+    std::optional<QRgb> chooseColour(QWidget* parent, const QString& title, QRgb initial) override;
 
     QStringList notices() const;
 };

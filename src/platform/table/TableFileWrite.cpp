@@ -12,9 +12,33 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
 namespace platform::detail {
 
 namespace {
+
+// For the crash tests: QM_TABLE_CRASH_AT="<point>:<n>" kills this process with SIGKILL the n-th
+// time a save reaches the named point, so a test can stop a save exactly there. Unset, it costs
+// one getenv per point.
+void crashPoint(const char* point)
+{
+    const char* armed = std::getenv("QM_TABLE_CRASH_AT");
+    if (!armed)
+        return;
+    const char* colon = std::strrchr(armed, ':');
+    const size_t nameLength = colon ? size_t(colon - armed) : std::strlen(armed);
+    if (std::strlen(point) != nameLength || std::strncmp(armed, point, nameLength) != 0)
+        return;
+    static std::map<std::string, long> reached;
+    const long times = colon ? std::strtol(colon + 1, nullptr, 10) : 1;
+    if (++reached[point] >= times)
+        std::raise(SIGKILL);
+}
 
 [[noreturn]] void writeError(const QString& path, const QString& why)
 {
@@ -71,6 +95,7 @@ void insertRows(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vector
         insert.step();
         insert.reset();
         std::fill(fetched.begin(), fetched.end(), Value{});
+        crashPoint("whole-row");
     }
 }
 
@@ -166,7 +191,9 @@ std::vector<qint64> writeWholeTable(const QString& path, const std::vector<TFiel
         SqlDb db(out.temporaryPath(), SQLITE_OPEN_READWRITE);
         fillNewFile(db, defs, rows, index, nextId, pictures, userMeta);
         db.close();
+        crashPoint("whole-before-rename");
         out.commit();
+        crashPoint("whole-after-rename");
     } catch (const platform::os::FileError& e) {
         writeError(path, QString::fromUtf8(e.what()));
     }
@@ -274,6 +301,7 @@ std::vector<qint64> TableConnection::writeChanges(const std::vector<const Row*>&
                 insert->step();
                 insert->reset();
                 newIds.push_back(nextRowid++);
+                crashPoint("changes-row");
                 continue;
             }
             QStringList sets;
@@ -309,7 +337,9 @@ std::vector<qint64> TableConnection::writeChanges(const std::vector<const Row*>&
             meta.bindInt(4, reservedEnd_);
         meta.bindInt(5, std::max(nextId, reservedFirst_));
         meta.step();
+        crashPoint("changes-before-commit");
         db_->exec("COMMIT");
+        crashPoint("changes-after-commit");
     } catch (...) {
         sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

@@ -78,10 +78,13 @@ DirTree::DirTree(QWidget* parent) : QTreeView(parent), model_(new DirTreeModel(t
             [this](const QModelIndex& index) { emit afterExpandNode(DirNode(index)); });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { emit afterCollapseNode(DirNode(index)); });
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    emit afterSelectNode(DirNode(current));
+    // A node counts as chosen when it becomes selected: focus alone makes the first row current
+    // without selecting it, and that is no choice.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                const QModelIndexList indexes = selected.indexes();
+                if (!indexes.isEmpty())
+                    emit afterSelectNode(DirNode(indexes.first()));
             });
 }
 

@@ -77,6 +77,7 @@ public:
 signals:
     void afterExpandNode(const platform::ui::DirNode& node);
     void afterCollapseNode(const platform::ui::DirNode& node);
+    // A node became selected (a row merely made current, as focus does, is not chosen).
     void afterSelectNode(const platform::ui::DirNode& node);
 
 private:

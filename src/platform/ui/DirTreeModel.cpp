@@ -1,5 +1,7 @@
 #include "platform/ui/DirTreeModel.h"
 
+#include "platform/ui/Contrast.h"
+
 #include <QApplication>
 #include <QBrush>
 #include <QDateTime>
@@ -250,7 +252,9 @@ QVariant DirTreeModel::data(const QModelIndex& index, int role) const
         if (index.column() != Name || !textColor_)
             return {};
         try {
-            return QBrush(QColor::fromRgba(textColor_(index)));
+            // The kind's colour, deepened where it would fade into the background.
+            const QRgb base = QApplication::palette().color(QPalette::Base).rgba();
+            return QBrush(QColor::fromRgba(readableTint(textColor_(index), base)));
         } catch (const std::exception& e) {
             // Painting cannot show a message; the usual text colour stays and the log says why.
             qCWarning(lcDirTree) << "Node text colour failed:" << e.what();

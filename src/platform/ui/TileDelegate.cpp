@@ -1,5 +1,6 @@
 #include "platform/ui/TileDelegate.h"
 
+#include "platform/ui/Contrast.h"
 #include "platform/ui/TileList.h"
 #include "platform/ui/TileModel.h"
 
@@ -111,6 +112,16 @@ void paintFileGlyph(QPainter& p, const QRect& area, const QString& badge, QColor
                QFontMetrics(f).elidedText(badge, Qt::ElideRight, int(page.width()) - 4));
 }
 
+// The ink moved a little towards the background, as long as it stays readable there.
+QColor softerInk(const QColor& ink, const QColor& background)
+{
+    const qreal a = 0.3;
+    const QColor soft = QColor::fromRgbF(ink.redF() * (1 - a) + background.redF() * a,
+                                         ink.greenF() * (1 - a) + background.greenF() * a,
+                                         ink.blueF() * (1 - a) + background.blueF() * a);
+    return readableInk(background.rgba(), soft.rgba()) == soft.rgba() ? soft : ink;
+}
+
 void paintLoading(QPainter& p, const QRect& area, QColor ink)
 {
     QRect box(0, 0, area.width() * 3 / 5, area.height() * 3 / 5);
@@ -179,7 +190,9 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     p.setRenderHint(QPainter::Antialiasing);
     paintBackground(p, r, tile, option.state, option.palette);
 
-    const QColor ink = QColor::fromRgba(tile.CaptionColor);
+    // The tile keeps the owner's colours; only the text turns dark or light where the
+    // owner's caption colour would not be readable on that background.
+    const QColor ink = QColor::fromRgba(readableInk(tile.BackgroundColor, tile.CaptionColor));
     const QRect picArea = pictureRect(r, option.font);
     if (picArea.height() > 8) {
         const QImage picture = list_->pictureFor(
@@ -203,8 +216,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     if (list_->notesVisible() && !tile.Notes.isEmpty()) {
         const QFont notesFont = smallFont(option.font);
-        QColor notesInk = ink;
-        notesInk.setAlpha(165);
+        const QColor notesInk = softerInk(ink, QColor::fromRgba(tile.BackgroundColor));
         const QRect notesRect(capRect.left(), capRect.bottom() + 1, capRect.width(),
                               QFontMetrics(notesFont).height());
         p.setFont(notesFont);

@@ -244,6 +244,21 @@ TEST_F(HelpWindow, ContentsButtonTogglesTheList)
     EXPECT_EQ(help.ContentBtn->text(), QStringLiteral("Contents"));
 }
 
+TEST_F(HelpWindow, TheContentsListCoversNoneOfTheText)
+{
+    help.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+    QTest::mouseClick(help.ContentBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    const QRect list(help.ListBox1->mapTo(&help, QPoint(0, 0)), help.ListBox1->size());
+    const QRect text(help.Memo1->mapTo(&help, QPoint(0, 0)), help.Memo1->size());
+    EXPECT_FALSE(list.intersects(text)) << "list " << list.x() << "," << list.width() << " text "
+                                        << text.x() << "," << text.width();
+    // Every topic title is in view at once.
+    QListWidget* l = help.ListBox1;
+    EXPECT_TRUE(l->viewport()->rect().contains(l->visualItemRect(l->item(l->count() - 1))));
+}
+
 TEST_F(HelpWindow, ClickOnAListEntryShowsItsTopic)
 {
     help.show();

@@ -1,6 +1,7 @@
 // The 32 style sheets of the Options tab: each parses without a warning, dark styles are dark,
 // light ones light, and each has its own accent.
 
+#include "catalogue/tables/OptionsLists.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,41 +38,6 @@
 #include <set>
 
 namespace {
-
-const char* const kStyles[] = {
-    "Air",
-    "Amakrits",
-    "AquaGraphite",
-    "Blend",
-    "CoralCrystal",
-    "CoralDark",
-    "Dark",
-    "Diamond",
-    "EmeraldCrystal",
-    "EmeraldDark",
-    "Blue",
-    "Modern",
-    "ModernDark",
-    "GoldenGraphite",
-    "iOS",
-    "iOSNative",
-    "Jet",
-    "Light",
-    "Mac",
-    "MacBlue",
-    "Radiant",
-    "RubyGraphite",
-    "Sterling",
-    "Vapor",
-    "Transparent",
-    "SlateGray",
-    "Purple",
-    "Green",
-    "PuertoRico",
-    "WedgewoodLight",
-    "Calypso",
-    "Stellar",
-};
 
 const std::set<QString> kDarkStyles = {
     "Amakrits", "AquaGraphite", "CoralDark",      "Dark",  "EmeraldDark",
@@ -118,10 +84,10 @@ QString stylesDir()
     return qmtest::sourceDir() + QStringLiteral("/resources/styles");
 }
 
-QString styleText(const char* name)
+QString styleText(const QString& name)
 {
     QFile file(stylesDir() + QLatin1Char('/') + name + QStringLiteral(".Style"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
     return QString::fromUtf8(file.readAll());
 }
 
@@ -222,7 +188,7 @@ double lightness(const QColor& c)
     return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
 }
 
-void keepScreenshot(QWidget* window, const char* name)
+void keepScreenshot(QWidget* window, const QString& name)
 {
     const QString dir = qEnvironmentVariable("QM_SCREENSHOT_DIR");
     if (!dir.isEmpty() && QDir().mkpath(dir))
@@ -245,16 +211,16 @@ TEST(Styles, TheWarningCheckCatchesABrokenSheet)
 TEST(Styles, EveryPictureASheetNamesIsShipped)
 {
     static const QRegularExpression url(QStringLiteral("url\\(styles:([^)]+)\\)"));
-    for (const char* name : kStyles) {
+    for (const QString& name : catalogue::styleNames()) {
         auto it = url.globalMatch(styleText(name));
         int pictures = 0;
         while (it.hasNext()) {
             const QString relative = it.next().captured(1);
             EXPECT_FALSE(QImage(stylesDir() + QLatin1Char('/') + relative).isNull())
-                << name << ": " << relative.toStdString();
+                << name.toStdString() << ": " << relative.toStdString();
             ++pictures;
         }
-        EXPECT_EQ(pictures, 4) << name;
+        EXPECT_EQ(pictures, 4) << name.toStdString();
     }
 }
 
@@ -276,8 +242,8 @@ TEST(Styles, EachStyleParsesAndKeepsItsCharacter)
     // The program registers its styles folder under this prefix before it applies a style.
     QDir::setSearchPaths(QStringLiteral("styles"), {stylesDir()});
     std::map<QRgb, QString> accents;
-    for (const char* name : kStyles) {
-        SCOPED_TRACE(name);
+    for (const QString& name : catalogue::styleNames()) {
+        SCOPED_TRACE(name.toStdString());
         const QString text = styleText(name);
         ASSERT_FALSE(text.isEmpty());
 
@@ -291,7 +257,7 @@ TEST(Styles, EachStyleParsesAndKeepsItsCharacter)
 
         const QColor background = sample.colourAt(sample.probe, {12, 12});
         const QColor face = sample.colourAt(sample.button, sample.button->rect().center());
-        if (kDarkStyles.count(QString::fromLatin1(name))) {
+        if (kDarkStyles.count(name)) {
             EXPECT_LT(lightness(background), 0.25) << background.name().toStdString();
             EXPECT_LT(lightness(face), 0.35) << face.name().toStdString();
         } else {
@@ -303,7 +269,7 @@ TEST(Styles, EachStyleParsesAndKeepsItsCharacter)
         const QColor accent =
             sample.colourAt(sample.list->viewport(), {first.right() - 3, first.center().y()});
         EXPECT_NE(accent, background);
-        const auto [it, fresh] = accents.emplace(accent.rgb(), QString::fromLatin1(name));
+        const auto [it, fresh] = accents.emplace(accent.rgb(), name);
         EXPECT_TRUE(fresh) << "same accent as " << it->second.toStdString();
         keepScreenshot(&sample.window, name);
     }

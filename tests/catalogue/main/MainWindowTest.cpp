@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -310,4 +311,68 @@ TEST_F(MainWindowTest, AFileWhereAWorkingFolderShouldBeEndsTheStartWithoutWritin
     EXPECT_FALSE(exists("MediaH.cds"));
     EXPECT_TRUE(QFileInfo(file("Temp")).isFile());
     EXPECT_EQ(dialogs.script.notices().size(), 1);
+}
+
+TEST_F(MainWindowTest, KindSwatchesSelectTheirRowAndTheColourDialogSetsTheKindColour)
+{
+    TVimbrel1& m = start();
+    auto& o = m.Options();
+    m.TabControl1->setCurrentWidget(m.TabItem5);
+    m.show();
+    QApplication::processEvents();
+    const auto swatch = [&](catalogue::FileKind k) { return o.KindSwatches[size_t(k)]; };
+    // Each swatch shows its kind's colour; the tile background has no row to choose.
+    EXPECT_EQ(swatch(catalogue::FileKind::Video)->color(), QRgb(m.state.colours.VIDEOFILE_CLR));
+    EXPECT_EQ(swatch(catalogue::FileKind::Other)->color(), QRgb(m.state.colours.FOLDERTILEBK_CLR));
+    EXPECT_FALSE(swatch(catalogue::FileKind::Other)->isEnabled());
+
+    // Without a row, the colour box offers no dialog and changes nothing.
+    o.ColorBox1->click();
+    EXPECT_TRUE(dialogs.script.calls.empty());
+
+    swatch(catalogue::FileKind::Music)->click();
+    EXPECT_EQ(o.ListBox3->currentRow(), 3);
+    EXPECT_EQ(o.Edit3->text(), "Music File Color");
+    EXPECT_EQ(m.state.colours.PICKCOLOR, m.state.colours.MUSICFILE_CLR);
+    EXPECT_TRUE(swatch(catalogue::FileKind::Music)->isChecked());
+    EXPECT_EQ(o.ColorBox1->color(), QRgb(m.state.colours.MUSICFILE_CLR));
+
+    dialogs.script.colours.push_back(0xFF204060);
+    o.ColorBox1->click();
+    ASSERT_EQ(dialogs.script.colourStarts.size(), 1u);
+    EXPECT_EQ(dialogs.script.colourStarts[0], QRgb(0xFFFF0000)); // the row's colour
+    EXPECT_EQ(m.state.colours.MUSICFILE_CLR, 0xFF204060);
+    EXPECT_EQ(swatch(catalogue::FileKind::Music)->color(), 0xFF204060u);
+
+    // A cancelled dialog keeps the colour.
+    o.ColorBox1->click();
+    EXPECT_EQ(m.state.colours.MUSICFILE_CLR, 0xFF204060);
+    EXPECT_EQ(dialogs.script.colourStarts.size(), 2u);
+
+    // The square and the hue strip store what they show when the mouse is let go.
+    swatch(catalogue::FileKind::Picture)->click();
+    QTest::mouseClick(o.ColorQuad1, Qt::LeftButton, {}, QPoint(1, 1)); // top left: white
+    EXPECT_EQ(m.state.colours.IMAGEFILE_CLR & 0xFFFFFF, 0xFFFFFF);
+    QTest::mouseClick(o.ColorQuad1, Qt::LeftButton, {},
+                      QPoint(o.ColorQuad1->width() - 1, 0)); // top right: full colour
+    const int hueBefore = QColor::fromRgba(QRgb(m.state.colours.IMAGEFILE_CLR)).hsvHue();
+    QTest::mouseClick(o.ColorPicker1, Qt::LeftButton, {},
+                      QPoint(o.ColorPicker1->width() / 2, o.ColorPicker1->height() / 2));
+    const QColor picked = QColor::fromRgba(QRgb(m.state.colours.IMAGEFILE_CLR));
+    EXPECT_NE(picked.hsvHue(), hueBefore);
+    EXPECT_NEAR(picked.hsvHue(), 180, 8); // the middle of the strip: cyan
+    EXPECT_EQ(picked.hsvSaturation(), 255);
+    EXPECT_EQ(o.ColorBox1->color(), QRgb(m.state.colours.IMAGEFILE_CLR));
+    EXPECT_EQ(m.state.colours.MUSICFILE_CLR, 0xFF204060) << "only the selected row changes";
+}
+
+TEST_F(MainWindowTest, TheMainWindowOffersTheKindColourMethods)
+{
+    TVimbrel1& m = start();
+    m.ShowKindColour(2);
+    EXPECT_EQ(m.state.colours.PICKCOLOR, m.state.colours.VIDEOFILE_CLR);
+    EXPECT_EQ(m.Options().Edit3->text(), "Video File Color");
+    m.state.colours.PICKCOLOR = 0xFF010203;
+    m.StoreKindColour(5);
+    EXPECT_EQ(m.state.colours.DATABASEFILE_CLR, 0xFF010203);
 }

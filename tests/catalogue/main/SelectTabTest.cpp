@@ -5,6 +5,9 @@
 #include "presentation/PictEdit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+
+#include <map>
 
 using catalogue::SelectTab;
 
@@ -179,4 +182,185 @@ TEST_F(SelectTabTest, ToggleSwitchesTilesAndTree)
     EXPECT_TRUE(tab().tilesVisible());
     EXPECT_FALSE(tab().NextBtn->isEnabled());
     EXPECT_FALSE(tab().PriorBtn->isEnabled());
+}
+
+TEST_F(SelectTabTest, TilesAndTreeColourEveryListedExtensionByItsKind)
+{
+    TVimbrel1& m = start();
+    // One file per extension of every table, and one of no listed kind.
+    const auto& t = catalogue::fileKindTables();
+    QStringList names{"other.zip"};
+    for (const QStringList* table :
+         {&t.EXT_PICT_ARR, &t.EXT_MULT_ARR, &t.EXT_TEXT_ARR, &t.EXT_DATA_ARR})
+        for (const QString& ext : *table)
+            names << "f." + ext.toLower();
+    for (const QString& n : names)
+        data.write("kinds/" + n, "x");
+    const std::map<QString, qint64> colourOfExt = [&] {
+        std::map<QString, qint64> c;
+        for (const QString& e : t.EXT_PICT_ARR)
+            c[e] = m.state.colours.IMAGEFILE_CLR;
+        for (int i = 0; i < t.EXT_MULT_ARR.size(); ++i)
+            c[t.EXT_MULT_ARR[i]] = i == 0   ? m.state.colours.SOUNDFILE_CLR
+                                   : i <= 2 ? m.state.colours.MUSICFILE_CLR
+                                            : m.state.colours.VIDEOFILE_CLR;
+        for (const QString& e : t.EXT_TEXT_ARR)
+            c[e] = m.state.colours.TEXTFILE_CLR;
+        for (const QString& e : t.EXT_DATA_ARR)
+            c[e] = m.state.colours.DATABASEFILE_CLR;
+        return c;
+    }();
+
+    m.BldTileList1(file("kinds"));
+    ASSERT_TRUE(tab().TreeViewDir1->loadFolder(file("kinds")));
+    for (const QString& n : names) {
+        SCOPED_TRACE(n.toStdString());
+        const QString ext = n.mid(n.indexOf('.') + 1).toUpper();
+        const auto it = colourOfExt.find(ext);
+        platform::ui::Tile tile = tab().TileList1->tile(indexOf(*tab().TileList1, n));
+        tab().TileList1CustomizeTile(tile);
+        const platform::ui::DirNode node = tab().TreeViewDir1->nodeByPath(file("kinds/" + n));
+        ASSERT_TRUE(node.isValid());
+        const QRgb treeColour = tab().TreeViewDir1GetNodeTextColor(node);
+        if (it == colourOfExt.end()) {
+            EXPECT_EQ(tile.BackgroundColor, QRgb(m.state.colours.FOLDERTILEBK_CLR));
+            EXPECT_EQ(treeColour, QRgb(m.state.colours.FOLDERTILE_CLR));
+        } else {
+            EXPECT_EQ(tile.BackgroundColor, QRgb(it->second));
+            EXPECT_EQ(treeColour, QRgb(it->second));
+        }
+        EXPECT_EQ(tile.CaptionColor, QRgb(m.state.colours.FOLDERTILE_CLR));
+    }
+}
+
+TEST_F(SelectTabTest, SelectShowsThePictureAlreadyLoadedWithoutReadingItAgain)
+{
+    TVimbrel1& m = start();
+    m.BldTileList1(file("photos"));
+    click(tab(), "b.jpg");            // green goes into the editor
+    picture("photos/b.jpg", Qt::red); // the file changes on disk afterwards
+    tab().TSelectBtn->click();
+    EXPECT_TRUE(PictEdit1->isVisible());
+    EXPECT_GT(qGreen(PictEdit1->Image1->image().pixel(5, 5)), 240);
+    EXPECT_LT(qRed(PictEdit1->Image1->image().pixel(5, 5)), 20);
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+}
+
+TEST_F(SelectTabTest, SelectShowsACapturedPictureThatHasNoFileYet)
+{
+    TVimbrel1& m = start();
+    // As the camera leaves it: a picture in the editor, a current path with nothing on disk.
+    QImage captured(16, 12, QImage::Format_RGB32);
+    captured.fill(Qt::blue);
+    PictEdit1->Image1->setImage(captured);
+    m.state.current.CURRFILE_PATH = m.state.paths.WKDWNLD_PATH + "Thumb1.jpg";
+    ASSERT_FALSE(QFileInfo::exists(m.state.current.CURRFILE_PATH));
+    m.Select().TSelectBtnClick();
+    EXPECT_TRUE(PictEdit1->isVisible());
+    EXPECT_EQ(PictEdit1->Image1->image().pixel(3, 3), qRgb(0, 0, 255));
+    EXPECT_TRUE(m.state.kinds.IMAGEFILE_FLG);
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+}
+
+TEST_F(SelectTabTest, ALinkToAFolderIsAFolderTileAndABrokenLinkSaysWhyItCannotOpen)
+{
+    TVimbrel1& m = start();
+    ASSERT_TRUE(QFile::link(file("photos/trips"), file("photos/linked")));
+    ASSERT_TRUE(QFile::link(file("nowhere/gone.jpg"), file("photos/broken.jpg")));
+    m.BldTileList1(file("photos"));
+    EXPECT_EQ(captions(*tab().TileList1),
+              QStringList({".", "linked", "Pictures", "trips", "a.MOV", "b.jpg", "broken.jpg",
+                           "notes.txt", "README"}));
+    const auto& linked = tab().TileList1->tile(indexOf(*tab().TileList1, "linked"));
+    EXPECT_EQ(linked.Tag, catalogue::kFolderTile);
+    EXPECT_TRUE(linked.Badge.isEmpty());
+
+    const QString before = m.state.current.CURRFILE_PATH;
+    const int broken = indexOf(*tab().TileList1, "broken.jpg");
+    tab().TileList1->setSelected(broken);
+    emit tab().TileList1->tileClick(broken); // through the handler's guard, as a click is
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    const QString message = dialogs.script.notices().first();
+    EXPECT_TRUE(message.contains(file("photos/broken.jpg"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(file("nowhere/gone.jpg"))) << message.toStdString();
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, before);
+
+    click(tab(), "linked");
+    EXPECT_EQ(captions(*tab().TileList1), QStringList({".", "c.png"}));
+}
+
+TEST_F(SelectTabTest, TreeSelectionOfFoldersAndFiles)
+{
+    TVimbrel1& m = start();
+    m.BldTileList1(file("photos"));
+    click(tab(), "notes.txt");
+    auto& tree = *tab().TreeViewDir1;
+    ASSERT_TRUE(tree.loadFolder(file("photos")));
+
+    // A top-level folder: the folder stays, the status line names the current file.
+    tree.selectNode(tree.nodeByPath(file("photos/trips")));
+    EXPECT_EQ(m.state.paths.SETFOLDER, file("photos"));
+    EXPECT_EQ(m.Status(), file("photos/notes.txt"));
+
+    // A file below the top level: current file and folder, its picture in the editor.
+    const auto c = tree.nodeByPath(file("photos/trips/c.png"));
+    tree.selectNode(c);
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, file("photos/trips/c.png"));
+    EXPECT_EQ(m.state.paths.SETFOLDER, file("photos/trips/c.png"));
+    EXPECT_EQ(qRed(PictEdit1->Image1->image().pixel(1, 1)), 255); // yellow, loaded
+
+    // A file that is gone by the time it is chosen is still the current file; opening it
+    // says what is wrong.
+    const auto readme = tree.nodeByPath(file("photos/README"));
+    const auto txt = tree.nodeByPath(file("photos/notes.txt"));
+    QFile::remove(file("photos/notes.txt"));
+    tree.selectNode(readme);
+    tree.selectNode(txt);
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, file("photos/notes.txt"));
+    EXPECT_EQ(m.Status(), file("photos/notes.txt"));
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+    tab().TSelectBtn->click();
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    EXPECT_TRUE(dialogs.script.notices().first().contains("notes.txt"))
+        << dialogs.script.notices().first().toStdString();
+}
+
+TEST_F(SelectTabTest, ToggleShowsTheTreeAtTheCurrentFolderAndBackTheSameFolder)
+{
+    TVimbrel1& m = start();
+    m.show();
+    QApplication::processEvents();
+    m.BldTileList1(file("photos"));
+    tab().TToggleBtn->click();
+    auto& tree = *tab().TreeViewDir1;
+    tree.setFocus(); // focus makes the first row current: that is no choice of folder
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&tree, &focusIn);
+    QApplication::processEvents();
+    EXPECT_EQ(tree.topLevelNode(0).fullFileName(), file("photos/Pictures"));
+    EXPECT_EQ(m.state.paths.SETFOLDER, file("photos"));
+    EXPECT_EQ(m.Status(), file("photos"));
+
+    tab().TToggleBtn->click();
+    EXPECT_EQ(m.Status(), file("photos"));
+    EXPECT_TRUE(captions(*tab().TileList1).contains("b.jpg"));
+
+    // A folder opened in the tree is the folder the tiles show after toggling back.
+    tab().TToggleBtn->click();
+    tree.expandNode(tree.nodeByPath(file("photos/trips")));
+    EXPECT_EQ(m.state.paths.SETFOLDER, file("photos/trips"));
+    tab().TToggleBtn->click();
+    EXPECT_EQ(captions(*tab().TileList1), QStringList({".", "c.png"}));
+    EXPECT_EQ(QDir::cleanPath(m.Status()), file("photos/trips"));
+    EXPECT_EQ(QDir::cleanPath(m.state.paths.SETFOLDER), file("photos/trips"));
+}
+
+TEST_F(SelectTabTest, TheRootButtonIsHiddenAndDisabled)
+{
+    TVimbrel1& m = start();
+    m.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(tab().ExploreBtn->isEnabled());
+    EXPECT_FALSE(tab().ExploreBtn->isVisible());
+    EXPECT_TRUE(tab().TToggleBtn->isVisible());
 }

@@ -78,6 +78,11 @@ TEST_F(ThumbnailWindowTest, ViewShowsThePictureAndSelectOpensItInTheEditor)
     EXPECT_EQ(DspFile1->TabControl1->currentIndex(), 0);
     EXPECT_EQ(DspFile1->Image1->image().pixel(1, 1), qRgb(255, 0, 0));
     EXPECT_EQ(DspPhotos1->Label1->text(), p);
+    // The View Files window names the file it shows, also after a tab switch and back.
+    EXPECT_EQ(DspFile1->Label1->text(), p);
+    DspFile1->TabControl1->setCurrentIndex(1);
+    DspFile1->TabControl1->setCurrentIndex(0);
+    EXPECT_EQ(DspFile1->Label1->text(), p);
 
     m.state.current.FRMALBUM_FLG = true;
     DspPhotos1->TSelBtn->click();

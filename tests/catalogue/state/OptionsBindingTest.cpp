@@ -1,4 +1,5 @@
 #include "catalogue/state/OptionsBinding.h"
+#include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
 
 #include "support/TestSupport.h"
@@ -173,6 +174,24 @@ TEST(OptionsBinding, EachFieldIsBoundToItsOwnMemberOfTheMatchingType)
         const OptionMember m = it->second->member(v.ref());
         EXPECT_EQ(m, row.member(v)) << "bound to another member: " << pos;
         EXPECT_EQ(fieldTypeFor(m), t.FieldDefs()[pos].DataType) << pos;
+    }
+}
+
+// The colour list's rows say which field stores which kind's colour; the record must read and
+// write that field through the same kind's colour, or a colour chosen in one row would come
+// back in another after a restart.
+TEST(OptionsBinding, EachColourRowsFieldHoldsThatKindsColour)
+{
+    Values v;
+    for (const KindColourRow& row : kindColourRows()) {
+        SCOPED_TRACE(row.text.toStdString());
+        const OptionBinding* found = nullptr;
+        for (const OptionBinding& b : optionBindings())
+            if (b.pos == row.field)
+                found = &b;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->member(v.ref()), OptionMember(&v.state.colours.of(row.kind)));
+        EXPECT_EQ(found->writtenBy, OptionWrite::Save);
     }
 }
 

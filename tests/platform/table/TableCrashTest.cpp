@@ -1,7 +1,8 @@
 // A process killed while it saves leaves the old or the new table, never a damaged one: a child
-// saves batches of rows in a loop and is killed at varying moments; the file must then open
-// with whole batches only and pass SQLite's integrity check. A process killed after giving IDs
-// to rows it never saved leaves those IDs used: no table on that file gives them again.
+// saves batches of rows and is killed at a named point of its third save (the table engine's
+// QM_TABLE_CRASH_AT hook); the file must then open with exactly the batches saved before that
+// point and pass SQLite's integrity check. A process killed after giving IDs to rows it never
+// saved leaves those IDs used: no table on that file gives them again.
 
 #include "TableFixtures.h"
 
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <map>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,10 +41,13 @@ QByteArray noisePng()
     return bytes;
 }
 
-// Runs in the child: never returns.
-[[noreturn]] void saveForever(const QString& path, bool wholeFile, const QByteArray& png,
-                              int readyFd)
+constexpr int kKilledSave = 3;
+
+// Runs in the child: arms the hook, then saves batch after batch; never returns.
+[[noreturn]] void saveUntilKilled(const QString& path, bool wholeFile, const QByteArray& png,
+                                  const std::string& crashAt)
 {
+    ::setenv("QM_TABLE_CRASH_AT", crashAt.c_str(), 1);
     try {
         TClientDataSet t;
         defineAllKinds(t);
@@ -52,64 +57,50 @@ QByteArray noisePng()
             t.SetFileName(path);
             t.Open();
         }
-        for (int batch = 1;; ++batch) {
+        for (int batch = 1; batch <= kKilledSave + 2; ++batch) {
             for (int i = 0; i < kBatch; ++i) {
                 t.Append();
                 t.FieldByName("Count").SetAsInteger(batch);
                 t.FieldByName("Picture").SetAsBytes(png);
                 t.Post();
             }
-            if (batch % 3 == 0) { // some saves also update and delete rows
+            if (batch % 3 == 0) { // some saves also update rows
                 t.First();
                 t.Edit();
                 t.FieldByName("Notes").SetAsString(QString::number(batch));
                 t.Post();
             }
             wholeFile ? t.SaveToFile(path) : t.SaveToFile();
-            if (batch == 1) {
-                const char ready = 'r';
-                (void)!::write(readyFd, &ready, 1);
-                ::close(readyFd);
-            }
         }
     } catch (...) {
         ::_exit(3);
     }
+    ::_exit(4); // never reached the point
 }
 
-struct Outcome {
-    bool interrupted = false; // a journal or a temporary file was left behind
-};
-
-Outcome killDuringSave(const QString& path, bool wholeFile, const QByteArray& png, int delayMs)
+// Whether a journal or a temporary file of an unfinished save was left behind.
+bool leftUnfinished(const QString& path)
 {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
+    const QFileInfo info(path);
+    return QFileInfo::exists(path + "-journal") ||
+           !info.dir()
+                .entryList({"." + info.fileName() + ".*.tmp"}, QDir::Files | QDir::Hidden)
+                .isEmpty();
+}
+
+void killAt(const QString& path, bool wholeFile, const QByteArray& png, const std::string& crashAt)
+{
     const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        saveForever(path, wholeFile, png, fds[1]);
-    }
-    ::close(fds[1]);
-    char ready = 0;
-    EXPECT_EQ(::read(fds[0], &ready, 1), 1) << "the child failed before its first save";
-    ::close(fds[0]);
-    ::usleep(useconds_t(delayMs) * 1000);
-    ::kill(pid, SIGKILL);
+    if (pid == 0)
+        saveUntilKilled(path, wholeFile, png, crashAt);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
-
-    Outcome o;
-    const QFileInfo info(path);
-    o.interrupted = QFileInfo::exists(path + "-journal") ||
-                    !info.dir()
-                         .entryList({"." + info.fileName() + ".*.tmp"}, QDir::Files | QDir::Hidden)
-                         .isEmpty();
-    return o;
+    ASSERT_TRUE(WIFSIGNALED(status))
+        << "the child stopped by itself, status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
 }
 
-void expectWholeBatches(const QString& path, const QByteArray& png)
+void expectWholeBatches(const QString& path, const QByteArray& png, int batches)
 {
     TClientDataSet t;
     defineAllKinds(t);
@@ -120,7 +111,7 @@ void expectWholeBatches(const QString& path, const QByteArray& png)
         ++rowsPerBatch[t.FieldByName("Count").AsInteger()];
         ASSERT_EQ(t.FieldByName("Picture").AsBytes(), png);
     }
-    ASSERT_FALSE(rowsPerBatch.empty());
+    ASSERT_EQ(int(rowsPerBatch.size()), batches);
     int expectedBatch = 1;
     for (const auto& [batch, rows] : rowsPerBatch) {
         EXPECT_EQ(batch, expectedBatch++);
@@ -135,27 +126,39 @@ void expectWholeBatches(const QString& path, const QByteArray& png)
 TEST(TableCrash, AKilledSaveLeavesTheOldOrTheNewTable)
 {
     const QByteArray png = noisePng();
-    ASSERT_GT(png.size(), 50000);
-    for (bool wholeFile : {false, true}) {
-        const char* kind = wholeFile ? "whole-file" : "incremental";
-        int interrupted = 0;
-        for (int delayMs : {0, 2, 5, 9, 14, 20, 30, 45}) {
-            SCOPED_TRACE(
-                QString("%1 save, killed after %2 ms").arg(kind).arg(delayMs).toStdString());
-            qmtest::DataFolder dir;
-            const QString path = dir.file("MediaD.cds");
-            if (!wholeFile) {
-                TClientDataSet empty;
-                defineAllKinds(empty);
-                empty.SetFileName(path);
-                empty.CreateDataSet();
-                empty.Close();
-            }
-            interrupted += killDuringSave(path, wholeFile, png, delayMs).interrupted;
-            expectWholeBatches(path, png);
+    // Rows counted by the hook before the third save's fourth row.
+    const int incrementalRow = kBatch * (kKilledSave - 1) + kBatch / 2;
+    int wholeRow = kBatch / 2;
+    for (int save = 1; save < kKilledSave; ++save)
+        wholeRow += kBatch * save; // a whole-file save writes every row again
+    const std::string third = ":" + std::to_string(kKilledSave);
+    const struct {
+        bool wholeFile;
+        std::string crashAt;
+        int batchesLeft; // whole batches in the file afterwards
+        bool unfinished; // a journal or temporary file is left for the next open
+    } cases[] = {
+        {false, "changes-row:" + std::to_string(incrementalRow), kKilledSave - 1, true},
+        {false, "changes-before-commit" + third, kKilledSave - 1, true},
+        {false, "changes-after-commit" + third, kKilledSave, false},
+        {true, "whole-row:" + std::to_string(wholeRow), kKilledSave - 1, true},
+        {true, "whole-before-rename" + third, kKilledSave - 1, true},
+        {true, "whole-after-rename" + third, kKilledSave, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.crashAt);
+        qmtest::DataFolder dir;
+        const QString path = dir.file("MediaD.cds");
+        if (!c.wholeFile) {
+            TClientDataSet empty;
+            defineAllKinds(empty);
+            empty.SetFileName(path);
+            empty.CreateDataSet();
+            empty.Close();
         }
-        // Saves take most of the child's time, so nearly every kill lands inside one.
-        EXPECT_GT(interrupted, 0) << "no kill interrupted a " << kind << " save";
+        killAt(path, c.wholeFile, png, c.crashAt);
+        EXPECT_EQ(leftUnfinished(path), c.unfinished);
+        expectWholeBatches(path, png, c.batchesLeft);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -266,4 +267,44 @@ TEST(DirTree, DrivesAreRootAndMountedVolumes)
     tree.setFileMask("*.JPG");
     EXPECT_EQ(texts(tree.children(tree.topLevelNode(1))),
               (QStringList{"docs", "Pictures", "x.JPG"}));
+}
+
+TEST(DirTree, FocusAloneChoosesNoNodeButAClickOnTheFocusedRowDoes)
+{
+    DataFolder dir;
+    makeFixture(dir);
+    QWidget window;
+    auto* tree = new DirTree(&window);
+    tree->setGeometry(0, 30, 800, 400);
+    ASSERT_TRUE(tree->loadFolder(dir.path()));
+    window.resize(800, 440);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy selected(tree, &DirTree::afterSelectNode);
+    QFocusEvent focusIn(QEvent::FocusIn,
+                        Qt::TabFocusReason); // the view makes its first row current
+    QApplication::sendEvent(tree, &focusIn);
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->currentIndex().isValid());
+    EXPECT_EQ(selected.size(), 0);
+    EXPECT_FALSE(tree->selectedNode().isValid());
+
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualRect(tree->currentIndex()).center());
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0][0].value<DirNode>().text(), "docs");
+}
+
+TEST(DirTree, ALinkToAFolderIsAFolderNode)
+{
+    DataFolder dir;
+    makeFixture(dir);
+    ASSERT_TRUE(QFile::link(dir.file("Pictures"), dir.file("linked")));
+    DirTree tree;
+    ASSERT_TRUE(tree.loadFolder(dir.path()));
+    const DirNode linked = tree.nodeByPath(dir.file("linked"));
+    ASSERT_TRUE(linked.isValid());
+    EXPECT_TRUE(linked.isFolder());
+    EXPECT_EQ(linked.typeText(), "File folder");
+    EXPECT_TRUE(texts(tree.children(linked)).contains("a.jpg"));
 }

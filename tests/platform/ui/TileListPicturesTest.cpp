@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,73 +122,4 @@ TEST(TileListPictures, ClearingForgetsPicturesStillBeingDecoded)
     list.thumbnailLoader().waitForIdle();
     QApplication::processEvents();
     EXPECT_EQ(ready.size(), 0) << "answers for the old tiles are dropped";
-}
-
-// Renders a typical folder as the Select and thumbnail windows show it and saves the
-// picture for a person to look at: screenshots/tilelist.png under $QM_BINARY_DIR, or under
-// the working folder (build/tests/platform/ui when run by ctest).
-TEST(TileListPictures, Screenshot)
-{
-    DataFolder dir;
-    TileList list;
-    list.setColumns(5);
-    list.setRows(2);
-    list.setNotesVisible(true);
-    const struct {
-        const char* name;
-        const char* badge;
-        int seed; // -1: no picture
-        QRgb background;
-    } entries[] = {
-        {"..", "", -1, 0xFFF0F8FF},
-        {"Holidays", "", -1, 0xFFF0F8FF},
-        {"beach.jpg", ".JPG", 1, 0xFFFFE4C4},
-        {"harbour.jpg", ".JPG", 2, 0xFFFFE4C4},
-        {"forest.png", ".PNG", 3, 0xFFFFE4C4},
-        {"notes.txt", ".TXT", -1, 0xFFFFFACD},
-        {"clip.mov", ".MOV", -1, 0xFFE0FFE0},
-        {"song.mp3", ".MP3", -1, 0xFFE6E6FA},
-        {"sunset.jpg", ".JPG", 4, 0xFFFFE4C4},
-        {"MediaD.cds", ".CDS", -1, 0xFFFFE0E0},
-    };
-    {
-        TileList::UpdateGuard guard(list);
-        for (const auto& e : entries) {
-            Tile t;
-            t.Caption = e.name;
-            t.Badge = e.badge;
-            t.Notes = QStringLiteral("/home/ann/Pictures/") + e.name;
-            t.BackgroundColor = e.background;
-            t.CaptionColor = 0xFF404040;
-            if (e.seed >= 0) {
-                const QImage photo = qmtest::photoLike({1200, e.seed % 2 ? 800 : 1000}, e.seed);
-                t.BitmapPath = dir.write(e.name, qmtest::jpegBytes(photo));
-            }
-            if (QString(e.name) == "Holidays" || QString(e.name) == "..") {
-                QImage folder(96, 80, QImage::Format_ARGB32);
-                folder.fill(Qt::transparent);
-                QPainter p(&folder);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setBrush(QColor(0xF4, 0xB9, 0x42));
-                p.setPen(QColor(0xC8, 0x8A, 0x1E));
-                p.drawRoundedRect(QRectF(2, 14, 92, 62), 6, 6);
-                p.drawRoundedRect(QRectF(2, 6, 40, 16), 4, 4);
-                t.Bitmap = folder;
-            }
-            list.addTile(t);
-        }
-    }
-    list.resize(1000, 460);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    ASSERT_TRUE(settle(list));
-    list.setSelected(3);
-    QApplication::processEvents();
-
-    const QString folder =
-        qEnvironmentVariable("QM_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(folder);
-    const QString path = folder + "/tilelist.png";
-    ASSERT_TRUE(list.grab().save(path));
-    EXPECT_GT(QFileInfo(path).size(), 1000);
 }
