@@ -15,6 +15,7 @@ PACKAGES=(
   imagemagick libvips-tools
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
   libwebp-dev
+  libavdevice-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
 )
 
 missing=()
