@@ -1,5 +1,7 @@
 #include "platform/camera/CaptureSession.h"
 
+#include "platform/camera/V4l2Devices.h"
+
 #include <QFile>
 
 #include <mutex>

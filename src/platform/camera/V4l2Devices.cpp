@@ -49,22 +49,29 @@ bool isCaptureDevice(const v4l2_capability& cap)
     return (caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING);
 }
 
-// Pixel formats the capture path decodes.
-bool decodable(quint32 fourcc)
+// The name the v4l2 input takes for a pixel format we decode, or null.
+const char* inputFormatName(quint32 fourcc)
 {
     switch (fourcc) {
     case V4L2_PIX_FMT_YUYV:
+        return "yuyv422";
     case V4L2_PIX_FMT_UYVY:
+        return "uyvy422";
     case V4L2_PIX_FMT_MJPEG:
     case V4L2_PIX_FMT_JPEG:
+        return "mjpeg";
     case V4L2_PIX_FMT_NV12:
+        return "nv12";
     case V4L2_PIX_FMT_YUV420:
+        return "yuv420p";
     case V4L2_PIX_FMT_RGB24:
+        return "rgb24";
     case V4L2_PIX_FMT_BGR24:
+        return "bgr24";
     case V4L2_PIX_FMT_GREY:
-        return true;
+        return "gray";
     default:
-        return false;
+        return nullptr;
     }
 }
 
@@ -127,23 +134,49 @@ QList<CameraDevice> ListCaptureDevices()
     return devices;
 }
 
+namespace {
+
+// Calls visit(format name, setting) for every setting of every decodable format, in the
+// driver's order.
+template <typename Visit> void forEachSetting(int fd, Visit visit)
+{
+    v4l2_fmtdesc fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    for (fmt.index = 0; ask(fd, VIDIOC_ENUM_FMT, &fmt); ++fmt.index) {
+        const char* name = inputFormatName(fmt.pixelformat);
+        if (!name)
+            continue;
+        for (const auto& [w, h] : sizesOf(fd, fmt.pixelformat)) {
+            for (const double rate : ratesOf(fd, fmt.pixelformat, w, h))
+                visit(name, VideoCaptureSetting{int(w), int(h), rate});
+        }
+    }
+}
+
+} // namespace
+
 QList<VideoCaptureSetting> EnumerateSettings(const QString& devicePath)
 {
     DeviceFd fd(devicePath);
     if (fd.get() < 0)
         return {};
     QList<VideoCaptureSetting> settings;
-    v4l2_fmtdesc fmt{};
-    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (fmt.index = 0; ask(fd.get(), VIDIOC_ENUM_FMT, &fmt); ++fmt.index) {
-        if (!decodable(fmt.pixelformat))
-            continue;
-        for (const auto& [w, h] : sizesOf(fd.get(), fmt.pixelformat)) {
-            for (const double rate : ratesOf(fd.get(), fmt.pixelformat, w, h))
-                settings.append({int(w), int(h), rate});
-        }
-    }
+    forEachSetting(fd.get(),
+                   [&](const char*, const VideoCaptureSetting& s) { settings.append(s); });
     return SortSettings(settings);
+}
+
+QByteArray InputFormatFor(const QString& devicePath, const VideoCaptureSetting& setting)
+{
+    DeviceFd fd(devicePath);
+    if (fd.get() < 0)
+        return {};
+    QByteArray found;
+    forEachSetting(fd.get(), [&](const char* name, const VideoCaptureSetting& s) {
+        if (found.isEmpty() && s == setting)
+            found = name;
+    });
+    return found;
 }
 
 } // namespace platform::camera
