@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Log.h"
 
 #include <exception>
 #include <utility>
@@ -18,11 +19,13 @@ template <class F> bool guarded(QWidget* parent, F&& body) noexcept
         try {
             dialogs().notice(parent, QString::fromUtf8(e.what()));
         } catch (...) {
+            qCCritical(lcDialogs) << "cannot show the error:" << e.what();
         }
     } catch (...) {
         try {
             dialogs().notice(parent, QStringLiteral("Unexpected error."));
         } catch (...) {
+            qCCritical(lcDialogs) << "cannot show an unexpected error";
         }
     }
     return false;

@@ -1,6 +1,7 @@
 #include "platform/ui/DirTreeModel.h"
 
 #include "platform/ui/Contrast.h"
+#include "platform/ui/Log.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -250,9 +251,12 @@ QVariant DirTreeModel::data(const QModelIndex& index, int role) const
             // The kind's colour, deepened where it would fade into the background.
             const QRgb base = QApplication::palette().color(QPalette::Base).rgba();
             return QBrush(QColor::fromRgba(readableTint(textColor_(index), base)));
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "text colour of" << node->path << "failed:" << e.what();
         } catch (...) {
-            return {}; // a failing colour hook leaves the usual text colour
+            qCWarning(lcUi) << "text colour of" << node->path << "failed";
         }
+        return {}; // a failing colour hook leaves the usual text colour
     default:
         return {};
     }

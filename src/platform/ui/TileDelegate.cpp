@@ -1,6 +1,7 @@
 #include "platform/ui/TileDelegate.h"
 
 #include "platform/ui/Contrast.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/TileList.h"
 #include "platform/ui/TileModel.h"
 
@@ -169,7 +170,11 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (list_->customize_) {
         try {
             list_->customize_(tile);
+        } catch (const std::exception& e) {
+            qCWarning(lcUi) << "customizing tile" << index.row() << "failed:" << e.what();
+            tile = list_->model_->shownTile(index.row());
         } catch (...) {
+            qCWarning(lcUi) << "customizing tile" << index.row() << "failed";
             tile = list_->model_->shownTile(index.row());
         }
     }
