@@ -10,21 +10,37 @@ function(qm_add_subfolders)
   endforeach()
 endfunction()
 
-# qm_add_test(NAME name SOURCES ... LIBS ... [GUI] [KEYRING])
+# qm_test_code(target...): test code is compiled without optimization (optimizing GoogleTest's
+# expanded macros is half of a test file's compile time; the code under test keeps its build
+# type) and without moc, which no test class needs unless the test asks for it (MOC).
+function(qm_test_code)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -O0)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endforeach()
+endfunction()
+
+# qm_add_test(NAME name SOURCES ... LIBS ... [GUI] [KEYRING] [MOC])
 # A GoogleTest executable registered test by test with CTest. GUI tests get a main that
 # creates a QApplication; the others a QCoreApplication and link no widgets. KEYRING tests run
 # each in a D-Bus session of their own with a fresh, unlocked gnome-keyring
-# (tests/support/with-keyring.sh).
+# (tests/support/with-keyring.sh). MOC: the test declares a Q_OBJECT class.
 function(qm_add_test)
-  cmake_parse_arguments(T "GUI;KEYRING" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;KEYRING;MOC" "NAME" "SOURCES;LIBS" ${ARGN})
   if(T_GUI AND NOT QM_WIDGETS)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  qm_test_code(${T_NAME})
+  if(T_MOC)
+    set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON)
+  endif()
   if(T_GUI)
     target_link_libraries(${T_NAME} PRIVATE qm_test_main_gui)
+    qm_use_pch(guitest ${T_NAME})
   else()
     target_link_libraries(${T_NAME} PRIVATE qm_test_main_core)
+    qm_use_pch(test ${T_NAME})
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock qm_test_support)
   if(T_KEYRING)

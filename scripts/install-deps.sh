@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git ccache clang-format
+  build-essential cmake ninja-build pkg-config git ccache clang-format lld
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 qt6-svg-dev
   libgl-dev libglx-mesa0 libgl1-mesa-dri
   libsqlite3-dev sqlite3
@@ -15,6 +15,7 @@ PACKAGES=(
   imagemagick libvips-tools
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
   libwebp-dev
+  libavdevice-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
 )
 
 missing=()

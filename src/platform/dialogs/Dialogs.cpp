@@ -11,7 +11,6 @@ namespace platform::ui {
 
 namespace {
 Dialogs* g_installed = nullptr;
-Q_LOGGING_CATEGORY(lcDialogs, "qm.platform.dialogs")
 } // namespace
 
 void showFailure(QWidget* parent, const QString& message) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Log.h"
 
 #include <exception>
 #include <utility>

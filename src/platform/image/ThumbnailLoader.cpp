@@ -1,5 +1,7 @@
 #include "platform/image/ThumbnailLoader.h"
 
+#include "platform/image/Log.h"
+
 #include <QThread>
 
 #if defined(__GLIBC__)
@@ -101,6 +103,7 @@ void ThumbnailLoader::deliver(quint64 generation, const QString& path, QSize box
         return;
     pending_.remove(key(path, box));
     if (!result.ok()) {
+        qCDebug(lcImage) << "no thumbnail of" << path << ":" << result.error;
         emit thumbnailFailed(path, box, result.error);
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/os/AtomicFile.h"
 
+#include "platform/os/Log.h"
 #include "platform/os/RandomSource.h"
 
 #include <QDir>
@@ -75,10 +76,13 @@ void syncFolder(const QString& folder)
 {
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd); // best effort: the rename itself is already atomic
-        ::close(fd);
+    if (fd < 0) {
+        qCWarning(lcOs) << "cannot open folder" << folder << "to sync it:" << systemReason(errno);
+        return;
     }
+    if (::fsync(fd) != 0) // best effort: the rename itself is already atomic
+        qCWarning(lcOs) << "cannot sync folder" << folder << ":" << systemReason(errno);
+    ::close(fd);
 }
 
 } // namespace
@@ -121,7 +125,9 @@ void AtomicFile::open()
                 fileErrorText("Cannot create", destination_, systemReason(errno)).toStdString());
 
         // Exactly the mode asked for, or the owner's only until the commit, whatever the umask.
-        ::fchmod(fd, mode_ ? *mode_ : 0600);
+        if (::fchmod(fd, mode_ ? *mode_ : 0600) != 0)
+            qCWarning(lcOs) << "cannot set the permissions of" << path << ":"
+                            << systemReason(errno);
         tempPath_ = path;
         if (!temp_.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
@@ -169,8 +175,10 @@ void AtomicFile::discard()
 {
     if (temp_.isOpen())
         temp_.close();
-    if (!committed_ && !tempPath_.isEmpty())
-        ::unlink(QFile::encodeName(tempPath_).constData());
+    if (!committed_ && !tempPath_.isEmpty() &&
+        ::unlink(QFile::encodeName(tempPath_).constData()) != 0 && errno != ENOENT)
+        qCWarning(lcOs) << "cannot remove temporary file" << tempPath_ << ":"
+                        << systemReason(errno);
     tempPath_.clear();
 }
 

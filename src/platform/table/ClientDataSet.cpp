@@ -1,6 +1,7 @@
 // Table objects: definitions, file binding, open/close/load/save. The cursor, editing, order,
 // filter and Locate are in TableEditing.cpp; field values in TField.cpp.
 
+#include "platform/table/Log.h"
 #include "platform/table/TableImpl.h"
 
 #include <QDir>
@@ -147,7 +148,7 @@ void TClientDataSet::Impl::saveBound()
     try {
         conn = connectTableFile(fileName, defs);
     } catch (const TableError& e) {
-        qWarning() << "table file written but not kept open:" << e.what();
+        qCWarning(lcTable) << "table file written but not kept open:" << e.what();
     }
 }
 
@@ -198,7 +199,7 @@ TClientDataSet::~TClientDataSet()
     try {
         Close();
     } catch (const std::exception& e) {
-        qWarning() << "closing a table failed:" << e.what();
+        qCWarning(lcTable) << "closing a table failed:" << e.what();
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/table/Sqlite.h"
 
-#include <QtDebug>
+#include "platform/table/Log.h"
 
 #include <sqlite3.h>
 
@@ -23,7 +23,7 @@ SqlDb::SqlDb(const QString& path, int flags) : path_(path)
 SqlDb::~SqlDb()
 {
     if (db_ && sqlite3_close_v2(db_) != SQLITE_OK)
-        qWarning() << "closing table file" << path_ << "failed:" << sqlite3_errmsg(db_);
+        qCWarning(lcTable) << "closing table file" << path_ << "failed:" << sqlite3_errmsg(db_);
 }
 
 void SqlDb::close()

@@ -4,6 +4,7 @@
 // three expected tables with their exact layout are accepted, so a file with triggers, views,
 // indexes or other columns raises before any row is read.
 
+#include "platform/table/Log.h"
 #include "platform/table/TableFile.h"
 #include "platform/table/TableFiles.h"
 #include "platform/table/TableFormat.h"
@@ -434,7 +435,9 @@ qint64 nextIdInFile(const QString& path)
         harden(db);
         SqlStmt s(db, QStringLiteral("SELECT value FROM meta WHERE key = 'next_id'"));
         return s.step() && s.columnType(0) == SQLITE_INTEGER ? s.columnInt(0) : 0;
-    } catch (const TableError&) {
+    } catch (const TableError& e) {
+        qCWarning(lcTable) << "reading the next ID of" << path
+                           << "failed; starting from 0:" << e.what();
         return 0;
     }
 }

@@ -2,6 +2,7 @@
 // the target (a crash leaves the old or the new file); changes to a bound file go through the
 // kept connection in one rollback-journal transaction.
 
+#include "platform/table/Log.h"
 #include "platform/table/TableFile.h"
 
 #include "platform/os/AtomicFile.h"
@@ -341,7 +342,9 @@ std::vector<qint64> TableConnection::writeChanges(const std::vector<const Row*>&
         db_->exec("COMMIT");
         crashPoint("changes-after-commit");
     } catch (...) {
-        sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+            qCWarning(lcTable) << "rolling back a failed save failed:"
+                               << sqlite3_errmsg(db_->handle());
         throw;
     }
     reservedFirst_ = reservedEnd_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/ui/DirTreeModel.h"
 
 #include "platform/ui/Contrast.h"
+#include "platform/ui/Log.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -13,10 +14,6 @@
 #include <QStyle>
 
 namespace platform::ui {
-
-namespace {
-Q_LOGGING_CATEGORY(lcDirTree, "qm.platform.ui.dirtree")
-} // namespace
 
 const QString DirTreeModel::kFolderType = QStringLiteral("File folder");
 
@@ -96,7 +93,7 @@ void DirTreeModel::reload()
     if (!loadedDrives_.isEmpty())
         loadDrives(loadedDrives_);
     else if (!loadedFolder_.isEmpty() && !loadFolder(loadedFolder_))
-        qCWarning(lcDirTree) << "Folder no longer listable:" << loadedFolder_;
+        qCWarning(lcUi) << "Folder no longer listable:" << loadedFolder_;
 }
 
 void DirTreeModel::list(Node& node)
@@ -257,12 +254,13 @@ QVariant DirTreeModel::data(const QModelIndex& index, int role) const
             return QBrush(QColor::fromRgba(readableTint(textColor_(index), base)));
         } catch (const std::exception& e) {
             // Painting cannot show a message; the usual text colour stays and the log says why.
-            qCWarning(lcDirTree) << "Node text colour failed:" << e.what();
+            qCWarning(lcUi) << "Node text colour failed:" << e.what();
             return {};
         } catch (...) {
-            qCWarning(lcDirTree) << "Node text colour failed.";
+            qCWarning(lcUi) << "Node text colour failed.";
             return {};
         }
+        return {}; // a failing colour hook leaves the usual text colour
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/TileDelegate.h"
 
 #include "platform/ui/Contrast.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/TileList.h"
 #include "platform/ui/TileModel.h"
 
@@ -11,8 +12,6 @@
 namespace platform::ui {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTiles, "qm.platform.ui.tiles")
 
 constexpr int kMargin = 6;
 constexpr qreal kRadius = 6;
@@ -174,10 +173,10 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             list_->customize_(tile);
         } catch (const std::exception& e) {
             // Painting cannot show a message; the tile keeps its own look and the log says why.
-            qCWarning(lcTiles) << "Tile customising failed:" << e.what();
+            qCWarning(lcUi) << "Tile customising failed:" << e.what();
             tile = list_->model_->shownTile(index.row());
         } catch (...) {
-            qCWarning(lcTiles) << "Tile customising failed.";
+            qCWarning(lcUi) << "Tile customising failed.";
             tile = list_->model_->shownTile(index.row());
         }
     }

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>

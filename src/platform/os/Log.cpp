@@ -1,0 +1,7 @@
+#include "platform/os/Log.h"
+
+namespace platform::os {
+
+Q_LOGGING_CATEGORY(lcOs, "quillmere.os")
+
+} // namespace platform::os

@@ -1,0 +1,7 @@
+#include "platform/ui/Log.h"
+
+namespace platform::ui {
+
+Q_LOGGING_CATEGORY(lcUi, "quillmere.ui")
+
+} // namespace platform::ui
