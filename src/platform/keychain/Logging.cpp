@@ -1,3 +1,3 @@
 #include "platform/keychain/Logging.h"
 
-Q_LOGGING_CATEGORY(lcKeychain, "qm.keychain")
+Q_LOGGING_CATEGORY(lcKeychain, "quillmere.keychain")
