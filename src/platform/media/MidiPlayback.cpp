@@ -1,5 +1,7 @@
 #include "platform/media/MidiPlayback.h"
 
+#include "platform/media/MidiLength.h"
+
 #include <QFile>
 
 #include <SDL.h>
@@ -63,7 +65,7 @@ MidiPlayback::MidiPlayback(const QString& path, double volume, bool paused)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         throw std::runtime_error("Cannot play \"" + name + "\": " + error);
     }
-    duration_ = std::max(0.0, Mix_MusicDuration(music_));
+    duration_ = midiSeconds(data_);
     setVolume(volume);
     clock_.Reset();
     if (!paused)

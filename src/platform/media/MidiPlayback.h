@@ -12,7 +12,7 @@ namespace platform::media {
 
 // .mid and .rmi through SDL2_mixer's FluidSynth with the General MIDI sound font. The mixer
 // can neither change the tempo of MIDI music nor seek it, so filters and seeks are ignored
-// and the position is the time played.
+// and the position is the time played, up to the length the file's events give.
 class MidiPlayback : public Playback {
 public:
     MidiPlayback(const QString& path, double volume, bool paused);
