@@ -48,7 +48,13 @@ FfmpegPlayback::FfmpegPlayback(const QString& path, const QStringList& options,
     decoded_ = av_frame_alloc();
     filtered_ = av_frame_alloc();
     paused_ = true;
-    restart(0);
+    try {
+        restart(0);
+    } catch (...) {
+        av_frame_free(&decoded_);
+        av_frame_free(&filtered_);
+        throw;
+    }
     setPausedLocked(settings.paused);
     demuxThread_ = std::thread([this] { demuxLoop(); });
     presentThread_ = std::thread([this] { presentLoop(); });

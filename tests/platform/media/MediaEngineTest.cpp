@@ -280,6 +280,26 @@ TEST_F(MediaEngineTest, BadFilesFailWithAClearMessageAndTheEngineStaysUsable)
     EXPECT_TRUE(playToEnd(e));
 }
 
+TEST_F(MediaEngineTest, AFilterTextFfmpegRefusesFailsTheOpenClearly)
+{
+    MediaEngine e;
+    e.SetVideoFilters("nosuchfilter=2");
+    try {
+        e.OpenMovie(m->silent, false, true);
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString(error.what()).contains("nosuchfilter")) << error.what();
+    }
+    EXPECT_EQ(e.Duration(), 0.0);
+    e.SetVideoFilters("setpts=1.0*PTS");
+    e.OpenMovie(m->silent, false, true);
+    // Refused while playing, the file ends instead of playing on at a wrong speed.
+    QSignalSpy ended(&e, &MediaEngine::ended);
+    e.SetVideoFilters("nosuchfilter=2");
+    EXPECT_TRUE(ended.wait(5000));
+    EXPECT_FALSE(e.IsPlaying());
+}
+
 TEST_F(MediaEngineTest, OptionsServeOneOpenAndAreEmptiedByIt)
 {
     MediaEngine e;
