@@ -54,14 +54,6 @@ int slideIntervalMs(int seconds, bool firstSlide)
     return std::clamp(seconds, 0, kMostSlideSeconds) * 1000 + (firstSlide ? 4000 : 3000);
 }
 
-QSize storedSlideSize(QSize picture)
-{
-    if (picture.width() <= kStoredSlideWidth)
-        return picture;
-    const double ratio = picture.width() / double(kStoredSlideWidth);
-    return {roundHalfEven(picture.width() / ratio), roundHalfEven(picture.height() / ratio)};
-}
-
 RunnerBounds runnerBounds(int step)
 {
     switch (step) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small rules of building and running a slide show that need no window: slide times, the
-// stored picture's size, the runner's window bounds and frames, stored colours.
+// runner's window bounds and frames, stored colours. (A slide's stored picture is
+// platform::image's StoredPicture.)
 
 #include <QRect>
 #include <QRectF>
@@ -31,10 +32,6 @@ int slideSeconds(const QString& tranTime);
 inline constexpr int kMostSlideSeconds = 86400;
 // The step's length: the slide's seconds plus 3 s for its transition (4 s for the first slide).
 int slideIntervalMs(int seconds, bool firstSlide);
-
-// Pictures are stored at most this wide, the aspect kept.
-inline constexpr int kStoredSlideWidth = 1024;
-QSize storedSlideSize(QSize picture);
 
 // Window size steps: 0 = 25 %, 1 = 50 %, 2 = 75 %, 3 = 100 % of a 1600 x 900 screen.
 enum class ScreenStep { Quarter = 0, Half = 1, ThreeQuarters = 2, Full = 3 };

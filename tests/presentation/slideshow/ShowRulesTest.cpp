@@ -53,16 +53,6 @@ TEST(ShowRules, SlideSecondsAndStepLengths)
     EXPECT_EQ(slideIntervalMs(slideSeconds("x"), false), 3000);
 }
 
-TEST(ShowRules, StoredPicturesAreAtMost1024Wide)
-{
-    const std::pair<QSize, QSize> cases[] = {
-        {{3000, 2000}, {1024, 683}}, {{1024, 700}, {1024, 700}},   {{800, 3000}, {800, 3000}},
-        {{2048, 1}, {1024, 0}},      {{1025, 1025}, {1024, 1024}}, {{4096, 2050}, {1024, 512}},
-    };
-    for (auto [in, out] : cases)
-        EXPECT_EQ(storedSlideSize(in), out) << in.width() << "x" << in.height();
-}
-
 TEST(ShowRules, RunnerBoundsBySizeStep)
 {
     struct Case {
