@@ -103,8 +103,9 @@ void blurTransition(const QImage& in, QImage& out, const KernelValues& v, const 
     const double radius = transition::hump(t) * std::max(in.width(), in.height()) / 50.0;
     QImage faded = radius > 0 ? scratch(in) : QImage();
     QImage& first = radius > 0 ? faded : out;
-    transition::eachPixel(first, rows, [&](int x, int y) {
-        return transition::mix(inLine(in, y)[x], inLine(target, y)[x], w);
+    const int n = in.width();
+    transition::eachRow(in, target, first, rows, [&](int, const QRgb* a, const QRgb* b, QRgb* d) {
+        transition::blendRow(a, b, d, n, w);
     });
     if (radius > 0)
         blurInto(faded, out, radius, rows);

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <numbers>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace presentation::filters {
 
 using namespace transition;
@@ -50,13 +54,45 @@ QRgb saturate(QRgb p, int factor)
 
 } // namespace
 
+namespace transition {
+
+void blendRow(const QRgb* a, const QRgb* b, QRgb* d, int n, int w)
+{
+    if (w <= 0 || w >= 256) {
+        std::copy(w <= 0 ? a : b, (w <= 0 ? a : b) + n, d);
+        return;
+    }
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time in 16-bit lanes: the same sums as mix().
+    const __m128i wa = _mm_set1_epi16(short(256 - w)), wb = _mm_set1_epi16(short(w));
+    const __m128i half = _mm_set1_epi16(128), zero = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        auto lanes = [&](__m128i la, __m128i lb) {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(la, wa), _mm_mullo_epi16(lb, wb)),
+                              half),
+                8);
+        };
+        const __m128i lo = lanes(_mm_unpacklo_epi8(pa, zero), _mm_unpacklo_epi8(pb, zero));
+        const __m128i hi = lanes(_mm_unpackhi_epi8(pa, zero), _mm_unpackhi_epi8(pb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; ++x)
+        d[x] = mix(a[x], b[x], w);
+}
+
+} // namespace transition
+
 // A cross fade.
 void fadeTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows)
 {
-    const QImage& target = v.target();
-    const int w = weight(fraction(v));
-    eachPixel(out, rows,
-              [&](int x, int y) { return mix(inLine(in, y)[x], inLine(target, y)[x], w); });
+    const int w = weight(fraction(v)), n = in.width();
+    eachRow(in, v.target(), out, rows,
+            [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, n, w); });
 }
 
 // Single pixels of the target appear in a fixed random order.
@@ -124,11 +160,11 @@ void waterTransition(const QImage& in, QImage& out, const KernelValues& v, const
 // The target slides in from the left and pushes the input out to the right.
 void slideTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows)
 {
-    const QImage& target = v.target();
     const int w = in.width();
     const int shift = int(std::lround(fraction(v) * w));
-    eachPixel(out, rows, [&](int x, int y) {
-        return x < shift ? inLine(target, y)[x + w - shift] : inLine(in, y)[x - shift];
+    eachRow(in, v.target(), out, rows, [&](int, const QRgb* a, const QRgb* b, QRgb* d) {
+        std::copy(b + w - shift, b + w, d);
+        std::copy(a, a + w - shift, d + shift);
     });
 }
 
@@ -136,34 +172,37 @@ void slideTransition(const QImage& in, QImage& out, const KernelValues& v, const
 void dropTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows)
 {
     const QImage& target = v.target();
-    const int h = in.height();
+    const int h = in.height(), w = in.width();
     const int shift = int(std::lround(fraction(v) * h));
-    eachPixel(out, rows, [&](int x, int y) {
-        return y < shift ? inLine(target, y + h - shift)[x] : inLine(in, y)[x];
+    eachRow(in, target, out, rows, [&](int y, const QRgb*, const QRgb*, QRgb* d) {
+        const QRgb* from = y < shift ? inLine(target, y + h - shift) : inLine(in, y);
+        std::copy(from, from + w, d);
     });
 }
 
 // The input fades to white and the target out of it.
 void brightTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows)
 {
-    const QImage& target = v.target();
     const double t = fraction(v);
     const bool first = t < 0.5;
-    const int w = weight(first ? 2 * t : 2 - 2 * t);
-    eachPixel(out, rows, [&](int x, int y) {
-        return brighten(first ? inLine(in, y)[x] : inLine(target, y)[x], w);
+    const int w = weight(first ? 2 * t : 2 - 2 * t), n = in.width();
+    eachRow(in, v.target(), out, rows, [&](int, const QRgb* a, const QRgb* b, QRgb* d) {
+        const QRgb* from = first ? a : b;
+        for (int x = 0; x < n; ++x)
+            d[x] = brighten(from[x], w);
     });
 }
 
 // A cross fade whose colours grow up to three times as strong half way.
 void saturateTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows)
 {
-    const QImage& target = v.target();
     const double t = fraction(v);
-    const int w = weight(t), factor = 256 + weight(2 * hump(t));
-    eachPixel(out, rows, [&](int x, int y) {
-        const QRgb p = mix(inLine(in, y)[x], inLine(target, y)[x], w);
-        return factor == 256 ? p : saturate(p, factor);
+    const int w = weight(t), factor = 256 + weight(2 * hump(t)), n = in.width();
+    eachRow(in, v.target(), out, rows, [&](int, const QRgb* a, const QRgb* b, QRgb* d) {
+        blendRow(a, b, d, n, w);
+        if (factor != 256)
+            for (int x = 0; x < n; ++x)
+                d[x] = saturate(d[x], factor);
     });
 }
 
@@ -175,10 +214,14 @@ void pixelateTransition(const QImage& in, QImage& out, const KernelValues& v, co
     const double t = fraction(v);
     const int most = std::max(2, std::max(in.width(), in.height()) / 20);
     const int block = 1 + int(std::lround(hump(t) * (most - 1)));
-    const int w = weight(t);
-    eachPixel(out, rows, [&](int x, int y) {
-        const int bx = x - x % block, by = y - y % block;
-        return mix(inLine(in, by)[bx], inLine(target, by)[bx], w);
+    const int w = weight(t), n = in.width();
+    eachRow(in, target, out, rows, [&](int y, const QRgb*, const QRgb*, QRgb* d) {
+        const int by = y - y % block;
+        const QRgb *a = inLine(in, by), *b = inLine(target, by);
+        for (int x = 0; x < n; x += block) {
+            const QRgb p = mix(a[x], b[x], w);
+            std::fill(d + x, d + std::min(x + block, n), p);
+        }
     });
 }
 

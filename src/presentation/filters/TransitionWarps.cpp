@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 namespace presentation::filters {
 
@@ -25,21 +27,102 @@ struct Centre {
     }
 };
 
+// Smooth bends are worked out on a grid of points this far apart and followed in straight
+// lines between them: far fewer sines and roots, and no visible difference.
+constexpr int kGrid = 8;
+
+int64_t toFixed(double v)
+{
+    // Far outside the picture is as good as its edge.
+    return int64_t(std::clamp(v, -1e9, 1e9) * 65536);
+}
+
+inline Spot fixedSpot(int w, int h, int64_t sx, int64_t sy)
+{
+    sx = std::clamp<int64_t>(sx, 0, int64_t(w - 1) << 16);
+    sy = std::clamp<int64_t>(sy, 0, int64_t(h - 1) << 16);
+    const int x0 = int(sx >> 16), y0 = int(sy >> 16);
+    return {x0,
+            std::min(x0 + 1, w - 1),
+            y0,
+            std::min(y0 + 1, h - 1),
+            int(sx >> 8 & 0xff),
+            int(sy >> 8 & 0xff)};
+}
+
+// The grid's columns or rows over length pixels: 0, kGrid, ... and the last pixel.
+std::vector<int> gridLines(int length)
+{
+    std::vector<int> lines;
+    for (int i = 0; i < length - 1; i += kGrid)
+        lines.push_back(i);
+    lines.push_back(length - 1);
+    if (lines.size() == 1)
+        lines.push_back(0);
+    return lines;
+}
+
 // out = mix(in, target) sampled where move(strength, sx, sy) sends each pixel; strength is the
-// hump of the progress, and no strength moves nothing.
+// hump of the progress, and no strength moves nothing. Coarse: move is followed exactly only
+// at the grid's points (it must be smooth); otherwise at every pixel.
 template <typename Move>
 void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows,
-                 const Move& move)
+                 const Move& move, bool coarse = true)
 {
-    const QImage& target = v.target();
     const double t = fraction(v), strength = hump(t);
-    const int w = weight(t);
-    eachPixel(out, rows, [&](int x, int y) {
-        if (strength == 0)
-            return mix(inLine(in, y)[x], inLine(target, y)[x], w);
-        double sx = x, sy = y;
-        move(strength, sx, sy);
-        return mix(sampleAt(in, sx, sy), sampleAt(target, sx, sy), w);
+    const int w = weight(t), n = in.width(), h = in.height();
+    const Rows a(in), b(v.target());
+    uchar* bits = out.bits();
+    const qsizetype bpl = out.bytesPerLine();
+    const std::vector<int> columns = gridLines(n);
+    const int cells = int(columns.size()) - 1;
+    rows.run(h, [&](int y0, int y1) {
+        std::vector<QPointF> top(columns.size()), bottom(columns.size());
+        int cachedRow = -1;
+        auto moved = [&](int x, int y) {
+            double sx = x, sy = y;
+            move(strength, sx, sy);
+            return QPointF(sx, sy);
+        };
+        for (int y = y0; y < y1; ++y) {
+            QRgb* d = reinterpret_cast<QRgb*>(bits + y * bpl);
+            if (strength == 0) {
+                blendRow(a.line(y), b.line(y), d, n, w);
+                continue;
+            }
+            auto put = [&](int x, QPointF p) {
+                const Spot spot = spotAt(n, h, p.x(), p.y());
+                d[x] = mix(sample(a, spot), sample(b, spot), w);
+            };
+            if (!coarse) {
+                for (int x = 0; x < n; ++x)
+                    put(x, moved(x, y));
+                continue;
+            }
+            const int gy0 = std::min(y / kGrid * kGrid, h - 1), gy1 = std::min(gy0 + kGrid, h - 1);
+            if (gy0 != cachedRow) {
+                for (size_t i = 0; i < columns.size(); ++i) {
+                    top[i] = moved(columns[i], gy0);
+                    bottom[i] = moved(columns[i], gy1);
+                }
+                cachedRow = gy0;
+            }
+            const double fy = gy1 > gy0 ? double(y - gy0) / (gy1 - gy0) : 0;
+            for (int i = 0; i < cells; ++i) {
+                const QPointF left = top[i] + (bottom[i] - top[i]) * fy;
+                const QPointF right = top[i + 1] + (bottom[i + 1] - top[i + 1]) * fy;
+                const int x0 = columns[i], x1 = columns[i + 1];
+                const int end = std::min(n, std::max(i + 1 == cells ? x1 + 1 : x1, x0 + 1));
+                // Along the cell in 16.16 fixed point.
+                int64_t sx = toFixed(left.x()), sy = toFixed(left.y());
+                const int64_t dx = x1 > x0 ? (toFixed(right.x()) - sx) / (x1 - x0) : 0;
+                const int64_t dy = x1 > x0 ? (toFixed(right.y()) - sy) / (x1 - x0) : 0;
+                for (int x = x0; x < end; ++x, sx += dx, sy += dy) {
+                    const Spot spot = fixedSpot(n, h, sx, sy);
+                    d[x] = mix(sample(a, spot), sample(b, spot), w);
+                }
+            }
+        }
     });
 }
 
@@ -106,7 +189,7 @@ void swirlTransition(const QImage& in, QImage& out, const KernelValues& v, const
     });
 }
 
-// A whirl in rings that turn alternately one way and the other.
+// A whirl in rings that turn alternately one way and the other, within half the shorter side.
 void bandedSwirlTransition(const QImage& in, QImage& out, const KernelValues& v,
                            const RowRunner& rows)
 {
@@ -114,7 +197,9 @@ void bandedSwirlTransition(const QImage& in, QImage& out, const KernelValues& v,
     const double ring = std::max(4.0, c.reach / 5);
     bendAndFade(in, out, v, rows, [&](double s, double& sx, double& sy) {
         const double r = std::hypot(sx - c.cx, sy - c.cy);
-        turn(c, s * std::sin(kTwoPi * r / ring) * std::numbers::pi / 4, sx, sy);
+        if (r < c.reach)
+            turn(c, s * (1 - r / c.reach) * std::sin(kTwoPi * r / ring) * std::numbers::pi / 2, sx,
+                 sy);
     });
 }
 
@@ -146,9 +231,12 @@ void waveTransition(const QImage& in, QImage& out, const KernelValues& v, const 
 void wiggleTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows)
 {
     const double sway = in.width() / 20.0;
-    bendAndFade(in, out, v, rows, [&](double s, double& sx, double& sy) {
-        sx += s * sway * (2 * noiseAt(3, uint32_t(int(sy))) - 1);
-    });
+    bendAndFade(
+        in, out, v, rows,
+        [&](double s, double& sx, double& sy) {
+            sx += s * sway * (2 * noiseAt(3, uint32_t(int(sy))) - 1);
+        },
+        /*coarse=*/false);
 }
 
 // The pictures swell up to four times their size about the middle and shrink back.
