@@ -15,7 +15,8 @@ PACKAGES=(
   imagemagick libvips-tools
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
   libwebp-dev
-  libavdevice-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
+  libavdevice-dev libsdl2-dev libsdl2-mixer-dev fluid-soundfont-gm ffmpeg
 )
 
 missing=()

@@ -92,7 +92,11 @@ TEST(CipherSettings, KeyLengthDecidesTheCheckAndTheRounds)
     // The same text as an AES-128 key would give another cipher text for the same IV.
     TAESEncryption other;
     other.setKey(QStringLiteral("0123456789abcdef"));
-    EXPECT_THROW(decryptBytes(other, encrypted), ECipherError);
+    // Its padding check passes by chance about once in 256 tries; the text never comes back.
+    try {
+        EXPECT_NE(decryptBytes(other, encrypted), plain);
+    } catch (const ECipherError&) {
+    }
     cipher.setKeyLength(TAESKeyLength::kl192);
     EXPECT_EQ(cipher.keyLengthBits(), 192);
 }

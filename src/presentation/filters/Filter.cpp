@@ -37,15 +37,30 @@ void checkPicture(const QString& filter, const QImage& picture, const char* role
                 .arg(platform::image::kAllocationLimitMB));
 }
 
-QImage draw(const TFilterClass& c, const QImage& input, const std::vector<QVariant>& values,
-            int threads)
+QImage inFormat(const QImage& picture)
+{
+    return picture.format() == kFormat ? picture : picture.convertToFormat(kFormat);
+}
+
+// A transition's target is drawn at its input's size, stretched if the sizes differ.
+QImage targetFor(const QImage& target, QSize size)
+{
+    const QImage converted = inFormat(target);
+    return converted.size() == size
+               ? converted
+               : converted.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage draw(const TFilterClass& c, const QImage& input, const QImage& target,
+            const std::vector<QVariant>& values, int threads)
 {
     const QString& name = c.FilterAttr().Name;
-    const QImage in = input.format() == kFormat ? input : input.convertToFormat(kFormat);
+    const QImage in = inFormat(input);
+    const QImage incoming = target.isNull() ? QImage() : targetFor(target, input.size());
     QImage out(input.size(), kFormat);
-    if (in.isNull() || out.isNull())
+    if (in.isNull() || out.isNull() || incoming.isNull() != target.isNull())
         throw FilterError(outOfMemory(name, input.size()));
-    c.kernel()(in, out, KernelValues(c.FilterAttr(), values), RowRunner(threads));
+    c.kernel()(in, out, KernelValues(c.FilterAttr(), values, &incoming), RowRunner(threads));
     return out;
 }
 
@@ -106,8 +121,11 @@ QImage TFilter::GetFilterValuesAsBitmap(const QString& name) const
         throw FilterError(
             QStringLiteral("The transition \"%1\" cannot be drawn in this version.").arg(filter));
     checkPicture(filter, input_, "input");
+    const bool transition = class_.category() == QLatin1String("Transition");
+    if (transition)
+        checkPicture(filter, target_, "target");
     try {
-        return draw(class_, input_, values_, threads_);
+        return draw(class_, input_, transition ? target_ : QImage(), values_, threads_);
     } catch (const std::bad_alloc&) {
         throw FilterError(outOfMemory(filter, input_.size()));
     }

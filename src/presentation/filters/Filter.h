@@ -14,7 +14,7 @@
 
 namespace presentation::filters {
 
-// A filter's kind: its description and its drawing (none yet for transitions).
+// A filter's kind: its description and its drawing.
 class TFilterClass {
 public:
     TFilterClass(TFilterRec rec, QString category, Kernel kernel)
@@ -41,12 +41,13 @@ public:
     // Sets a number parameter (name in any case), clamped to its range. Throws FilterError for
     // an unknown name, a parameter that is not a number, or NaN; the old value then stays.
     void SetFilterValuesAsFloat(const QString& name, double value);
-    // Sets "Input" (the picture to filter) or, for transitions, "Target". Throws FilterError
-    // for any other name. The picture is shared, not copied, and never written to.
+    // Sets "Input" (the picture to filter) or, for transitions, "Target" (stretched to the
+    // input's size when the sizes differ). Throws FilterError for any other name. The picture
+    // is shared, not copied, and never written to.
     void SetFilterValuesAsBitmap(const QString& name, const QImage& picture);
     // "output": a new picture, the input filtered with the values set so far. Throws
-    // FilterError when the input is missing, empty or too large, when memory runs out or when
-    // the filter has no drawing; nothing is changed then.
+    // FilterError when the input (or a transition's target) is missing, empty or too large,
+    // when memory runs out or when the filter has no drawing; nothing is changed then.
     [[nodiscard]] QImage GetFilterValuesAsBitmap(const QString& name) const;
 
     // Threads the drawing may use; 0 (the default) means one per core. Same result for any.

@@ -2,6 +2,8 @@
 
 #include <QPointF>
 
+#include <utility>
+
 namespace presentation::filters {
 
 namespace {
@@ -32,12 +34,12 @@ TFilterClass effect(const char* name, std::vector<TFilterValueRec> values, Kerne
     return {{QString::fromLatin1(name), std::move(values)}, kEffect, kernel};
 }
 
-TFilterClass transition(const char* name)
+TFilterClass transition(const char* name, Kernel kernel)
 {
     return {{QString::fromLatin1(name),
              {number("Progress", 0, 0, 100), picture("Input"), picture("Target")}},
             kTransition,
-            nullptr};
+            kernel};
 }
 
 // Defaults are the editor's slider starts, so a value left unset draws what the editor's
@@ -65,16 +67,32 @@ std::vector<TFilterClass> makeCatalog()
         effect("Toon", {number("Levels", 3, 3, 15)}, toonKernel),
         effect("Invert", {}, invertKernel),
     };
-    for (const char* name :
-         {"BandedSwirlTransition", "BlindTransition",    "BloodTransition",
-          "BlurTransition",        "BrightTransition",   "CircleTransition",
-          "CrumpleTransition",     "DissolveTransition", "DropTransition",
-          "FadeTransition",        "LineTransition",     "MagnifyTransition",
-          "PixelateTransition",    "RippleTransition",   "RotateCrumpleTransition",
-          "SaturateTransition",    "ShapeTransition",    "SlideTransition",
-          "SwirlTransition",       "WaterTransition",    "WaveTransition",
-          "WiggleTransition"})
-        all.push_back(transition(name));
+    const std::pair<const char*, Kernel> transitions[] = {
+        {"BandedSwirlTransition", bandedSwirlTransition},
+        {"BlindTransition", blindTransition},
+        {"BloodTransition", bloodTransition},
+        {"BlurTransition", blurTransition},
+        {"BrightTransition", brightTransition},
+        {"CircleTransition", circleTransition},
+        {"CrumpleTransition", crumpleTransition},
+        {"DissolveTransition", dissolveTransition},
+        {"DropTransition", dropTransition},
+        {"FadeTransition", fadeTransition},
+        {"LineTransition", lineTransition},
+        {"MagnifyTransition", magnifyTransition},
+        {"PixelateTransition", pixelateTransition},
+        {"RippleTransition", rippleTransition},
+        {"RotateCrumpleTransition", rotateCrumpleTransition},
+        {"SaturateTransition", saturateTransition},
+        {"ShapeTransition", shapeTransition},
+        {"SlideTransition", slideTransition},
+        {"SwirlTransition", swirlTransition},
+        {"WaterTransition", waterTransition},
+        {"WaveTransition", waveTransition},
+        {"WiggleTransition", wiggleTransition},
+    };
+    for (const auto& [name, kernel] : transitions)
+        all.push_back(transition(name, kernel));
     return all;
 }
 

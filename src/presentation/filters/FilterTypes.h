@@ -30,7 +30,7 @@ struct TFilterRec {
 };
 
 // Any refusal or failure of a filter: unknown parameter, not a number, missing or too large
-// picture, not enough memory, a transition without its drawing yet.
+// picture, not enough memory, a transition without its target.
 class FilterError : public std::runtime_error {
 public:
     explicit FilterError(const QString& message) : std::runtime_error(message.toStdString()) {}

@@ -19,17 +19,21 @@ struct TFilterRec;
 
 class KernelValues {
 public:
-    KernelValues(const TFilterRec& rec, const std::vector<QVariant>& values)
-        : rec_(rec), values_(values)
+    KernelValues(const TFilterRec& rec, const std::vector<QVariant>& values,
+                 const QImage* target = nullptr)
+        : rec_(rec), values_(values), target_(target)
     {
     }
     double number(QStringView name) const;
     QPointF point(QStringView name) const;
+    // A transition's incoming picture: the size and format of its input.
+    const QImage& target() const { return *target_; }
 
 private:
     const QVariant& value(QStringView name) const;
     const TFilterRec& rec_;
     const std::vector<QVariant>& values_;
+    const QImage* target_;
 };
 
 using Kernel = void (*)(const QImage& in, QImage& out, const KernelValues& values,
@@ -57,5 +61,35 @@ void swirlKernel(const QImage& in, QImage& out, const KernelValues& v, const Row
 void pencilStrokeKernel(const QImage& in, QImage& out, const KernelValues& v,
                         const RowRunner& rows);
 void paperSketchKernel(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+
+// Transitions (TransitionKernels.cpp): from the input at Progress 0 to the target at 100,
+// both exactly.
+void bandedSwirlTransition(const QImage& in, QImage& out, const KernelValues& v,
+                           const RowRunner& rows);
+void blindTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void bloodTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void blurTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void brightTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void circleTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void crumpleTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void dissolveTransition(const QImage& in, QImage& out, const KernelValues& v,
+                        const RowRunner& rows);
+void dropTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void fadeTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void lineTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void magnifyTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void pixelateTransition(const QImage& in, QImage& out, const KernelValues& v,
+                        const RowRunner& rows);
+void rippleTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void rotateCrumpleTransition(const QImage& in, QImage& out, const KernelValues& v,
+                             const RowRunner& rows);
+void saturateTransition(const QImage& in, QImage& out, const KernelValues& v,
+                        const RowRunner& rows);
+void shapeTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void slideTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void swirlTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void waterTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void waveTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
+void wiggleTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows);
 
 } // namespace presentation::filters

@@ -15,26 +15,6 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-QRgb sample(const QImage& in, double sx, double sy)
-{
-    const int w = in.width(), h = in.height();
-    sx = std::clamp(sx, 0.0, double(w - 1));
-    sy = std::clamp(sy, 0.0, double(h - 1));
-    const int x0 = int(sx), y0 = int(sy);
-    const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-    const int fx = int((sx - x0) * 256), fy = int((sy - y0) * 256);
-    const QRgb* top = inLine(in, y0);
-    const QRgb* bottom = inLine(in, y1);
-    const QRgb p00 = top[x0], p10 = top[x1], p01 = bottom[x0], p11 = bottom[x1];
-    auto mix = [&](int shift) {
-        const int c00 = (p00 >> shift) & 0xff, c10 = (p10 >> shift) & 0xff;
-        const int c01 = (p01 >> shift) & 0xff, c11 = (p11 >> shift) & 0xff;
-        const int upper = c00 * (256 - fx) + c10 * fx, lower = c01 * (256 - fx) + c11 * fx;
-        return uint32_t((upper * (256 - fy) + lower * fy + 32768) >> 16) << shift;
-    };
-    return mix(24) | mix(16) | mix(8) | mix(0);
-}
-
 // out(x, y) = in(source(x, y)) over all pixels; source returns false to keep the pixel.
 template <typename Source>
 void warp(const QImage& in, QImage& out, const RowRunner& rows, const Source& source)
@@ -45,7 +25,7 @@ void warp(const QImage& in, QImage& out, const RowRunner& rows, const Source& so
             QRgb* dst = outLine(out, y);
             for (int x = 0; x < in.width(); ++x) {
                 double sx = x, sy = y;
-                dst[x] = source(sx, sy) ? sample(in, sx, sy) : src[x];
+                dst[x] = source(sx, sy) ? sampleAt(in, sx, sy) : src[x];
             }
         }
     });

@@ -26,6 +26,21 @@ struct FakePlayer : platform::media::MediaPlayer {
         playing = false;
     }
     bool IsPlaying() const override { return playing; }
+    void CloseMovie() override {}
+    void Pause() override { Stop(); }
+    void StepForward() override {}
+    double Position() const override { return 0; }
+    void SetPosition(double) override {}
+    double Duration() const override { return 0; }
+    double Volume() const override { return 1; }
+    void SetVolume(double) override {}
+    QString VideoFilters() const override { return {}; }
+    void SetVideoFilters(const QString&) override {}
+    QString AudioFilters() const override { return {}; }
+    void SetAudioFilters(const QString&) override {}
+    QStringList& Options() override { return options; }
+    QImage Frame() const override { return {}; }
+    QStringList options;
 };
 
 QRgb centre(const QImage& img)

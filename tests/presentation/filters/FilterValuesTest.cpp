@@ -112,21 +112,6 @@ TEST(FilterValues, ParameterAndPictureNamesMatchInAnyCase)
               apply("Contrast", picture, {{"Brightness", -0.3}}));
 }
 
-TEST(FilterValues, TransitionsTakeTheirPicturesButCannotDrawYet)
-{
-    auto fade = TFilterManager::FilterByName("FadeTransition");
-    const QImage a = noise(8, 8, 5), b = noise(8, 8, 6);
-    fade->SetFilterValuesAsFloat("Progress", 50);
-    fade->SetFilterValuesAsBitmap("Input", a);
-    fade->SetFilterValuesAsBitmap("Target", b);
-    try {
-        (void)fade->GetFilterValuesAsBitmap("output");
-        FAIL() << "a transition drew";
-    } catch (const FilterError& e) {
-        EXPECT_TRUE(e.message().contains("FadeTransition")) << e.what();
-    }
-}
-
 TEST(FilterValues, EmptyPictureIsAClearErrorAndOnePixelWorks)
 {
     for (const auto& c : editorCases()) {
