@@ -201,11 +201,17 @@ void SelectTab::BldTileList1(const QString& folder)
 
 void SelectTab::TileList1CustomizeTile(Tile& tile) const
 {
-    const FileKind kind = tile.Tag == kFolderTile || tile.Tag == kUpTile
-                              ? FileKind::Folder
-                              : fileKindOfName(tile.Caption);
-    tile.BackgroundColor = tileBackground(kind, state_.colours);
     tile.CaptionColor = static_cast<QRgb>(state_.colours.FOLDERTILE_CLR);
+    if (tile.Tag == kFolderTile || tile.Tag == kUpTile)
+        tile.BackgroundColor = tileBackground(FileKind::Folder, state_.colours);
+    else
+        TileList1CustomizeTileBadge(tile);
+}
+
+// File tiles (the ones with a badge) take their kind's colour.
+void SelectTab::TileList1CustomizeTileBadge(Tile& tile) const
+{
+    tile.BackgroundColor = tileBackground(fileKindOfName(tile.Caption), state_.colours);
 }
 
 void SelectTab::selectFile(const QString& path)

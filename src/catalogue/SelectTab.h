@@ -43,6 +43,7 @@ public:
     // handlers
     void TileList1TileClick(int index);
     void TileList1CustomizeTile(platform::ui::Tile& tile) const;
+    void TileList1CustomizeTileBadge(platform::ui::Tile& tile) const;
     void CMBFILTERChange();
     void CMBDRVSChange();
     void TToggleBtnClick();
