@@ -5,9 +5,13 @@
 #include "platform/ui/Window.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -259,10 +263,14 @@ QWidget* OptionsTab::buildEmailPage()
     grid->addWidget(label("From EMail Address:", page), 0, 0);
     grid->addWidget(Edit5, 0, 1, 1, 2);
     grid->addWidget(label("To EMail Addresses:", page), 1, 0);
+    ToEdits = {Edit6 = new QLineEdit(page),  Edit7 = new QLineEdit(page),
+               Edit8 = new QLineEdit(page),  Edit9 = new QLineEdit(page),
+               Edit10 = new QLineEdit(page), Edit11 = new QLineEdit(page),
+               Edit12 = new QLineEdit(page), Edit13 = new QLineEdit(page),
+               Edit14 = new QLineEdit(page), Edit15 = new QLineEdit(page)};
     for (int i = 0; i < 10; ++i) {
-        ToEdits[i] = new QLineEdit(page);
         ToEdits[i]->setObjectName(QStringLiteral("Edit%1").arg(6 + i));
-        grid->addWidget(ToEdits[i], 1 + i / 2, 1 + i % 2);
+        grid->addWidget(ToEdits[i], 1 + i / 2, 1 + i % 2); // two per row
     }
     CHKTOEMAIL = new QCheckBox("Automatically Fill To EMail Address with above Addresses", page);
     CHKTOEMAIL->setObjectName("CHKTOEMAIL");

@@ -9,20 +9,22 @@
 #include "catalogue/tables/OptionsLists.h"
 #include "platform/ui/ColourPicker.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QToolButton>
 #include <QWidget>
 
 #include <array>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidgetItem;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
 
 namespace catalogue {
 
@@ -72,7 +74,8 @@ public:
     QLabel* Label9;
     // EMail Options
     QLineEdit* Edit5;
-    std::array<QLineEdit*, 10> ToEdits; // Edit6 .. Edit15
+    QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10, *Edit11, *Edit12, *Edit13, *Edit14, *Edit15;
+    std::array<QLineEdit*, 10> ToEdits; // Edit6 .. Edit15, in the order they are saved
     QCheckBox* CHKTOEMAIL;
     QSpinBox* SpinBox4;
 

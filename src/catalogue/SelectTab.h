@@ -8,12 +8,13 @@
 #include "platform/ui/DirTree.h"
 #include "platform/ui/TileList.h"
 
-#include <QComboBox>
 #include <QHash>
-#include <QStackedWidget>
-#include <QToolBar>
-#include <QToolButton>
 #include <QWidget>
+
+class QComboBox;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
 
 namespace catalogue {
 

@@ -4,15 +4,15 @@
 // This file holds the controls that start-up and shutdown touch; the tabs' own behaviour lives
 // beside them.
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QStackedWidget>
-#include <QToolBar>
-#include <QToolButton>
 #include <QWidget>
 
 #include "catalogue/state/MainServices.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
 
 class QVBoxLayout;
 

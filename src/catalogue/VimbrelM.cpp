@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -298,7 +299,7 @@ void TVimbrel1::OpenMediaHFile()
     if (ClientDataSet2.FieldDefs().empty())
         catalogue::defineMediaHeaderTable(ClientDataSet2);
     openMediaTable(ClientDataSet2, catalogue::kMediaHFile, catalogue::kMediaHIndex);
-    if (ClientDataSet2.RecordCount() >= 1 && BldTileList2H)
+    if (ClientDataSet2.RecordCount() >= 1)
         BldTileList2H();
 }
 
@@ -376,3 +377,7 @@ void TVimbrel1::FormClose()
         ClientDataSet3.Close();
     emit Closed();
 }
+
+void TVimbrel1::BldTileList2H() {}
+
+void TVimbrel1::BldTileList2D() {}

@@ -11,14 +11,16 @@
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/Window.h"
 
-#include <QLabel>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QString>
-#include <QTabWidget>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
+
+class QLabel;
+class QTabWidget;
+class QTimer;
 
 namespace encryption {
 class TAESEncryption;
@@ -119,8 +121,8 @@ public:
     void ShowOrganizeTab() override;
     void CloseMain() override;
 
-    // Rebuild hooks filled by the issues that build those tabs; empty until then.
-    std::function<void()> BldTileList2H;
+    void BldTileList2H() override;
+    void BldTileList2D() override;
 
     // The clock used for stamps; tests replace it.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };

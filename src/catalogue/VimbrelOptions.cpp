@@ -9,11 +9,13 @@
 #include "catalogue/tables/OptionsTable.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSpinBox>
 
 void TVimbrel1::SetDefaultStyleAndBounds()
 {

@@ -24,7 +24,7 @@ constexpr int kListMargin = 10;
 } // namespace
 
 THelpWin1::THelpWin1(HelpOrigin origin, const QStringList& helpText, QWidget* parent)
-    : Window(parent), origin_(std::move(origin)), helpText_(helpText)
+    : Window(parent), origin_(std::move(origin)), Memo2(helpText)
 {
     buildControls();
     FormCreate();
@@ -91,7 +91,7 @@ void THelpWin1::FormCreate()
 
 void THelpWin1::SetHelpText(const QStringList& lines)
 {
-    helpText_ = lines;
+    Memo2 = lines;
     if (topic_ != 0)
         ShowTopic(topic_);
 }
@@ -123,7 +123,7 @@ void THelpWin1::ChooseTopic()
 void THelpWin1::ShowTopic(int topic)
 {
     topic_ = topic;
-    showLines(Memo1, linesOf(helpText_, topicLines(topic)));
+    showLines(Memo1, linesOf(Memo2, topicLines(topic)));
 }
 
 void THelpWin1::FormShow()

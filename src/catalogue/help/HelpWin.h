@@ -80,7 +80,7 @@ private:
     void buildControls();
 
     HelpOrigin origin_;
-    QStringList helpText_;
+    QStringList Memo2;
     int topic_ = 0;
     // Set when a showing chose the topic (see FormActivate).
     bool topicChosenForShowing_ = false;

@@ -14,7 +14,7 @@ using namespace catalogue::help;
 TQuikStart1* QuikStart1 = nullptr;
 
 TQuikStart1::TQuikStart1(const QStringList& introText, QWidget* parent)
-    : Window(parent, Qt::Window | Qt::WindowStaysOnTopHint), introText_(introText)
+    : Window(parent, Qt::Window | Qt::WindowStaysOnTopHint), Memo2(introText)
 {
     buildControls();
 }
@@ -62,13 +62,13 @@ void TQuikStart1::buildControls()
 
 void TQuikStart1::SetIntroText(const QStringList& lines)
 {
-    introText_ = lines;
+    Memo2 = lines;
     ShowPage(WkIndex);
 }
 
 void TQuikStart1::ShowPage(int page)
 {
-    showLines(Memo1, linesOf(introText_, pageLines(page)));
+    showLines(Memo1, linesOf(Memo2, pageLines(page)));
 }
 
 void TQuikStart1::FormShow()

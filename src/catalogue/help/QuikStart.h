@@ -41,6 +41,6 @@ public:
 private:
     void buildControls();
 
-    QStringList introText_;
+    QStringList Memo2;
     platform::ui::Instance<TQuikStart1> instance_{QuikStart1, this};
 };

@@ -30,6 +30,10 @@ public:
     virtual void ShowOrganizeTab() = 0;
     // Closes the main window, which ends the program through its normal close.
     virtual void CloseMain() = 0;
+
+    // Rebuilds the Organize tab's tiles: the list headers, or the items of the current list.
+    virtual void BldTileList2H() = 0;
+    virtual void BldTileList2D() = 0;
 };
 
 } // namespace catalogue

@@ -8,3 +8,8 @@ TOrganize1::TOrganize1(QWidget* parent) : Window(parent)
     setWindowTitle(QStringLiteral("Media and Document Info"));
     resize(640, 520);
 }
+
+void TOrganize1::LocateItem(const QString& path)
+{
+    Q_UNUSED(path);
+}
