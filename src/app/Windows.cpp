@@ -1,5 +1,6 @@
 #include "app/Windows.h"
 
+#include "catalogue/SelectTab.h"
 #include "catalogue/VimbrelM.h"
 #include "catalogue/help/HelpTopics.h"
 #include "catalogue/help/HelpWin.h"
@@ -59,7 +60,8 @@ AppWindows::AppWindows()
         return; // the program ends; no other window is needed
     windows_.emplace_back(std::make_unique<TPictEdit1>());
     windows_.emplace_back(std::make_unique<TTextView1>());
-    windows_.emplace_back(std::make_unique<TMediaPlay1>());
+    windows_.emplace_back(
+        std::make_unique<TMediaPlay1>(m.state, m, m.ClientDataSet1, m.ClientDataSet2));
     windows_.emplace_back(std::make_unique<TOrganize1>());
     windows_.emplace_back(std::make_unique<TOrgnHead1>());
     windows_.emplace_back(std::make_unique<TPictPrmt1>());
@@ -74,7 +76,8 @@ AppWindows::AppWindows()
     windows_.emplace_back(makeHelpWindow(m, &problems));
     windows_.emplace_back(std::make_unique<TQuikStart1>(
         resourceLines(QStringLiteral("help/QuickStart.txt"), &problems)));
-    windows_.emplace_back(std::make_unique<TCameraWin1>());
+    windows_.emplace_back(
+        std::make_unique<TCameraWin1>(m.state, m, [&m] { m.Select().TSelectBtnClick(); }));
     if (!problems.isEmpty())
         platform::ui::dialogs().notice(&m, problems.join(QLatin1Char('\n')));
 }

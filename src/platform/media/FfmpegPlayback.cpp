@@ -1,6 +1,6 @@
 #include "platform/media/FfmpegPlayback.h"
 
-#include <QDebug>
+#include "platform/media/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@ FfmpegPlayback::FfmpegPlayback(const QString& path, const QStringList& options,
             audio_ = std::make_unique<AudioOut>();
         } catch (const std::exception& e) {
             // Without a sound device the picture still plays, timed by the wall clock.
-            qWarning() << e.what();
+            qCWarning(lcMedia) << e.what();
         }
     }
     if (audio_) {
@@ -261,7 +261,7 @@ void FfmpegPlayback::demuxLoop()
             av_packet_unref(packet);
         }
     } catch (const std::exception& e) {
-        qWarning() << "Playback stopped:" << e.what();
+        qCWarning(lcMedia) << "Playback stopped:" << e.what();
         {
             std::lock_guard lock(mutex_);
             ended_ = true;
