@@ -93,9 +93,9 @@ QString audioSpeedFilter(double factor)
 
 void setSpeed(MediaPlayer& player, double factor)
 {
+    const double position = player.Position();
     player.SetVideoFilters(videoSpeedFilter(1.0));
     player.SetAudioFilters(audioSpeedFilter(1.0));
-    const double position = player.Position();
     player.SetVideoFilters(videoSpeedFilter(factor));
     player.SetAudioFilters(audioSpeedFilter(factor));
     player.SetPosition(position);
