@@ -1,0 +1,196 @@
+#include "AppFixture.h"
+
+#include "platform/camera/FfmpegCamera.h"
+#include "platform/ui/ImageView.h"
+#include "presentation/CameraWin.h"
+#include "presentation/PictEdit.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QThread>
+#include <QToolButton>
+
+using platform::camera::FfmpegCamera;
+using platform::camera::TCameraComponent;
+
+namespace {
+
+constexpr int kTiny = 3; // 160 x 120 x 15 in the test source's list
+
+class CameraWindowTest : public AppFixture {
+protected:
+    TCameraWin1& camera()
+    {
+        start();
+        CameraWin1->SetCamera(FfmpegCamera::ForTestSource());
+        CameraWin1->Now = [] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)); };
+        CameraWin1->show();
+        return *CameraWin1;
+    }
+    // Starts the small setting and waits (bounded) until the live picture shows a frame.
+    void startSmall(TCameraWin1& w)
+    {
+        w.CMBRES->setCurrentIndex(kTiny);
+        w.StrtStpBtn->click();
+        const QDeadlineTimer deadline(20000);
+        while (w.Image1->image().size() != QSize(160, 120) && !deadline.hasExpired()) {
+            QSignalSpy spy(&w.CameraCmpnt1(), &TCameraComponent::OnSampleBufferReady);
+            spy.wait(500);
+        }
+        ASSERT_EQ(w.Image1->image().size(), QSize(160, 120));
+    }
+    QStringList filesIn(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    }
+};
+
+} // namespace
+
+TEST_F(CameraWindowTest, StartTwiceAndSettingChangesKeepTheRunningState)
+{
+    TCameraWin1& w = camera();
+    ASSERT_EQ(w.CMBRES->count(), 4);
+    EXPECT_EQ(w.CMBRES->itemText(0), "1280 x 720 x 30");
+    EXPECT_EQ(w.CMBRES->currentIndex(), 0);
+    EXPECT_EQ(w.CameraCmpnt1().CaptureSetting().width, 1280);
+
+    w.CMBRES->setCurrentIndex(kTiny);
+    EXPECT_FALSE(w.CameraCmpnt1().Active());
+    EXPECT_EQ(w.CameraCmpnt1().CaptureSetting().width, 160);
+    w.StrtStpBtn->click();
+    EXPECT_TRUE(w.CameraCmpnt1().Active());
+    EXPECT_EQ(w.StrtStpBtn->text(), "Stop Camera");
+    w.CMBRES->setCurrentIndex(2);
+    EXPECT_TRUE(w.CameraCmpnt1().Active());
+    EXPECT_EQ(w.CameraCmpnt1().CaptureSetting().width, 320);
+    w.StrtStpBtn->click();
+    EXPECT_FALSE(w.CameraCmpnt1().Active());
+    EXPECT_EQ(w.StrtStpBtn->text(), "Start Camera");
+    w.CMBRES->setCurrentIndex(kTiny);
+    EXPECT_FALSE(w.CameraCmpnt1().Active());
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+}
+
+TEST_F(CameraWindowTest, FramesReachTheLivePictureOnTheGuiThread)
+{
+    TCameraWin1& w = camera();
+    QList<QThread*> threads;
+    QObject::connect(&w.CameraCmpnt1(), &TCameraComponent::OnSampleBufferReady, &w,
+                     [&] { threads << QThread::currentThread(); });
+    startSmall(w);
+    ASSERT_FALSE(threads.isEmpty());
+    for (QThread* t : threads)
+        EXPECT_EQ(t, w.thread());
+    EXPECT_EQ(w.Image1->image().format(), QImage::Format_RGB32);
+}
+
+TEST_F(CameraWindowTest, SnapshotsOfOneSecondKeepBothAndSaveAllWritesThemAsJpegs)
+{
+    TCameraWin1& w = camera();
+    startSmall(w);
+    w.AddThmbBtn->click();
+    w.AddThmbBtn->click();
+    ASSERT_EQ(w.ListBox1->count(), 2);
+    const QString first = TCameraWin1::thumbnailName(w.ListBox1->item(0));
+    const QString second = TCameraWin1::thumbnailName(w.ListBox1->item(1));
+    EXPECT_TRUE(first.startsWith("CAM") && first.endsWith("140709.jpg")) << first.toStdString();
+    EXPECT_EQ(second, QString(first).replace(".jpg", "-2.jpg"));
+    EXPECT_EQ(w.WKTHMBNAME, second);
+
+    const QString folder = file("saved");
+    QDir().mkpath(folder);
+    dialogs.script.files.push_back({folder + "/typed name.png"});
+    w.SaveAllBtn->click();
+    ASSERT_EQ(dialogs.script.calls.size(), 1u);
+    EXPECT_EQ(dialogs.script.calls[0].text, "Save All Photos in ThumbNails to Selected Folder");
+    QStringList both{first, second};
+    both.sort();
+    EXPECT_EQ(filesIn(folder), both);
+    for (const QString& name : {first, second}) {
+        QImageReader reader(folder + "/" + name);
+        EXPECT_EQ(reader.format(), "jpeg");
+        EXPECT_EQ(reader.size(), QSize(160, 120));
+    }
+    EXPECT_EQ(w.ListBox1->count(), 2);
+}
+
+TEST_F(CameraWindowTest, EmptyListsCancelledDialogsAndUnwritableFormatsWriteNothing)
+{
+    TCameraWin1& w = camera();
+    const QString downloads = Vimbrel1->state.paths.WKDWNLD_PATH;
+    const QString pathBefore = Vimbrel1->state.current.CURRFILE_PATH;
+    w.SaveBtn->click();
+    w.SaveAllBtn->click();
+    w.SelctBtn->click();
+    EXPECT_TRUE(dialogs.script.calls.empty());
+    EXPECT_EQ(Vimbrel1->state.current.CURRFILE_PATH, pathBefore);
+
+    startSmall(w);
+    w.AddThmbBtn->click();
+    w.SaveBtn->click(); // none chosen
+    EXPECT_TRUE(dialogs.script.calls.empty());
+
+    w.ListBox1->setCurrentRow(0);
+    w.SaveBtn->click();    // cancelled
+    w.SaveAllBtn->click(); // cancelled
+    EXPECT_EQ(dialogs.script.calls.size(), 2u);
+    EXPECT_EQ(dialogs.script.calls[0].request.fileName,
+              downloads + TCameraWin1::thumbnailName(w.ListBox1->item(0)));
+    EXPECT_TRUE(filesIn(downloads).isEmpty());
+
+    for (const char* name : {"snap.gif", "snap.wmf", "snap"}) {
+        SCOPED_TRACE(name);
+        dialogs.script.files.push_back({downloads + name});
+        w.SaveBtn->click();
+        ASSERT_FALSE(dialogs.script.notices().isEmpty());
+        EXPECT_TRUE(dialogs.script.notices().last().contains(downloads + name));
+        EXPECT_TRUE(filesIn(downloads).isEmpty());
+    }
+    EXPECT_EQ(w.Label1->text(), QString());
+
+    dialogs.script.files.push_back({downloads + "snap.png"});
+    w.SaveBtn->click();
+    EXPECT_EQ(filesIn(downloads), QStringList{"snap.png"});
+    EXPECT_EQ(QImage(downloads + "snap.png").size(), QSize(160, 120));
+    EXPECT_EQ(w.Label1->text(), downloads + "snap.png Successfully Saved.");
+    EXPECT_EQ(w.ListBox1->count(), 1);
+}
+
+TEST_F(CameraWindowTest, SelectNamesAMissingJpegAndTheEditorShowsTheLivePicture)
+{
+    TCameraWin1& w = camera();
+    startSmall(w);
+    w.AddThmbBtn->click();
+    w.StrtStpBtn->click(); // stopped, so the live picture holds still
+    Vimbrel1->state.current.FRMALBUM_FLG = true;
+    w.SelctBtn->click();
+
+    const QString path = Vimbrel1->state.current.CURRFILE_PATH;
+    EXPECT_TRUE(path.startsWith(Vimbrel1->state.paths.WKDWNLD_PATH)) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(".jpg"));
+    EXPECT_EQ(QFileInfo(path).fileName(), w.WKTHMBNAME);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(Vimbrel1->state.current.FRMALBUM_FLG);
+    EXPECT_TRUE(PictEdit1->isVisible());
+    EXPECT_EQ(PictEdit1->Image1->image(), w.Image1->image());
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+}
+
+TEST_F(CameraWindowTest, WithoutACameraTheListIsEmptyAndStartSaysSo)
+{
+    start();
+    CameraWin1->SetCamera(std::make_unique<FfmpegCamera>(
+        platform::camera::CaptureSource{}, QList<platform::camera::VideoCaptureSetting>{}));
+    TCameraWin1& w = *CameraWin1;
+    w.show();
+    EXPECT_EQ(w.CMBRES->count(), 0);
+    w.StrtStpBtn->click();
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    EXPECT_EQ(w.StrtStpBtn->text(), "Start Camera");
+    EXPECT_FALSE(w.CameraCmpnt1().Active());
+}
