@@ -35,6 +35,8 @@ const QString kStart = QStringLiteral("Start Camera");
 const QString kStop = QStringLiteral("Stop Camera");
 constexpr int kNameRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
+// A thumbnail's box: two fit beside the live picture at the window's first size.
+constexpr QSize kFace(176, 112);
 
 QToolButton* button(QToolBar* bar, const char* name, const QString& text, const QString& hint)
 {
@@ -50,7 +52,7 @@ QToolButton* button(QToolBar* bar, const char* name, const QString& text, const 
 QWidget* thumbnailFace(const QImage& picture, const QString& name, QWidget* parent)
 {
     auto* face = new QWidget(parent);
-    face->setFixedSize(200, 102);
+    face->setFixedSize(kFace);
     auto* image = new QLabel(face);
     image->setObjectName(QStringLiteral("Image"));
     image->setGeometry((face->width() - 85) / 2, 0, 85, 85);
@@ -60,7 +62,8 @@ QWidget* thumbnailFace(const QImage& picture, const QString& name, QWidget* pare
             picture.scaled(85, 85, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     auto* label = new QLabel(name, face);
     label->setObjectName(QStringLiteral("Label"));
-    label->setGeometry(42, 87, 180, 25);
+    label->setGeometry(0, 87, kFace.width(), 25);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(false);
     return face;
 }
@@ -139,7 +142,8 @@ void TCameraWin1::buildControls()
     ListBox1->setViewMode(QListView::IconMode);
     ListBox1->setResizeMode(QListView::Adjust);
     ListBox1->setMovement(QListView::Static);
-    ListBox1->setGridSize(QSize(200, 112));
+    ListBox1->setGridSize(kFace + QSize(4, 4));
+    ListBox1->setSpacing(0);
     ListBox1->setWrapping(true);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     auto* splitter = new QSplitter(this);
@@ -241,7 +245,7 @@ void TCameraWin1::addThumbnail(const QImage& picture, const QString& name)
     auto* item = new QListWidgetItem(ListBox1);
     item->setData(kNameRole, name);
     item->setData(kPictureRole, picture);
-    item->setSizeHint(QSize(200, 112));
+    item->setSizeHint(kFace);
     ListBox1->setItemWidget(item, thumbnailFace(picture, name, ListBox1));
 }
 

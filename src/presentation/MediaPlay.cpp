@@ -101,7 +101,7 @@ void TMediaPlay1::buildControls()
     CMBVPLST = new QComboBox(listBar);
     CMBVPLST->setObjectName(QStringLiteral("CMBVPLST"));
     CMBVPLST->setToolTip(QStringLiteral("Select PlayList"));
-    CMBVPLST->setMinimumWidth(200);
+    CMBVPLST->setMinimumWidth(160);
     listBar->addWidget(CMBVPLST);
     ImageVLstGo =
         button(listBar, "ImageVLstGo", QStringLiteral("\u25B6"), QStringLiteral("Run PlayList"));
@@ -131,18 +131,18 @@ void TMediaPlay1::buildControls()
     Timer1->start();
     Timer2->start();
 
-    auto* bars = new QHBoxLayout;
-    bars->addWidget(bar, 1);
-    bars->addWidget(listBar);
     auto* picture = new QHBoxLayout;
     picture->addWidget(MediaPlayerControl1, 1);
     picture->addWidget(TrackBar2);
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(Label1, 1);
+    lists->addWidget(listBar);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(4, 4, 4, 4);
-    v->addLayout(bars);
+    v->addWidget(bar);
     v->addLayout(picture, 1);
     v->addWidget(TrackBar1);
-    v->addWidget(Label1);
+    v->addLayout(lists);
 }
 
 void TMediaPlay1::FormCreate()
