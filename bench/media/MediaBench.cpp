@@ -8,6 +8,9 @@
 //   camera   1280x720x30 from lavfi for 10 s, CPU per frame, vs `ffmpeg -f lavfi -i
 //            testsrc2=size=1280x720:rate=30 -t 10 -pix_fmt bgra -f null -` (<= 1.2), and the
 //            resident memory before and after
+//   drift    a 60 s file whose pictures carry their frame number, played with SDL's disk sound
+//            driver: at each picture shown, its time against the sound clock (the samples the
+//            sound callback produced); the spread of that difference over the minute (< 40 ms)
 // The anchors are processes, so their figures include the tool's own start.
 //
 //   bench_media [work-folder]     (default: $TMPDIR/qm-bench-media, the file made once)
@@ -27,6 +30,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
@@ -133,6 +138,70 @@ template <class Sender, class Signal> bool waitFor(Sender* s, Signal signal, int
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
     return fired;
+}
+
+// Frame number of a drift picture: the left half's grey is 16 + 4 x (n mod 50), the right
+// half's 16 + 4 x (n / 50), in video range.
+int frameNumber(const QImage& frame)
+{
+    const auto level = [&](int x) {
+        const double y = qRed(frame.pixel(x, frame.height() / 2)) * 219.0 / 255.0 + 16.0;
+        return int(std::lround((y - 16.0) / 4.0));
+    };
+    return level(frame.width() / 4) + 50 * level(frame.width() * 3 / 4);
+}
+
+void drift(const QString& work)
+{
+    const QString film = work + "/drift60.mp4";
+    if (!QFile::exists(film) &&
+        !ffmpeg({"-v",
+                 "error",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "nullsrc=size=160x90:rate=30:duration=60,format=yuv420p,"
+                 "geq=lum='if(lt(X,W/2),16+4*mod(N,50),16+4*floor(N/50))':cb=128:cr=128",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "sine=frequency=440:duration=60",
+                 "-c:v",
+                 "libx264",
+                 "-qp",
+                 "0",
+                 "-pix_fmt",
+                 "yuv420p",
+                 "-c:a",
+                 "aac",
+                 "-shortest",
+                 film})
+             .ok)
+        return;
+    MediaEngine engine;
+    auto played = std::make_shared<std::atomic<long long>>(0);
+    engine.SetAudioTap([played](const float*, int frames, int) { *played += frames; });
+    std::vector<double> differences;
+    QObject::connect(&engine, &MediaEngine::frameReady, [&] {
+        const QImage frame = engine.Frame();
+        if (!frame.isNull())
+            differences.push_back(frameNumber(frame) / 30.0 - double(played->load()) / 48000.0);
+    });
+    engine.OpenMovie(film, false, true);
+    waitFor(&engine, &MediaEngine::ended, 90000);
+    engine.CloseMovie();
+    if (differences.size() < 60) {
+        std::printf("drift    too few pictures (%zu)\n", differences.size());
+        return;
+    }
+    // The first second settles the sound device's buffer.
+    const std::vector<double> steady(differences.begin() + 30, differences.end());
+    const auto [lo, hi] = std::minmax_element(steady.begin(), steady.end());
+    const double start = median(std::vector<double>(steady.begin(), steady.begin() + 30));
+    const double end = median(std::vector<double>(steady.end() - 30, steady.end()));
+    std::printf("drift    %zu pictures; picture minus sound clock: spread %.1f ms, "
+                "first second %.1f ms, last second %.1f ms  (target spread < 40 ms)\n",
+                steady.size(), (*hi - *lo) * 1000, start * 1000, end * 1000);
 }
 
 void line(const char* what, double ours, double anchor, const char* unit, double target)
@@ -259,5 +328,9 @@ int main(int argc, char** argv)
              anchor.cpu / std::max(1, anchorFrames) * 1000, "cpu ms/frame", 1.2);
         std::printf("camera   resident memory %ld kB before, %ld kB after\n", rssBefore, rssAfter);
     }
+    if (qEnvironmentVariableIsEmpty("SDL_DISKAUDIOFILE"))
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(work + "/sound.raw"));
+    qputenv("SDL_AUDIODRIVER", "disk");
+    drift(work);
     return 0;
 }
