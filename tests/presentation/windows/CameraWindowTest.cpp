@@ -194,3 +194,23 @@ TEST_F(CameraWindowTest, WithoutACameraTheListIsEmptyAndStartSaysSo)
     EXPECT_EQ(w.StrtStpBtn->text(), "Start Camera");
     EXPECT_FALSE(w.CameraCmpnt1().Active());
 }
+
+TEST_F(CameraWindowTest, SaveAllStopsAtAPictureThatCannotBeWrittenAndSaysWhich)
+{
+    TCameraWin1& w = camera();
+    startSmall(w);
+    w.AddThmbBtn->click();
+    w.AddThmbBtn->click();
+    w.AddThmbBtn->click();
+    const QString folder = file("saved");
+    const QString blocked = TCameraWin1::thumbnailName(w.ListBox1->item(1));
+    QDir().mkpath(folder + "/" + blocked); // a folder where the picture should go
+    dialogs.script.files.push_back({folder + "/x.jpg"});
+    w.SaveAllBtn->click();
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    EXPECT_TRUE(dialogs.script.notices()[0].contains(blocked));
+    EXPECT_TRUE(QFileInfo(folder + "/" + TCameraWin1::thumbnailName(w.ListBox1->item(0))).isFile());
+    EXPECT_TRUE(QFileInfo(folder + "/" + blocked).isDir());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/" + TCameraWin1::thumbnailName(w.ListBox1->item(2))));
+    EXPECT_EQ(w.ListBox1->count(), 3);
+}

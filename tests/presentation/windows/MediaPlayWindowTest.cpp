@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 
 using platform::media::MediaEngine;
 
@@ -275,4 +276,24 @@ TEST_F(MediaPlayWindowTest, APickedMediaFileShowsThePlayerWithoutEnteringTheList
     EXPECT_EQ(w.Label1->text(), ".");
     EXPECT_EQ(w.list.MEDIA_CTN, 0);
     EXPECT_TRUE(dialogs.script.notices().isEmpty());
+}
+
+TEST_F(MediaPlayWindowTest, ACaptureThatCannotBeWrittenSaysSoAndChangesNothing)
+{
+    TMediaPlay1& w = player();
+    TVimbrel1& m = *Vimbrel1;
+    QDir().mkpath(file("a.bmp")); // a folder where the capture should go
+    const QString video = mediatest::media().video;
+    m.SelectDiskFile(video);
+    w.PlayFile(video);
+    w.StopBtnClick();
+    QSignalSpy frames(&engine(), &MediaEngine::frameReady);
+    w.StepFrwdBtnClick();
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    w.CaptureBtn->click();
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    EXPECT_TRUE(dialogs.script.notices()[0].contains("a.bmp"));
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, video);
+    EXPECT_FALSE(PictEdit1->isVisible());
+    EXPECT_TRUE(QFileInfo(file("a.bmp")).isDir());
 }
