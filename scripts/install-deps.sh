@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libssl-dev openssl
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdg-utils libxcb1-dev
+  xvfb xauth x11-utils xdg-utils
   fonts-dejavu-core
   imagemagick libvips-tools
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin

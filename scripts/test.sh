@@ -11,7 +11,7 @@ export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
 export QM_WERROR=ON
 
 scripts/build.sh default
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --preset default -j "$jobs" --timeout 300
+scripts/with-xvfb.sh ctest --preset default -j "$jobs" --timeout 300
 
 scripts/build.sh asan
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --preset asan -j "$jobs" --timeout 600
+scripts/with-xvfb.sh ctest --preset asan -j "$jobs" --timeout 600
