@@ -13,6 +13,8 @@ BindGrid::BindGrid(QWidget* parent) : QTableWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setWordWrap(false);
     horizontalHeader()->setStretchLastSection(true);
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int line, int, int previous, int) {
@@ -109,6 +111,7 @@ void BindGrid::refill()
     t->First();
     for (int i = 1; i < recNo && !t->Eof(); ++i)
         t->Next();
+    resizeColumnsToContents();
     chooseCurrent();
     filling_ = false;
 }
@@ -117,9 +120,10 @@ void BindGrid::chooseCurrent()
 {
     TClientDataSet* t = scope_ ? scope_->table() : nullptr;
     const int line = t && t->Active() ? t->RecNo() - 1 : -1;
-    if (line >= 0 && line < rowCount())
+    if (line >= 0 && line < rowCount()) {
         setCurrentCell(line, std::max(0, currentColumn()));
-    else
+        scrollToItem(currentItem());
+    } else
         setCurrentCell(-1, -1);
 }
 
