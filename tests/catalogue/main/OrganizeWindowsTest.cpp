@@ -14,6 +14,7 @@
 #include "platform/ui/bind/BindGrid.h"
 #include "platform/ui/bind/BindNavigator.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
@@ -183,6 +184,30 @@ TEST_F(OrganizeWindows, HeaderWindowNeverBringsBackAListTheMainWindowDeleted)
     OrgnHead1->close();
     EXPECT_EQ(column(file("MediaH.cds"), "MediaList", false), QStringList{"Kept"});
     EXPECT_EQ(column(file("MediaH.cds"), "MediaListDesc", false), QStringList{"still here"});
+}
+
+TEST_F(OrganizeWindows, WithEncryptionOnTheWindowsCopiesLeaveNoPlainFileAndTheAlbumStays)
+{
+    TVimbrel1& m = start();
+    addItems(m.ClientDataSet1, {{"Kept", "P", "/p/a.jpg"}});
+    m.state.tabs.ADDORGHEADR_FLG = true;
+    OrgnHead1->show();
+    OrgnHead1->Edit1->setText("Kept");
+    OrgnHead1->close();
+    m.state.kinds = {};
+    m.state.kinds.IMAGEFILE_FLG = true;
+    m.SetStatus("/p/a.jpg");
+    Organize1->show(); // still open at exit
+    m.Options().CHKENCRPT->setChecked(true);
+    stop();
+    for (const char* plain : {"MediaH.cds", "MediaD.cds"}) {
+        EXPECT_FALSE(exists(plain)) << plain;
+        EXPECT_TRUE(exists(QString(plain) + ".enc")) << plain;
+    }
+    TVimbrel1& again = start();
+    EXPECT_TRUE(again.ClientDataSet2.Locate("MediaList", "Kept"));
+    again.ClientDataSet1.SetFiltered(false);
+    EXPECT_EQ(again.ClientDataSet1.RecordCount(), 1);
 }
 
 // --- item window ---
