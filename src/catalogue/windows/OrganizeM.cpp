@@ -113,7 +113,6 @@ QWidget* TOrganize1::buildFields()
     labelled("Document, Image, Text, or MultiMedia Description", Edit2);
     Edit3 = named(new catalogue::DblClickLineEdit(page), "Edit3");
     Edit3->setMaxLength(200);
-    Edit3->setToolTip(QStringLiteral("Double Click to Locate"));
     labelled("Document, Image, Text, or MultiMedia Location", Edit3);
     Edit5 = named(new catalogue::DblClickLineEdit(page), "Edit5",
                   "Select location of Icon to show for Photo Album, Video Play List or Music "
