@@ -1,6 +1,7 @@
 #include "app/Windows.h"
 
 #include "catalogue/SelectTab.h"
+#include "catalogue/Tabs.h"
 #include "catalogue/VimbrelM.h"
 #include "catalogue/help/HelpTopics.h"
 #include "catalogue/help/HelpWin.h"
@@ -62,10 +63,13 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TTextView1>());
     windows_.emplace_back(
         std::make_unique<TMediaPlay1>(m.state, m, m.ClientDataSet1, m.ClientDataSet2));
-    windows_.emplace_back(std::make_unique<TOrganize1>());
-    windows_.emplace_back(std::make_unique<TOrgnHead1>());
+    windows_.emplace_back(std::make_unique<TOrganize1>(m.state, m, m.ClientDataSet1));
+    windows_.emplace_back(std::make_unique<TOrgnHead1>(m.state, m, m.ClientDataSet2));
     windows_.emplace_back(std::make_unique<TPictPrmt1>());
-    windows_.emplace_back(std::make_unique<TGroup1>());
+    windows_.emplace_back(std::make_unique<TGroup1>(m.state, m.ClientDataSet1,
+                                                    [&m](const catalogue::organize::GroupNames& g) {
+                                                        showGroupNames(m.Organize().CMBGROUP, g);
+                                                    }));
     windows_.emplace_back(std::make_unique<TDspPhotos1>(m));
     windows_.emplace_back(std::make_unique<TDspFile1>(m));
     windows_.emplace_back(std::make_unique<TPrntPrmpt1>());

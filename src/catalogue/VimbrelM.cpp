@@ -10,6 +10,8 @@
 #include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
 #include "catalogue/tables/Paths.h"
+#include "catalogue/windows/OrganizeM.h"
+#include "catalogue/windows/OrgnHead.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
 #include "encryption/EncryptedTableFiles.h"
@@ -354,6 +356,18 @@ void TVimbrel1::encryptAtExit()
     // Painted at once; no event round, so nothing the user does acts on half-closed tables.
     Label1->repaint();
 
+    // The header and item windows' own copies write their last changes before the main
+    // window's tables close and the files are encrypted.
+    for (TClientDataSet* copy : {OrgnHead1 ? &OrgnHead1->ClientDataSet2 : nullptr,
+                                 Organize1 ? &Organize1->ClientDataSet1 : nullptr}) {
+        try {
+            if (copy && copy->Active())
+                copy->Close();
+        } catch (const std::exception& e) {
+            qCWarning(lcMain) << "A window's copy of a catalogue table was not written:"
+                              << e.what();
+        }
+    }
     std::vector<TClientDataSet*> tables{&ClientDataSet1, &ClientDataSet2};
     if (SldShow1)
         tables.insert(tables.end(), {&SldShow1->ClientDataSet2, &SldShow1->ClientDataSet3});

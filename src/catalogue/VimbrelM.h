@@ -123,6 +123,7 @@ public:
 
     void BldTileList2H() override;
     void BldTileList2D() override;
+    void ShowListCounters() override;
 
     // The clock used for stamps; tests replace it.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };

@@ -107,6 +107,21 @@ void TVimbrel1::showLoadedOptions()
     o.CHKTOEMAIL->setChecked(state.mail.AUTOFILLEM_FLG);
 }
 
+void TVimbrel1::ShowListCounters()
+{
+    auto& o = Options();
+    const catalogue::Counters& c = state.counters;
+    // Only shown: a spin box's own range must not move the counter it shows.
+    const std::pair<QSpinBox*, qint64> shown[] = {{o.ALBCOUNT, c.PHOTOALMB_CTR},
+                                                  {o.VIDCOUNT, c.VIDEOLIST_CTR},
+                                                  {o.MUSCOUNT, c.MUSICLIST_CTR},
+                                                  {o.TXTCOUNT, c.TEXTLIST_CTR}};
+    for (const auto& [spin, value] : shown) {
+        const QSignalBlocker quiet(spin);
+        spin->setValue(int(std::min<qint64>(value, spin->maximum())));
+    }
+}
+
 void TVimbrel1::SaveWindowBounds()
 {
     auto& t = ClientDataSet3;

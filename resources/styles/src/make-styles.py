@@ -291,6 +291,11 @@ QCheckBox::indicator:checked:disabled {{
     background-color: {muted};
     border-color: {muted};
 }}
+QRadioButton::indicator:checked:disabled {{
+    border-color: {muted};
+    background-color: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+        stop: 0 {muted}, stop: 0.45 {muted}, stop: 0.55 {bg}, stop: 1 {bg});
+}}
 
 QListView, QTreeView, QTableView {{
     background-color: {surface};

@@ -82,6 +82,21 @@ GroupNames OpenDataFile(platform::TClientDataSet& groups, const QString& groupsP
     return out;
 }
 
+QStringList groupNamesIn(const QString& groupsPath)
+{
+    QStringList names;
+    if (!QFileInfo(groupsPath).isFile())
+        return names;
+    platform::TClientDataSet groups;
+    defineGroupsTable(groups);
+    groups.SetFileName(groupsPath);
+    groups.SetIndexFieldNames(QLatin1String(kGroupsIndex));
+    groups.Open();
+    for (groups.First(); !groups.Eof(); groups.Next())
+        names << groups.FieldByName(QStringLiteral("Name")).AsString();
+    return names;
+}
+
 void stampGroup(platform::TClientDataSet& groups, const QDateTime& now)
 {
     groups.FieldByName(QStringLiteral("DateCreated")).SetAsString(localeDateTime(now));

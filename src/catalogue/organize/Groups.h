@@ -26,6 +26,10 @@ struct GroupNames {
 GroupNames OpenDataFile(platform::TClientDataSet& groups, const QString& groupsPath,
                         const QDateTime& now);
 
+// The group names in the file at groupsPath in Name order, read without changing it; none when
+// there is no file yet. For the lists that offer groups outside the group window.
+QStringList groupNamesIn(const QString& groupsPath);
+
 // ClientDataSet1BeforePost: DateCreated := now in the locale's date-time text.
 void stampGroup(platform::TClientDataSet& groups, const QDateTime& now);
 

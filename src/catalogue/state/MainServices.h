@@ -34,6 +34,9 @@ public:
     // Rebuilds the Organize tab's tiles: the list headers, or the items of the current list.
     virtual void BldTileList2H() = 0;
     virtual void BldTileList2D() = 0;
+
+    // Shows the list counters (state.counters) in their spin boxes again.
+    virtual void ShowListCounters() {}
 };
 
 } // namespace catalogue

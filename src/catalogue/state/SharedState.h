@@ -68,6 +68,7 @@ struct OptionFlags {
 // Modes of the Organize and Distribute tabs and the folder prompts answered in this run.
 struct TabState {
     bool DETAIL_FLG = false;
+    bool ADDORGHEADR_FLG = false; // New asks the header window for a new list
     QString DSTMODE = QStringLiteral("C");
     bool MACPICTDLG_FLG = false, MACDWNLDLG_FLG = false, MACMUSCDLG_FLG = false,
          MACMOVIDLG_FLG = false;

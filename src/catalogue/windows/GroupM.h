@@ -1,18 +1,74 @@
 #pragma once
 
+#include "catalogue/organize/Groups.h"
+#include "catalogue/state/SharedState.h"
+#include "platform/table/ClientDataSet.h"
 #include "platform/ui/Window.h"
 
+#include <QDateTime>
 #include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QToolButton;
+
+namespace catalogue {
+class DblClickLineEdit;
+}
+namespace platform::ui {
+class BindGrid;
+class BindScope;
+} // namespace platform::ui
 
 class TGroup1;
 extern TGroup1* Group1;
 
-// Window "Group Maintenance", created once at start.
+// Puts the group names into a group list (the Organize tab's CMBGROUP): the first chosen when
+// names.chooseFirst, none chosen otherwise.
+void showGroupNames(QComboBox* combo, const catalogue::organize::GroupNames& names);
+
+// Window "Group Maintenance": the groups items may carry, in "Groups.cds". Created once at
+// start, which makes the default groups on a first start and hands the names to the main
+// window's group list.
 class TGroup1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
-    explicit TGroup1(QWidget* parent = nullptr);
+    using NamesShown = std::function<void(const catalogue::organize::GroupNames&)>;
+    // mainItems is the main window's item table (a group in use is not deleted); showNames
+    // fills the main window's group list after each opening of the group table.
+    TGroup1(catalogue::SharedState& state, platform::TClientDataSet& mainItems,
+            NamesShown showNames, QWidget* parent = nullptr);
+
+    platform::TClientDataSet ClientDataSet1; // "Groups.cds"
+    platform::ui::BindGrid* Grid1;
+    QSplitter* Splitter1;
+    QLineEdit *Edit1, *Edit2;
+    catalogue::DblClickLineEdit* Edit3;
+    QLabel* Label3;
+    QToolButton *AddBtn, *EdtBtn, *SavBtn, *DeltBtn;
+    // The clock of the stamps; tests replace it.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+
+    void OpenDataFile();
+    void FormShow() override;
+    void FormClose() override;
+    void AddBtnClick();
+    void EdtBtnClick();
+    void SavBtnClick();
+    void DeltBtnClick();
+    void Edit3DblClick();
+    void ClientDataSet1BeforePost();
 
 private:
+    QWidget* buildEditor();
+
+    catalogue::SharedState& state_;
+    platform::TClientDataSet& mainItems_;
+    NamesShown showNames_;
+    platform::ui::BindScope* bind_;
     platform::ui::Instance<TGroup1> instance_{Group1, this};
 };

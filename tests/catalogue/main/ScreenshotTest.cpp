@@ -6,12 +6,20 @@
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/help/HelpWin.h"
 #include "catalogue/help/QuikStart.h"
+#include "catalogue/organize/AddFile.h"
 #include "catalogue/windows/DspPhotos.h"
+#include "catalogue/windows/GroupM.h"
+#include "catalogue/windows/OrganizeM.h"
+#include "catalogue/windows/OrgnHead.h"
+#include "platform/image/StoredPicture.h"
 #include "platform/os/Resources.h"
 #include "platform/ui/TileList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 
 // Saves pictures of the main windows for a person to look at, into QM_SCREENSHOT_DIR, with the
 // tiles of QM_SCREENSHOT_PHOTOS (a folder of photos; the data folder when unset).
@@ -112,4 +120,62 @@ TEST(TileListScreenshot, KindsOfAFolder)
     list.setSelected(3);
     settle(200);
     ASSERT_TRUE(list.grab().save(out + "/tilelist.png"));
+}
+
+// The header, item and group windows over an album of the photo folder, made as a new user
+// would: header.png, item.png, groups.png.
+TEST_F(Screenshots, OrganizeWindows)
+{
+    const QString out = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    ASSERT_FALSE(out.isEmpty()) << "set QM_SCREENSHOT_DIR to the folder for the pictures";
+    QString photos = qEnvironmentVariable("QM_SCREENSHOT_PHOTOS");
+    if (photos.isEmpty())
+        photos = data.path();
+    TVimbrel1& m = start();
+    m.show();
+    settle();
+    QuikStart1->close();
+
+    m.state.tabs.ADDORGHEADR_FLG = true;
+    OrgnHead1->show();
+    OrgnHead1->Edit1->setText("Mountains and Water");
+    OrgnHead1->Edit2->setText("Summer walks in the hills, 2026");
+    OrgnHead1->close();
+    m.state.tabs.ADDORGHEADR_FLG = true;
+    OrgnHead1->show();
+    OrgnHead1->RDMUSIC->click();
+    settle();
+    OrgnHead1->grab().save(out + "/header.png");
+    OrgnHead1->close();
+
+    const QFileInfoList files =
+        QDir(photos).entryInfoList({"*.jpg", "*.jpeg", "*.png"}, QDir::Files, QDir::Name);
+    catalogue::organize::BatchAddInput in;
+    for (const QFileInfo& f : files)
+        in.paths << f.absoluteFilePath();
+    in.currentList = "Mountains and Water";
+    in.currentListType = "Photo";
+    in.now = [] { return QDateTime::currentDateTime(); };
+    in.loadPicture = [](const QString& p) { return platform::image::decodeFileForStorage(p); };
+    m.ClientDataSet1.SetFiltered(false);
+    const auto added = catalogue::organize::addFilesToList(m.ClientDataSet1, in);
+    ASSERT_GT(added.added, 0) << "no photos in " << photos.toStdString();
+
+    m.state.kinds = {};
+    m.state.kinds.IMAGEFILE_FLG = true;
+    m.SetStatus(in.paths.value(1, in.paths.front()));
+    Organize1->show();
+    Organize1->Memo1->setPlainText("Taken at the lake, early morning.");
+    Organize1->Edit4->setText("lake");
+    settle();
+    Organize1->grab().save(out + "/item.png");
+    Organize1->close();
+
+    Group1->show();
+    Group1->resize(720, 360);
+    settle();
+    Group1->grab().save(out + "/groups.png");
+    Group1->close();
+    for (const char* name : {"header", "item", "groups"})
+        EXPECT_TRUE(QFileInfo::exists(out + "/" + name + ".png")) << name;
 }
