@@ -1,5 +1,6 @@
 #include "app/Windows.h"
 
+#include "catalogue/OptionsTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
 #include "catalogue/VimbrelM.h"
@@ -23,6 +24,10 @@
 #include "sharing/EMailSetup.h"
 
 #include "platform/dialogs/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 
 namespace {
 
@@ -50,6 +55,23 @@ std::unique_ptr<QWidget> makeHelpWindow(TVimbrel1& m, QStringList* problems)
         origin, resourceLines(QStringLiteral("help/HelpText.txt"), problems));
 }
 
+SldShowLinks slideShowLinks(TVimbrel1& m)
+{
+    QComboBox* albums = m.Share().CMBALBUMS;
+    return {m.state,
+            m,
+            m.ClientDataSet1,
+            m.EncryptedFiles(),
+            [albums] {
+                QStringList names;
+                for (int i = 0; i < albums->count(); ++i)
+                    names << albums->itemText(i);
+                return names;
+            },
+            [&m] { return m.Options().CHKDSPICNS->isChecked(); },
+            [&m](qint64 counter) { m.Options().SLSCOUNT->setValue(int(counter)); }};
+}
+
 } // namespace
 
 AppWindows::AppWindows()
@@ -73,7 +95,7 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TDspPhotos1>(m));
     windows_.emplace_back(std::make_unique<TDspFile1>(m));
     windows_.emplace_back(std::make_unique<TPrntPrmpt1>());
-    windows_.emplace_back(std::make_unique<TSldShow1>());
+    windows_.emplace_back(std::make_unique<TSldShow1>(slideShowLinks(m)));
     windows_.emplace_back(std::make_unique<TEMailAddr1>());
     windows_.emplace_back(std::make_unique<TEMailSet1>());
     QStringList problems;

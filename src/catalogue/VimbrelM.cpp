@@ -19,6 +19,8 @@
 #include "platform/dialogs/Guard.h"
 #include "platform/os/Resources.h"
 #include "presentation/SldShow.h"
+#include "presentation/slideshow/ShowBuilder.h"
+#include "presentation/slideshow/ShowTables.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -231,12 +233,13 @@ void TVimbrel1::connectFrameButtons()
 {
     connectGuarded(Organize().TOSelectBtn, &QToolButton::clicked, this,
                    &TVimbrel1::TOSelectBtnClick);
+    connectGuarded(Select().CornerButton3, &QToolButton::clicked, this,
+                   &TVimbrel1::CornerButton3Click);
     // Features that are not built yet keep their buttons, greyed out.
-    for (QToolButton* b :
-         {Select().TCameraBtn, Select().TSendBtn, Select().TPrintBtn, Select().CornerButton3,
-          Organize().TNewAlbBtn, Organize().TOOpenBtn, Organize().TODeleteBtn,
-          Organize().TOPrintBtn, Organize().TOSendBtn, Organize().TOGrpBtn, Organize().TOSlideBtn,
-          Organize().TDeleteAlbBtn, Organize().TOPropTBtn})
+    for (QToolButton* b : {Select().TCameraBtn, Select().TSendBtn, Select().TPrintBtn,
+                           Organize().TNewAlbBtn, Organize().TOOpenBtn, Organize().TODeleteBtn,
+                           Organize().TOPrintBtn, Organize().TOSendBtn, Organize().TOGrpBtn,
+                           Organize().TOSlideBtn, Organize().TDeleteAlbBtn, Organize().TOPropTBtn})
         b->setEnabled(false);
 }
 
@@ -250,7 +253,7 @@ void TVimbrel1::FormShow()
     state.mail.WKUSER = QString::number(QRandomGenerator::global()->bounded(150));
     Share().CMBSLS2->clear();
     Distribute().CMBSLS3->clear();
-    // The slide-show header list fills CMBSLS2 and CMBSLS3 here once slide shows exist.
+    guarded(this, [this] { fillShowLists(); });
     if (!state.options.QKSTRTNO_FLG && QuikStart1) {
         QRect r = QuikStart1->frameGeometry();
         r.moveCenter(frameGeometry().center());
@@ -258,6 +261,25 @@ void TVimbrel1::FormShow()
         QuikStart1->show();
     }
     TabControl1->setCurrentWidget(TabItem1);
+}
+
+// The slide-show names in CMBSLS2 and CMBSLS3, read through the builder's header table.
+void TVimbrel1::fillShowLists()
+{
+    if (!SldShow1)
+        return;
+    SldShow1->OpenDataFile6(presentation::slideshow::showFilePath(
+        state.paths.ROOTPATH, SldShow1->CURRENT_SLIDESHOWHDRFILE, state.paths.FILE_DELIM2));
+    const QStringList names = presentation::slideshow::showNames(SldShow1->ClientDataSet6);
+    SldShow1->ClientDataSet6.Close();
+    Share().CMBSLS2->addItems(names);
+    Distribute().CMBSLS3->addItems(names);
+}
+
+void TVimbrel1::CornerButton3Click()
+{
+    if (SldShow1)
+        SldShow1->show();
 }
 
 void TVimbrel1::Timer1Timer()

@@ -111,6 +111,8 @@ public:
     void ProcessFile2(const QString& path) override;
     void OpenExternal(const QString& target);
     void TOSelectBtnClick();
+    // Select tab "Slide Show": the slide-show window.
+    void CornerButton3Click();
     // Makes a file from disk the current file: path, name, and no album or slide origin.
     void SelectDiskFile(const QString& path) override;
 
@@ -139,6 +141,7 @@ private:
     void connectFrameButtons();
     void openMediaTable(platform::TClientDataSet& t, const QString& name, const QString& index);
     void showLoadedOptions();
+    void fillShowLists();
     void encryptAtExit();
     void failStart(const QString& reason);
 

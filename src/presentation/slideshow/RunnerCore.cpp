@@ -15,6 +15,10 @@ RunnerCore::RunnerCore(std::vector<ShowSlide> slides, QStringList sounds, SoundP
 RunStep RunnerCore::start()
 {
     RunStep step;
+    if (!sounds_.isEmpty()) {
+        player_.open(sounds_[soundsStarted_++]);
+        player_.play();
+    }
     if (slides_.empty())
         return step;
     current_ = 0;

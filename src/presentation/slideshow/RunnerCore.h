@@ -43,7 +43,8 @@ public:
     RunnerCore(std::vector<ShowSlide> slides, QStringList sounds, SoundPlayer& player,
                bool (*knownFilter)(const QString&));
 
-    // The first slide, without transition, for its seconds plus 4 s; without slides 1 s.
+    // The first sound starts; the first slide, without transition, for its seconds plus 4 s;
+    // without slides 1 s.
     RunStep start();
     // One timer tick.
     RunStep tick();

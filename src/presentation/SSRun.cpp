@@ -1,0 +1,320 @@
+#include "presentation/SSRun.h"
+
+#include "platform/image/ImageFile.h"
+#include "platform/ui/ImageView.h"
+#include "presentation/filters/FilterManager.h"
+#include "presentation/slideshow/ShowFrames.h"
+#include "presentation/slideshow/ShowRules.h"
+#include "presentation/slideshow/ShowTables.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+TSSRun1* SSRun1 = nullptr;
+
+namespace {
+Q_LOGGING_CATEGORY(lcRun, "qm.presentation.slideshow.run")
+constexpr int kExitInset = 35;
+constexpr int kTransitionMs = 3000;
+} // namespace
+
+namespace ss = presentation::slideshow;
+using platform::ui::connectGuarded;
+using platform::ui::WrapMode;
+
+TSSRun1::TSSRun1(SlideRunSettings settings, std::unique_ptr<ss::SoundPlayer> player,
+                 QWidget* parent)
+    : Window(parent, Qt::Window | Qt::FramelessWindowHint), MediaPlayer1(*player),
+      settings_(std::move(settings)), player_(std::move(player))
+{
+    setObjectName(QStringLiteral("SSRun1"));
+    setModal(true);
+    if (settings_.runnerFlag)
+        *settings_.runnerFlag = true;
+
+    Image1 = new platform::ui::ImageView(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setWrapMode(settings_.stretch ? WrapMode::Stretch : WrapMode::Fit);
+    Image1->installEventFilter(this);
+    TrackBar1 = new QSlider(Qt::Horizontal, this);
+    TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
+    TrackBar1->setRange(0, 100);
+    TrackBar1->setGeometry(0, 0, 1, 1);
+    TrackBar1->setFocusPolicy(Qt::NoFocus);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    ExitBtn = new QToolButton(this);
+    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
+    ExitBtn->setFixedSize(28, 28);
+    ExitBtn->setText(QStringLiteral("X"));
+    ExitBtn->setToolTip(QStringLiteral("Exit"));
+    ExitBtn->setFocusPolicy(Qt::NoFocus);
+
+    TransitionAni = new QVariantAnimation(TrackBar1);
+    TransitionAni->setStartValue(0.0);
+    TransitionAni->setEndValue(100.0);
+    TransitionAni->setDuration(5000);
+    TransitionAni->setLoopCount(1);
+    connect(TransitionAni, &QVariantAnimation::valueChanged, TrackBar1,
+            [this](const QVariant& v) { TrackBar1->setValue(ss::roundHalfEven(v.toDouble())); });
+
+    connectGuarded(Timer1, &QTimer::timeout, this, &TSSRun1::Timer1Timer);
+    connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TSSRun1::TrackBar1Change);
+    connectGuarded(ExitBtn, &QToolButton::clicked, this, &TSSRun1::ExitBtnClick);
+    connectGuarded(Image1, &platform::ui::ImageView::doubleClicked, this, &TSSRun1::Image1DblClick);
+
+    for (platform::TClientDataSet* t : {&ClientDataSet2, &ClientDataSet3})
+        t->SetReadOnly(true);
+    ss::defineSlideTable(ClientDataSet2);
+    ss::defineSoundTable(ClientDataSet3);
+}
+
+TSSRun1::~TSSRun1()
+{
+    if (settings_.runnerFlag)
+        *settings_.runnerFlag = false;
+}
+
+// ---------------------------------------------------------------- start
+
+void TSSRun1::FormShow()
+{
+    if (started_)
+        return;
+    started_ = true;
+    CLOSE_FLG = false;
+    MEDIACOUNT = 0;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(settings_.backColor));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    placeWindow();
+    OpenSlides();
+    OpenSounds();
+    QStringList sounds;
+    for (ClientDataSet3.First(); ClientDataSet3.Active() && !ClientDataSet3.Eof();
+         ClientDataSet3.Next())
+        sounds << ClientDataSet3.FieldByName(QStringLiteral("Path")).AsString().trimmed();
+    core_ = std::make_unique<ss::RunnerCore>(slides_, sounds, MediaPlayer1, &ss::isKnownTransition);
+    const ss::RunStep first = core_->start();
+    MEDIACOUNT = sounds.isEmpty() ? 0 : 1;
+    showStep(first);
+    Timer1->start();
+}
+
+void TSSRun1::placeWindow()
+{
+    const ss::RunnerBounds b = ss::runnerBounds(settings_.sizeStep);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect();
+    setGeometry(b.maximised && !avail.isEmpty() ? avail : ss::fitToScreen(b.rect, avail));
+    FormResize();
+}
+
+// A slide file that does not exist yet is a show without slides; rows whose picture is gone
+// from both the table and the disk are left out.
+void TSSRun1::OpenSlides()
+{
+    slides_.clear();
+    slideIds_.clear();
+    ClientDataSet2.SetFileName(settings_.slideFile);
+    if (!QFileInfo(settings_.slideFile).isFile())
+        return;
+    ClientDataSet2.Open();
+    ClientDataSet2.SetIndexFieldNames(QString::fromLatin1(ss::kSlideIndex));
+    ClientDataSet2.SetFiltered(true);
+    ClientDataSet2.SetFilter(ss::showFilter(settings_.show));
+    for (ClientDataSet2.First(); !ClientDataSet2.Eof(); ClientDataSet2.Next()) {
+        const QString path = ClientDataSet2.FieldByName(QStringLiteral("Path")).AsString();
+        const bool stored = !ClientDataSet2.FieldByName(QStringLiteral("Image")).IsNull();
+        if (!stored && !(settings_.useImagePaths && QFileInfo(path).isFile())) {
+            qCWarning(lcRun) << "Slide without a picture left out:" << path;
+            continue;
+        }
+        slides_.push_back({path, ClientDataSet2.FieldByName(QStringLiteral("TranTime")).AsString(),
+                           ClientDataSet2.FieldByName(QStringLiteral("TranEffect")).AsString()});
+        slideIds_.push_back(ClientDataSet2.FieldByName(QStringLiteral("ID")).AsInteger());
+    }
+}
+
+void TSSRun1::OpenSounds()
+{
+    ClientDataSet3.SetFileName(settings_.soundFile);
+    if (!QFileInfo(settings_.soundFile).isFile())
+        return;
+    ClientDataSet3.Open();
+    ClientDataSet3.SetIndexFieldNames(QString::fromLatin1(ss::kSoundIndex));
+    ClientDataSet3.SetFiltered(true);
+    ClientDataSet3.SetFilter(ss::showFilter(settings_.show));
+}
+
+// ---------------------------------------------------------------- steps
+
+// The picture of a slide at most the window's size: from its file when the option says so and
+// the file is there, else the stored copy. Null when neither can be read.
+QImage TSSRun1::pictureOf(int slide)
+{
+    const QSize box = size();
+    const QString& path = slides_[size_t(slide)].path;
+    if (settings_.useImagePaths && QFileInfo(path).isFile()) {
+        platform::image::ImageResult r = platform::image::decodeFileScaled(path, box);
+        if (r.ok())
+            return r.image;
+        qCWarning(lcRun) << "Slide file not read:" << path << r.error;
+    }
+    if (!ClientDataSet2.Active() ||
+        !ClientDataSet2.Locate(QStringLiteral("ID"), slideIds_[size_t(slide)]))
+        return {};
+    platform::image::ImageResult r = platform::image::decodeBytes(
+        ClientDataSet2.FieldByName(QStringLiteral("Image")).AsBytes(), box);
+    if (!r.ok())
+        qCWarning(lcRun) << "Stored picture not read:" << path << r.error;
+    return r.ok() ? r.image : QImage();
+}
+
+void TSSRun1::Timer1Timer()
+{
+    NextSlide();
+}
+
+void TSSRun1::NextSlide()
+{
+    if (!core_)
+        return;
+    showStep(core_->tick());
+}
+
+void TSSRun1::showStep(const ss::RunStep& step)
+{
+    if (step.close) {
+        close();
+        return;
+    }
+    CLOSE_FLG = core_->closing();
+    Timer1->setInterval(step.intervalMs);
+    if (step.incoming < 0)
+        return;
+    const ss::ShowSlide& slide = slides_[size_t(step.incoming)];
+    NUM_SECS = ss::slideSeconds(slide.tranTime);
+    TransitionAni->stop();
+    transitionName_.clear();
+    Image3 = pictureOf(step.incoming);
+    if (Image3.isNull())
+        return; // the picture shown stays for this slide's time
+    Image2 = Image4.isNull() ? Image3 : Image4;
+    if (Image2.size() != Image3.size())
+        Image2 = Image2.scaled(Image3.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (step.outgoing >= 0 && !step.transition.isEmpty() &&
+        (TranFilter = presentation::filters::TFilterManager::FilterByName(step.transition))) {
+        transitionName_ = step.transition;
+        TransitionAni->setDuration(kTransitionMs);
+        TrackBar1->blockSignals(true);
+        TrackBar1->setValue(0);
+        TrackBar1->blockSignals(false);
+        TransitionAni->start();
+    } else {
+        Image1->setImage(Image3);
+    }
+    Image4 = Image3;
+    HLDPATH = slide.path;
+}
+
+void TSSRun1::TrackBar1Change()
+{
+    ApplyTransition();
+}
+
+void TSSRun1::ApplyTransition()
+{
+    if (!TranFilter || Image2.isNull() || Image3.isNull())
+        return;
+    TranFilter->SetFilterValuesAsFloat(QStringLiteral("Progress"), TrackBar1->value());
+    TranFilter->SetFilterValuesAsBitmap(QStringLiteral("Input"), Image2);
+    TranFilter->SetFilterValuesAsBitmap(QStringLiteral("Target"), Image3);
+    QImage out = TranFilter->GetFilterValuesAsBitmap(QStringLiteral("output"));
+    DrawOuterFrame(out);
+    DrawInnerFrame(out);
+    Image1->setImage(out);
+}
+
+void TSSRun1::DrawOuterFrame(QImage& picture) const
+{
+    ss::drawOuterFrame(picture, settings_.outerColor, settings_.outerWidth);
+}
+
+void TSSRun1::DrawInnerFrame(QImage& picture) const
+{
+    ss::drawInnerFrame(picture, settings_.innerColor, settings_.innerWidth, settings_.outerWidth);
+}
+
+// ---------------------------------------------------------------- user
+
+void TSSRun1::FormKeyDown(int key)
+{
+    if (key == Qt::Key_Escape || CLOSE_FLG)
+        close();
+}
+
+void TSSRun1::Image1Click()
+{
+    if (CLOSE_FLG)
+        close();
+}
+
+void TSSRun1::ExitBtnClick()
+{
+    CLOSE_FLG = true;
+    if (core_)
+        core_->requestClose();
+    close();
+}
+
+void TSSRun1::Image1DblClick()
+{
+    Image1->setWrapMode(Image1->wrapMode() == WrapMode::Original ? WrapMode::Stretch
+                                                                 : WrapMode::Original);
+    if (settings_.stretch) // the stretch option wins at the next paint
+        Image1->setWrapMode(WrapMode::Stretch);
+}
+
+void TSSRun1::FormResize()
+{
+    Image1->setGeometry(rect());
+    ExitBtn->move(width() - kExitInset, height() - kExitInset);
+    ExitBtn->raise();
+}
+
+void TSSRun1::FormClose()
+{
+    Timer1->stop();
+    TransitionAni->stop();
+    MediaPlayer1.stop();
+    if (settings_.runnerFlag)
+        *settings_.runnerFlag = false;
+}
+
+void TSSRun1::keyPressEvent(QKeyEvent* e)
+{
+    platform::ui::guarded(this, [&] { FormKeyDown(e->key()); });
+}
+
+void TSSRun1::resizeEvent(QResizeEvent* e)
+{
+    Window::resizeEvent(e);
+    FormResize();
+}
+
+bool TSSRun1::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Image1 && e->type() == QEvent::MouseButtonRelease)
+        platform::ui::guarded(this, [this] { Image1Click(); });
+    return Window::eventFilter(watched, e);
+}

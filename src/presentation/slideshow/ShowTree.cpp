@@ -1,0 +1,112 @@
+#include "presentation/slideshow/ShowTree.h"
+
+#include "platform/image/ImageFile.h"
+#include "presentation/slideshow/ShowTables.h"
+
+#include <QFileInfo>
+
+namespace presentation::slideshow {
+
+using platform::TClientDataSet;
+
+namespace {
+
+const QString kSep = QStringLiteral(" - ");
+const QString kIndent = QStringLiteral("   ");
+
+QString text(TClientDataSet& t, const char* field)
+{
+    return t.FieldByName(QLatin1String(field)).AsString();
+}
+
+void addSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const ShowNode& show,
+                   const TreeIcons& icons, QChar delim)
+{
+    slides.SetFilter(showFilter(show.showName));
+    for (slides.First(); !slides.Eof(); slides.Next()) {
+        ShowNode n;
+        n.kind = NodeKind::Slide;
+        n.id = slides.FieldByName(QStringLiteral("ID")).AsInteger();
+        n.showIndex = show.showIndex;
+        n.showName = show.showName;
+        n.tagString = text(slides, "Path");
+        n.tranTime = text(slides, "TranTime");
+        n.tranEffect = text(slides, "TranEffect");
+        n.label = slideLabel(n, delim, text(slides, "LastUpdated"));
+        if (icons.slidePictures && QFileInfo(n.tagString).isFile())
+            n.icon = nodeIcon(n.tagString);
+        else
+            n.icon = icons.picture;
+        nodes.push_back(std::move(n));
+    }
+    slides.SetFilter(QString());
+}
+
+void addSoundNodes(std::vector<ShowNode>& nodes, TClientDataSet& sounds, const ShowNode& show,
+                   const TreeIcons& icons, QChar delim)
+{
+    sounds.SetFilter(showFilter(show.showName));
+    for (sounds.First(); !sounds.Eof(); sounds.Next()) {
+        ShowNode n;
+        n.kind = NodeKind::Sound;
+        n.id = sounds.FieldByName(QStringLiteral("ID")).AsInteger();
+        n.showIndex = show.showIndex;
+        n.showName = show.showName;
+        n.tagString = text(sounds, "Path");
+        n.label = kIndent + nodeFileName(n.tagString, delim, n.showName) + kSep + n.tagString +
+                  kSep + text(sounds, "Type") + kSep + text(sounds, "LastUpdated");
+        n.icon = icons.sound;
+        nodes.push_back(std::move(n));
+    }
+    sounds.SetFilter(QString());
+}
+
+} // namespace
+
+QString nodeFileName(const QString& path, QChar delim, const QString& fallback)
+{
+    const qsizetype at = path.lastIndexOf(delim);
+    return at < 0 ? fallback : path.mid(at + 1);
+}
+
+QImage nodeIcon(const QString& path)
+{
+    platform::image::ImageResult r = platform::image::decodeFileScaled(path, kNodeIconSize);
+    return r.ok() ? r.image : QImage();
+}
+
+QString slideLabel(const ShowNode& node, QChar delim, const QString& lastUpdated)
+{
+    return kIndent + nodeFileName(node.tagString, delim, node.showName) + kSep + node.tagString +
+           kSep + node.tranTime + QStringLiteral(" Seconds") + kSep + node.tranEffect + kSep +
+           lastUpdated;
+}
+
+std::vector<ShowNode> buildShowTree(TClientDataSet& headers, TClientDataSet& slides,
+                                    TClientDataSet& sounds, const TreeIcons& icons, QChar delim)
+{
+    slides.SetFiltered(true);
+    sounds.SetFiltered(true);
+    std::vector<ShowNode> shows;
+    for (headers.First(); !headers.Eof(); headers.Next()) {
+        ShowNode s;
+        s.kind = NodeKind::Show;
+        s.id = headers.FieldByName(QStringLiteral("ID")).AsInteger();
+        s.showIndex = int(shows.size());
+        s.showName = text(headers, "Name");
+        s.tagString = text(headers, "IconPath");
+        s.label = kIndent + s.showName + kSep + text(headers, "Description") + kSep +
+                  text(headers, "DateCreated");
+        s.icon = icons.show;
+        shows.push_back(std::move(s));
+    }
+    std::vector<ShowNode> nodes;
+    for (const ShowNode& show : shows) {
+        nodes.push_back(show);
+        addSlideNodes(nodes, slides, show, icons, delim);
+        addSoundNodes(nodes, sounds, show, icons, delim);
+    }
+    return nodes;
+}
+
+} // namespace presentation::slideshow
