@@ -111,6 +111,14 @@ bool setSlideField(TClientDataSet& slides, int id, const QString& field, const Q
 
 void saveShowHeader(TClientDataSet& headers, const ShowHeader& h, const QDateTime& now)
 {
+    // Among every header, not only the shown ones: a name is never stored twice.
+    const QString shown = headers.Filter();
+    headers.SetFilter(QString());
+    struct Reshow {
+        TClientDataSet& t;
+        const QString& filter;
+        ~Reshow() { t.SetFilter(filter); }
+    } reshow{headers, shown};
     if (headers.Locate(QStringLiteral("Name"), h.name)) {
         headers.Edit();
     } else {

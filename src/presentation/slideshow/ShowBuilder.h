@@ -59,8 +59,8 @@ struct ShowHeader {
 // The shape stored for "Plane", which the stored codes 0 to 4 lack.
 inline constexpr int kPlaneShape = 5;
 
-// Finds the header of h.name among the visible rows and updates it, or appends one; writes
-// the fields by position, posts and saves.
+// Finds the header of h.name among all rows (the filter stays) and updates it, or appends
+// one; writes the fields by position, posts and saves.
 void saveShowHeader(platform::TClientDataSet& headers, const ShowHeader& h, const QDateTime& now);
 // The header of the current row.
 ShowHeader readShowHeader(platform::TClientDataSet& headers);
