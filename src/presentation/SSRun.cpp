@@ -100,9 +100,9 @@ void TSSRun1::FormShow()
     OpenSlides();
     OpenSounds();
     QStringList sounds;
-    for (ClientDataSet3.First(); ClientDataSet3.Active() && !ClientDataSet3.Eof();
-         ClientDataSet3.Next())
-        sounds << ClientDataSet3.FieldByName(QStringLiteral("Path")).AsString().trimmed();
+    if (ClientDataSet3.Active())
+        for (ClientDataSet3.First(); !ClientDataSet3.Eof(); ClientDataSet3.Next())
+            sounds << ClientDataSet3.FieldByName(QStringLiteral("Path")).AsString().trimmed();
     core_ = std::make_unique<ss::RunnerCore>(slides_, sounds, MediaPlayer1, &ss::isKnownTransition);
     const ss::RunStep first = core_->start();
     MEDIACOUNT = sounds.isEmpty() ? 0 : 1;

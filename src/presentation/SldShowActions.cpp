@@ -248,7 +248,8 @@ void TSldShow1::AddFilesToShow(const QStringList& paths)
         try {
             AddFileToShow(path);
         } catch (const platform::Error& e) {
-            skipped << path + QStringLiteral(": ") + QString::fromUtf8(e.what());
+            const QString reason = QString::fromUtf8(e.what());
+            skipped << (reason.contains(path) ? reason : path + QStringLiteral(": ") + reason);
         }
     }
     if (!skipped.isEmpty())

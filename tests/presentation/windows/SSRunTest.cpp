@@ -1,0 +1,230 @@
+// The flat runner over real slide and sound files: steps driven by calling its timer handler,
+// the transition by moving its animation, music through a fake player or the real one.
+
+#include "SlideShowFixture.h"
+
+#include "MediaFixtures.h"
+#include "platform/ui/ImageView.h"
+#include "presentation/SSRun.h"
+#include "presentation/slideshow/MediaSound.h"
+#include "presentation/slideshow/ShowBuilder.h"
+
+#include <QKeyEvent>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QVariantAnimation>
+
+using platform::TClientDataSet;
+using namespace presentation::slideshow;
+
+namespace {
+
+class FakePlayer : public SoundPlayer {
+public:
+    void open(const QString& path) override { opened << path; }
+    void play() override { playing = true; }
+    void stop() override { playing = false; }
+    bool isPlaying() const override { return playing; }
+    qint64 position() const override { return 0; }
+    qint64 duration() const override { return 0; }
+    QStringList opened;
+    bool playing = false;
+};
+
+class SSRunTest : public ::testing::Test {
+protected:
+    SSRunTest() { QDir(data.path()).mkpath(kShowFolder); }
+
+    QString showFile(const char* name) const
+    {
+        return showFilePath(data.path(), QString::fromLatin1(name));
+    }
+
+    // Slides of one colour each, stored as the builder stores them.
+    void writeSlides(const QList<QColor>& colours, const QString& time, const QString& effect)
+    {
+        TClientDataSet t;
+        defineSlideTable(t);
+        t.SetFileName(showFile(kSlideFile));
+        t.CreateDataSet();
+        int n = 0;
+        for (const QColor& c : colours) {
+            QImage img(800, 450, QImage::Format_RGB32);
+            img.fill(c);
+            storeSlide(t, "Show", QString("/gone/%1.jpg").arg(n++), {time, effect}, img,
+                       QDateTime::currentDateTime());
+        }
+        t.Close();
+    }
+    void writeSounds(const QStringList& paths)
+    {
+        TClientDataSet t;
+        defineSoundTable(t);
+        t.SetFileName(showFile(kSoundFile));
+        t.CreateDataSet();
+        for (const QString& p : paths)
+            storeSound(t, "Show", p, QDateTime::currentDateTime());
+        t.Close();
+    }
+    SlideRunSettings settings()
+    {
+        SlideRunSettings s;
+        s.slideFile = showFile(kSlideFile);
+        s.soundFile = showFile(kSoundFile);
+        s.show = "Show";
+        s.sizeStep = 2;
+        s.backColor = qRgb(0, 0, 0);
+        s.outerColor = qRgb(255, 255, 0);
+        s.innerColor = qRgb(0, 0, 255);
+        s.outerWidth = 4;
+        s.innerWidth = 2;
+        s.runnerFlag = &runnerFlag;
+        return s;
+    }
+    std::unique_ptr<TSSRun1> runner(SoundPlayer** player = nullptr)
+    {
+        auto fake = std::make_unique<FakePlayer>();
+        fake_ = fake.get();
+        if (player)
+            *player = fake.get();
+        auto r = std::make_unique<TSSRun1>(settings(), std::move(fake));
+        r->show();
+        return r;
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs.script.notices().isEmpty())
+            << dialogs.script.notices().join("\n").toStdString();
+    }
+
+    platform::ui::ScopedDialogs dialogs;
+    qmtest::DataFolder data;
+    bool runnerFlag = false;
+    FakePlayer* fake_ = nullptr;
+};
+
+QRgb centre(const TSSRun1& r)
+{
+    const QImage& img = r.Image1->image();
+    return img.pixel(img.width() / 2, img.height() / 2);
+}
+
+void press(QWidget& w, int key)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+} // namespace
+
+TEST_F(SSRunTest, ThreeSlidesWithATransitionAndFramesThenTheEnd)
+{
+    writeSlides({Qt::red, Qt::green, Qt::blue}, " 5", "FadeTransition");
+    auto r = runner();
+    EXPECT_TRUE(runnerFlag);
+    EXPECT_EQ(r->geometry(), QRect(80, 80, 1200, 675)) << "75 % of the screen";
+    EXPECT_EQ(r->ExitBtn->pos(), QPoint(1200 - 35, 675 - 35));
+    EXPECT_EQ(r->Timer1->interval(), 9000);
+    EXPECT_EQ(r->NUM_SECS, 5);
+    EXPECT_EQ(centre(*r), QColor(Qt::red).rgb());
+    EXPECT_LE(r->Image1->image().width(), 1200) << "pictures at most window-sized";
+
+    r->Timer1Timer();
+    EXPECT_EQ(r->transitionName(), "FadeTransition");
+    EXPECT_EQ(r->Timer1->interval(), 8000);
+    EXPECT_EQ(r->TransitionAni->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(r->TransitionAni->duration(), 3000);
+    r->TransitionAni->setCurrentTime(1500);
+    EXPECT_EQ(r->TrackBar1->value(), 50);
+    const QImage mid = r->Image1->image();
+    const QColor c = mid.pixelColor(mid.width() / 2, mid.height() / 2);
+    EXPECT_NEAR(c.red(), 128, 3);
+    EXPECT_NEAR(c.green(), 128, 3);
+    EXPECT_EQ(mid.pixel(0, mid.height() / 2), qRgb(255, 255, 0)) << "outer frame";
+    EXPECT_EQ(mid.pixel(4, mid.height() / 2), qRgb(0, 0, 255)) << "inner frame";
+    r->TransitionAni->setCurrentTime(3000);
+    EXPECT_EQ(centre(*r), QColor(Qt::green).rgb());
+
+    r->Timer1Timer();
+    EXPECT_FALSE(r->CLOSE_FLG);
+    press(*r, Qt::Key_A); // keys do nothing while the show runs
+    EXPECT_TRUE(r->isVisible());
+    r->Timer1Timer(); // the last slide again, and the end
+    EXPECT_TRUE(r->CLOSE_FLG);
+    EXPECT_TRUE(r->isVisible());
+    press(*r, Qt::Key_A);
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_FALSE(runnerFlag);
+}
+
+TEST_F(SSRunTest, EscapeClosesAtOnceAndStopsTheMusic)
+{
+    writeSlides({Qt::red, Qt::green}, "", "");
+    writeSounds({"/m/a.mp3", "/m/b.mp3"});
+    auto r = runner();
+    EXPECT_EQ(fake_->opened, QStringList{"/m/a.mp3"}) << "the first sound starts with the show";
+    EXPECT_EQ(r->MEDIACOUNT, 1);
+    EXPECT_EQ(r->Timer1->interval(), 4000) << "no time: 4 s for the first slide";
+    press(*r, Qt::Key_Escape);
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_FALSE(fake_->playing);
+}
+
+TEST_F(SSRunTest, AClickOnThePictureClosesOnlyAfterTheEnd)
+{
+    writeSlides({Qt::red}, " 3", "NoSuchTransition");
+    auto r = runner();
+    QTest::mouseClick(r->Image1, Qt::LeftButton);
+    EXPECT_TRUE(r->isVisible());
+    r->Timer1Timer();
+    EXPECT_TRUE(r->transitionName().isEmpty()) << "an unknown name counts as none";
+    EXPECT_EQ(centre(*r), QColor(Qt::red).rgb());
+    EXPECT_TRUE(r->CLOSE_FLG);
+    QTest::mouseClick(r->Image1, Qt::LeftButton);
+    EXPECT_FALSE(r->isVisible());
+}
+
+// A show whose slide file does not exist yet: one second, then three, then closed.
+TEST_F(SSRunTest, AMissingSlideFileIsAnEmptyShow)
+{
+    auto r = runner();
+    EXPECT_EQ(r->Timer1->interval(), 1000);
+    r->Timer1Timer();
+    EXPECT_TRUE(r->CLOSE_FLG);
+    EXPECT_EQ(r->Timer1->interval(), 3000);
+    EXPECT_TRUE(r->isVisible());
+    r->Timer1Timer();
+    EXPECT_FALSE(r->isVisible());
+}
+
+TEST_F(SSRunTest, TheExitButtonEndsTheShow)
+{
+    writeSlides({Qt::red, Qt::green}, " 5", "");
+    auto r = runner();
+    r->ExitBtn->click();
+    EXPECT_TRUE(r->CLOSE_FLG);
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_FALSE(runnerFlag);
+}
+
+// One real run: a two-second tone plays to its end, then the show ends.
+TEST_F(SSRunTest, ARealRunWithMusic)
+{
+    mediatest::useDummyAudio();
+    writeSlides({Qt::red}, "", "");
+    writeSounds({mediatest::media().wav});
+    auto sound = std::make_unique<MediaSound>();
+    MediaSound* player = sound.get();
+    TSSRun1 r(settings(), std::move(sound));
+    r.show();
+    ASSERT_TRUE(player->lastError().isEmpty()) << player->lastError().toStdString();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !player->isPlaying(); }, 10000));
+    EXPECT_EQ(player->position(), player->duration());
+    r.Timer1Timer(); // the sound has ended: the last slide is shown again and the show ends
+    EXPECT_TRUE(r.CLOSE_FLG);
+    r.Timer1Timer();
+    EXPECT_FALSE(r.isVisible());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The program's windows over a fresh data folder with the slide-show builder shown, and the
+// builder's table files at hand.
+
+#include "AppFixture.h"
+
+#include "presentation/SldShow.h"
+#include "presentation/slideshow/ShowTables.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+class SlideShowFixture : public AppFixture {
+protected:
+    TSldShow1& openBuilder()
+    {
+        start();
+        SldShow1->show();
+        return *SldShow1;
+    }
+    QString showFile(const char* name) const
+    {
+        return presentation::slideshow::showFilePath(data.path(), QString::fromLatin1(name));
+    }
+    // Makes and saves a new show through the window, as a user would.
+    void newShow(TSldShow1& w)
+    {
+        w.SSNewBtnClick();
+        w.TSSaveBtnClick();
+    }
+    // Adds files through the open dialog.
+    void addFiles(TSldShow1& w, const QStringList& paths)
+    {
+        dialogs.script.files.push_back(paths);
+        w.TSOpenBtnClick();
+    }
+    // The tree's nodes under the first show, in order.
+    QList<QTreeWidgetItem*> children(TSldShow1& w, int show = 0)
+    {
+        QList<QTreeWidgetItem*> list;
+        QTreeWidgetItem* top = w.TreeView2->topLevelItem(show);
+        for (int i = 0; top && i < top->childCount(); ++i)
+            list << top->child(i);
+        return list;
+    }
+    void select(TSldShow1& w, QTreeWidgetItem* item)
+    {
+        w.TreeView2->clearSelection();
+        if (item) {
+            w.TreeView2->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+};
