@@ -12,8 +12,10 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -54,7 +56,8 @@ TSSRun1::TSSRun1(SlideRunSettings settings, std::unique_ptr<ss::SoundPlayer> pla
     ExitBtn = new QToolButton(this);
     ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
     ExitBtn->setFixedSize(28, 28);
-    ExitBtn->setText(QStringLiteral("X"));
+    ExitBtn->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    ExitBtn->setIconSize(QSize(20, 20));
     ExitBtn->setToolTip(QStringLiteral("Exit"));
     ExitBtn->setFocusPolicy(Qt::NoFocus);
 
@@ -92,10 +95,6 @@ void TSSRun1::FormShow()
     started_ = true;
     CLOSE_FLG = false;
     MEDIACOUNT = 0;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(settings_.backColor));
-    setPalette(pal);
-    setAutoFillBackground(true);
     placeWindow();
     OpenSlides();
     OpenSounds();
@@ -158,26 +157,37 @@ void TSSRun1::OpenSounds()
 
 // ---------------------------------------------------------------- steps
 
-// The picture of a slide at most the window's size: from its file when the option says so and
-// the file is there, else the stored copy. Null when neither can be read.
+// The picture of a slide at the window's size (fitted, or stretched with the option): from its
+// file when the option says so and the file is there, else the stored copy. Null when neither
+// can be read. Only window-sized pictures are kept, whatever the slides' size.
 QImage TSSRun1::pictureOf(int slide)
 {
     const QSize box = size();
     const QString& path = slides_[size_t(slide)].path;
+    QImage picture;
     if (settings_.useImagePaths && QFileInfo(path).isFile()) {
         platform::image::ImageResult r = platform::image::decodeFileScaled(path, box);
         if (r.ok())
-            return r.image;
-        qCWarning(lcRun) << "Slide file not read:" << path << r.error;
+            picture = std::move(r.image);
+        else
+            qCWarning(lcRun) << "Slide file not read:" << path << r.error;
     }
-    if (!ClientDataSet2.Active() ||
-        !ClientDataSet2.Locate(QStringLiteral("ID"), slideIds_[size_t(slide)]))
-        return {};
-    platform::image::ImageResult r = platform::image::decodeBytes(
-        ClientDataSet2.FieldByName(QStringLiteral("Image")).AsBytes(), box);
-    if (!r.ok())
-        qCWarning(lcRun) << "Stored picture not read:" << path << r.error;
-    return r.ok() ? r.image : QImage();
+    if (picture.isNull() && ClientDataSet2.Active() &&
+        ClientDataSet2.Locate(QStringLiteral("ID"), slideIds_[size_t(slide)])) {
+        platform::image::ImageResult r = platform::image::decodeBytes(
+            ClientDataSet2.FieldByName(QStringLiteral("Image")).AsBytes(), box);
+        if (r.ok())
+            picture = std::move(r.image);
+        else
+            qCWarning(lcRun) << "Stored picture not read:" << path << r.error;
+    }
+    if (picture.isNull() || box.isEmpty())
+        return picture;
+    const Qt::AspectRatioMode mode =
+        settings_.stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio;
+    if (picture.size().scaled(box, mode) != picture.size())
+        picture = picture.scaled(box, mode, Qt::SmoothTransformation);
+    return picture;
 }
 
 void TSSRun1::Timer1Timer()
@@ -299,6 +309,12 @@ void TSSRun1::FormClose()
     MediaPlayer1.stop();
     if (settings_.runnerFlag)
         *settings_.runnerFlag = false;
+}
+
+// The window is painted in the show's background colour, whatever the program's style says.
+void TSSRun1::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), QColor::fromRgba(settings_.backColor));
 }
 
 void TSSRun1::keyPressEvent(QKeyEvent* e)

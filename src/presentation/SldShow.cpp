@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -52,6 +53,15 @@ QToolButton* button(QWidget* parent, const char* name, const QString& text,
     b->setText(text);
     b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint = {})
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
     return b;
 }
 
@@ -82,8 +92,7 @@ TSldShow1::TSldShow1(SldShowLinks links, QWidget* parent) : Window(parent), link
     TreeView2->setIconSize(ss::kNodeIconSize);
     TreeView2->setIndentation(18);
     TreeView2->setUniformRowHeights(true);
-    TreeView2->setStyleSheet(
-        QStringLiteral("QTreeView::item { height: 30px; padding-left: 10px; }"));
+    TreeView2->setStyleSheet(QStringLiteral("QTreeView::item { height: 30px; }"));
     TreeView2->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeView2->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TreeView2->header()->setStretchLastSection(false);
@@ -168,10 +177,10 @@ QWidget* TSldShow1::buildShowBox()
     Edit12 = new QLineEdit(box);
     Edit12->setObjectName(QStringLiteral("Edit12"));
     Edit12->setToolTip(QStringLiteral("Enter Slide Show Description"));
-    SSNewBtn = button(box, "SSNewBtn", QStringLiteral("New Show"));
-    SSStopBtn = button(box, "SSStopBtn", QStringLiteral("All"));
+    SSNewBtn = pushButton(box, "SSNewBtn", QStringLiteral("New Show"));
+    SSStopBtn = pushButton(box, "SSStopBtn", QStringLiteral("All"));
     SSSaveBtn =
-        button(box, "SSSaveBtn", QStringLiteral("Save"), QStringLiteral("Save New Slide Show"));
+        pushButton(box, "SSSaveBtn", QStringLiteral("Save"), QStringLiteral("Save New Slide Show"));
     auto* row = new QHBoxLayout;
     row->addWidget(SSNewBtn);
     row->addWidget(SSStopBtn);
@@ -283,7 +292,7 @@ QWidget* TSldShow1::buildLookBox()
                         "RotationAngle.Y", "RotationAngle.Z", "Scale.X", "Scale.Y", "Scale.Z",
                         "Width"});
     ListBox1->setCurrentRow(5);
-    SSRunBtn = button(box, "SSRunBtn", QStringLiteral("Run Show"));
+    SSRunBtn = pushButton(box, "SSRunBtn", QStringLiteral("Run Show"));
     SSRunBtn->setMinimumHeight(34);
 
     v->addWidget(size);
@@ -300,13 +309,13 @@ void TSldShow1::connectHandlers()
     connectGuarded(TSOpenBtn, &QToolButton::clicked, this, &TSldShow1::TSOpenBtnClick);
     connectGuarded(TSAddBtn, &QToolButton::clicked, this, &TSldShow1::TSAddBtnClick);
     connectGuarded(TSSaveBtn, &QToolButton::clicked, this, &TSldShow1::TSSaveBtnClick);
-    connectGuarded(SSSaveBtn, &QToolButton::clicked, this, &TSldShow1::TSSaveBtnClick);
+    connectGuarded(SSSaveBtn, &QPushButton::clicked, this, &TSldShow1::TSSaveBtnClick);
     connectGuarded(TSDeleteBtn, &QToolButton::clicked, this, &TSldShow1::TSDeleteBtnClick);
     connectGuarded(TSEditBtn, &QToolButton::clicked, this, &TSldShow1::TSEditBtnClick);
     connectGuarded(TSHelpBtn, &QToolButton::clicked, this, &TSldShow1::TSHelpBtnClick);
-    connectGuarded(SSNewBtn, &QToolButton::clicked, this, &TSldShow1::SSNewBtnClick);
-    connectGuarded(SSStopBtn, &QToolButton::clicked, this, &TSldShow1::SSStopBtnClick);
-    connectGuarded(SSRunBtn, &QToolButton::clicked, this, &TSldShow1::SSRunBtnClick);
+    connectGuarded(SSNewBtn, &QPushButton::clicked, this, &TSldShow1::SSNewBtnClick);
+    connectGuarded(SSStopBtn, &QPushButton::clicked, this, &TSldShow1::SSStopBtnClick);
+    connectGuarded(SSRunBtn, &QPushButton::clicked, this, &TSldShow1::SSRunBtnClick);
     connectGuarded(CMBSLS, &QComboBox::currentIndexChanged, this, &TSldShow1::CMBSLSChange);
     connectGuarded(CMBTIME, &QComboBox::activated, this, &TSldShow1::CMBTIMEClick);
     connectGuarded(ListBox4, &QListWidget::itemClicked, this, &TSldShow1::ListBox4DblClick);

@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QSplitter;
@@ -87,7 +88,7 @@ public:
     QComboBox *CMBALBUMS, *CMBSLS, *CMBTIME;
     QLineEdit *Edit11, *Edit12;
     QLabel *LabelShow, *LabelNewShow, *LabelFrames;
-    QToolButton *SSNewBtn, *SSStopBtn, *SSSaveBtn, *SSRunBtn;
+    QPushButton *SSNewBtn, *SSStopBtn, *SSSaveBtn, *SSRunBtn;
     QListWidget *ListBox4, *ListBox1;
     platform::ui::ImageView* Image4;
     QRadioButton *RDSSSIZE0, *RDSSSIZE1, *RDSSSIZE2, *RDSSSIZE3;
