@@ -2,10 +2,12 @@
 // whole transition (progress 0 to 100), against 30 a second. FadeTransition also against its anchor
 // in the same run, a QPainter opacity blend of the same two pictures (a copy of the input with the
 // target drawn over it at the progress as opacity), checked to draw the same picture first.
+// The runner's whole frame (the slowest transition and both frames drawn over it) as well.
 //
 //   bench_transitions [frames=61]
 
 #include "presentation/filters/FilterManager.h"
+#include "presentation/slideshow/ShowFrames.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -112,6 +114,22 @@ int main(int argc, char** argv)
         const double fps = frames / s;
         slow += fps < 30;
         std::printf("  %-24s %7.1f frames/s%s\n", qPrintable(name), fps,
+                    fps < 30 ? "  BELOW 30" : "");
+    }
+
+    // What the runner does at each progress change: the transition, then both frames over it.
+    {
+        auto filter = transition("WiggleTransition");
+        const double s = timeFrames(frames, [&](double progress) {
+            filter->SetFilterValuesAsFloat("Progress", progress);
+            QImage out = filter->GetFilterValuesAsBitmap("output");
+            presentation::slideshow::drawOuterFrame(out, qRgb(120, 70, 30), 8);
+            presentation::slideshow::drawInnerFrame(out, qRgb(250, 240, 210), 3, 8);
+            return out;
+        });
+        const double fps = frames / s;
+        slow += fps < 30;
+        std::printf("  %-24s %7.1f frames/s%s\n", "runner frame (+ frames)", fps,
                     fps < 30 ? "  BELOW 30" : "");
     }
 
