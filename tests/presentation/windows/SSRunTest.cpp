@@ -186,6 +186,29 @@ TEST_F(SSRunTest, AClickOnThePictureClosesOnlyAfterTheEnd)
     EXPECT_FALSE(r->isVisible());
 }
 
+// A slide whose picture is neither stored nor on disk is left out of the run.
+TEST_F(SSRunTest, ASlideWithoutAPictureIsSkipped)
+{
+    writeSlides({Qt::red}, " 5", "");
+    {
+        TClientDataSet t;
+        defineSlideTable(t);
+        t.SetFileName(showFile(kSlideFile));
+        t.Open();
+        t.Append();
+        t.FieldByName("Name").SetAsString("Show");
+        t.FieldByName("Path").SetAsString("/gone/zz.jpg");
+        t.FieldByName("TranTime").SetAsString(" 5");
+        t.Post();
+        t.Close();
+    }
+    auto r = runner();
+    EXPECT_EQ(centre(*r), QColor(Qt::red).rgb());
+    r->Timer1Timer();
+    EXPECT_TRUE(r->CLOSE_FLG) << "one slide to show";
+    EXPECT_EQ(centre(*r), QColor(Qt::red).rgb());
+}
+
 // A show whose slide file does not exist yet: one second, then three, then closed.
 TEST_F(SSRunTest, AMissingSlideFileIsAnEmptyShow)
 {

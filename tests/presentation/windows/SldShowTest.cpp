@@ -7,6 +7,7 @@
 #include "catalogue/Tabs.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/PictEdit.h"
+#include "presentation/slideshow/RunnerCore.h"
 #include "presentation/slideshow/ShowBuilder.h"
 
 #include <QFile>
@@ -359,4 +360,64 @@ TEST_F(SldShowTest, TheMainWindowListsTheShowsAndItsSlideShowButtonOpensTheBuild
     EXPECT_EQ(SldShow1->CMBTIME->count(), 21);
     SldShow1->close();
     EXPECT_FALSE(SldShow1->ClientDataSet2.Active());
+}
+
+namespace {
+
+class FakeSound : public SoundPlayer {
+public:
+    explicit FakeSound(QStringList* opened) : opened_(opened) {}
+    void open(const QString& path) override { *opened_ << path; }
+    void play() override { playing_ = true; }
+    void stop() override { playing_ = false; }
+    bool isPlaying() const override { return playing_; }
+    qint64 position() const override { return 0; }
+    qint64 duration() const override { return 0; }
+
+private:
+    QStringList* opened_;
+    bool playing_ = false;
+};
+
+} // namespace
+
+TEST_F(SldShowTest, ADoubleClickedSoundPlaysUntilStop)
+{
+    TSldShow1& w = openBuilder();
+    QStringList opened;
+    w.MakeSoundPlayer = [&] { return std::make_unique<FakeSound>(&opened); };
+    newShow(w);
+    const QString song = data.write("tune.wav", "RIFF");
+    addFiles(w, {picture("a.png", Qt::red), song});
+    auto nodes = children(w);
+    ASSERT_EQ(nodes.size(), 2);
+    select(w, nodes[0]);
+    w.TreeView2DblClick(); // a slide only becomes the current one
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(w.CURRENT_SSPICTURE, nodes[0]->data(0, Qt::ToolTipRole).toString());
+    select(w, nodes[1]);
+    w.TreeView2DblClick();
+    EXPECT_EQ(opened, QStringList{song});
+    EXPECT_EQ(w.windowTitle(), song);
+    EXPECT_EQ(w.SSStopBtn->text(), "Stop");
+    w.SSStopBtnClick();
+    EXPECT_EQ(w.SSStopBtn->text(), "All");
+}
+
+// A slide file that cannot be read is kept aside before the empty table could be saved over it.
+TEST_F(SldShowTest, AnUnreadableSlideFileIsKeptAsideAndTheUserTold)
+{
+    QDir().mkpath(file("SlideShow"));
+    const QString slides = showFile(kSlideFile);
+    data.write("SlideShow/SlideShows.cds", "this is no table file");
+    start();
+    SldShow1->show();
+    const QStringList notices = dialogs.script.notices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(slides));
+    const QStringList aside = QDir(file("SlideShow")).entryList({"SlideShows.cds.unreadable-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(qmtest::readAll(file("SlideShow/" + aside[0])), "this is no table file");
+    SldShow1->close();
+    EXPECT_EQ(qmtest::readAll(file("SlideShow/" + aside[0])), "this is no table file");
 }
