@@ -1,6 +1,7 @@
 #include "presentation/slideshow/ShowTree.h"
 
 #include "platform/image/ImageFile.h"
+#include "presentation/filters/Parallel.h"
 #include "presentation/slideshow/ShowTables.h"
 
 #include <QFileInfo>
@@ -19,8 +20,9 @@ QString text(TClientDataSet& t, const char* field)
     return t.FieldByName(QLatin1String(field)).AsString();
 }
 
+// Slides whose icon is their own picture are listed in ownIcons, to be decoded afterwards.
 void addSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const ShowNode& show,
-                   const TreeIcons& icons, QChar delim)
+                   const TreeIcons& icons, QChar delim, std::vector<size_t>& ownIcons)
 {
     slides.SetFilter(showFilter(show.showName));
     for (slides.First(); !slides.Eof(); slides.Next()) {
@@ -34,7 +36,7 @@ void addSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const S
         n.tranEffect = text(slides, "TranEffect");
         n.label = slideLabel(n, delim, text(slides, "LastUpdated"));
         if (icons.slidePictures && QFileInfo(n.tagString).isFile())
-            n.icon = nodeIcon(n.tagString);
+            ownIcons.push_back(nodes.size());
         else
             n.icon = icons.picture;
         nodes.push_back(std::move(n));
@@ -101,11 +103,20 @@ std::vector<ShowNode> buildShowTree(TClientDataSet& headers, TClientDataSet& sli
         shows.push_back(std::move(s));
     }
     std::vector<ShowNode> nodes;
+    std::vector<size_t> ownIcons;
     for (const ShowNode& show : shows) {
         nodes.push_back(show);
-        addSlideNodes(nodes, slides, show, icons, delim);
+        addSlideNodes(nodes, slides, show, icons, delim, ownIcons);
         addSoundNodes(nodes, sounds, show, icons, delim);
     }
+    // Each icon is a picture file decoded small; they are independent, so several cores share
+    // them.
+    filters::RowRunner(0).run(int(ownIcons.size()), [&](int first, int end) {
+        for (int i = first; i < end; ++i) {
+            ShowNode& n = nodes[ownIcons[size_t(i)]];
+            n.icon = nodeIcon(n.tagString);
+        }
+    });
     return nodes;
 }
 
