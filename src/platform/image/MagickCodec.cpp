@@ -80,6 +80,11 @@ void prepare(Magick::Image& image, const QByteArray& coder)
 
 QImage toQImage(Magick::Image& image)
 {
+    // HEIC comes as YCbCr, some PSD and JPEG 2000 files as CMYK: the pixels handed over are sRGB.
+    const auto space = image.colorSpace();
+    if (space != Magick::sRGBColorspace && space != Magick::RGBColorspace &&
+        space != Magick::GRAYColorspace && space != Magick::UndefinedColorspace)
+        image.colorSpace(Magick::sRGBColorspace);
     const int w = int(image.columns()), h = int(image.rows());
     QImage out(w, h, QImage::Format_ARGB32);
     if (out.isNull())

@@ -131,6 +131,8 @@ TEST(MagickFallback, OtherFormatsOpenWholeAndAsTiles)
         {"photo.jp2", {}},
         {"photo.j2k", {}},
         {"photo.psd", {}},
+        {"photo.heic", {}}, // YCbCr inside
+        {"cmyk.psd", {"-colorspace", "CMYK"}},
         {"rle.tga", {"-compress", "RLE"}},
         {"top-down.tga", {"-orient", "TopLeft"}},
         {"renamed.jpg", {"-define", "jp2:rate=0.5"}}, // JPEG 2000 content behind a .jpg name
