@@ -153,6 +153,7 @@ ImageResult decode(const QByteArray& bytes, const QByteArray& coder, const SizeR
     try {
         Magick::Image image;
         prepare(image, coder);
+        // Whole pictures only: ImageMagick 6 crops instead of reducing a JPEG 2000 file.
         image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
         const QSize upright(int(image.columns()), int(image.rows()));
         const QSize target = rule ? rule(upright).boundedTo(upright) : upright;
