@@ -104,6 +104,23 @@ void boxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double r
                   const RowRunner& rows)
 {
     const Window w = windowFor(radius);
+    if (!tmp.bits) {
+        // Columns straight into dst, then each row of dst from a copy of itself: no second
+        // picture to allocate and fill.
+        rows.run(src.height, [&](int y0, int y1) { blurColumns(src, dst, y0, y1, w); });
+        rows.run(src.height, [&](int y0, int y1) {
+            std::vector<uint8_t> line(size_t(src.width) * size_t(src.channels));
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* row = dst.bits + y * dst.bytesPerLine;
+                std::copy(row, row + line.size(), line.begin());
+                if (src.channels == 4)
+                    blurRow<4>(line.data(), row, src.width, w);
+                else
+                    blurRow<1>(line.data(), row, src.width, w);
+            }
+        });
+        return;
+    }
     rows.run(src.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint8_t* in = src.bits + y * src.bytesPerLine;
