@@ -1,6 +1,7 @@
 #include "platform/image/ImageFile.h"
 
 #include "platform/image/DecodeCost.h"
+#include "platform/image/Jp2Decode.h"
 #include "platform/image/MagickCodec.h"
 #include "platform/image/WebpDecode.h"
 #include "platform/image/WmfWrite.h"
@@ -163,6 +164,17 @@ void PendingDecode::State::readMagickHeader()
 
 ImageResult PendingDecode::State::decodeWithMagick()
 {
+    if (rule && (magickCoder == "JP2" || magickCoder == "J2K")) {
+        const QSize target = rule(raw).boundedTo(raw);
+        QImage reduced = jp2::decodeReduced(magickBytes, magickCoder == "J2K", target);
+        if (!reduced.isNull()) {
+            magickBytes = {};
+            if (reduced.size() != target)
+                reduced = reduced.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            return {reduced, {}};
+        }
+        // A layout OpenJPEG's reduced levels are not used for: ImageMagick reads it whole.
+    }
     ImageResult result = magick::decode(magickBytes, magickCoder, rule);
     magickBytes = {};
     if (!result.ok())

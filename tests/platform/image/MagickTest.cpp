@@ -342,35 +342,52 @@ TEST(MagickFallback, PicturesBeyondTheLimitsAreRefusedClearly)
     }
 }
 
-// A JPEG 2000 tile is decoded from a reduced resolution of the file: the same picture as the
-// whole one scaled down, at the size asked for.
+// A JPEG 2000 tile is decoded from a reduced resolution level of the file (or, for layouts
+// left to ImageMagick, from the whole): the same picture as the whole one scaled down, at the
+// size asked for.
 TEST(MagickFallback, JpegTwoThousandTilesMatchTheWholePictureScaledDown)
 {
     DataFolder dir;
     const QString source = dir.file("source.png");
     ASSERT_TRUE(encodeFile(qmtest::redCorner({1600, 1200}), source).ok());
-    const QString path = dir.file("large.jp2");
-    tool("convert", {source, path});
-    const ImageResult whole = decodeFile(path);
-    ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
-    for (const QSize box : {QSize(128, 128), QSize(300, 300), QSize(1000, 1000)}) {
-        SCOPED_TRACE(box.width());
-        const ImageResult tile = decodeFileScaled(path, box);
-        ASSERT_TRUE(tile.ok()) << tile.error.toStdString();
-        const QSize expected = fitWithin(whole.image.size(), box);
-        ASSERT_EQ(tile.image.size(), expected);
-        const QImage reference =
-            whole.image.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        int most = 0;
-        for (int y = 2; y < expected.height() - 2; ++y)
-            for (int x = 2; x < expected.width() - 2; ++x) {
-                const QRgb a = tile.image.pixel(x, y), b = reference.pixel(x, y);
-                if (std::abs(x - expected.width() / 2) > 2 &&
-                    std::abs(y - expected.height() / 2) > 2)
-                    most = std::max(
-                        {most, std::abs(qRed(a) - qRed(b)), std::abs(qBlue(a) - qBlue(b))});
+    struct Case {
+        const char* name;
+        QStringList options;
+        bool colour;
+    };
+    const Case cases[] = {
+        {"rgb.jp2", {}, true},
+        {"codestream.j2k", {}, true},
+        {"grey.jp2", {"-colorspace", "Gray"}, false},
+        {"alpha.jp2", {"-alpha", "set"}, true},
+        {"subsampled.jp2", {"-sampling-factor", "2x2"}, true},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.file(c.name);
+        tool("convert", QStringList{source} + c.options + QStringList{path});
+        const ImageResult whole = decodeFile(path);
+        ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
+        for (const QSize box : {QSize(128, 128), QSize(300, 300), QSize(1000, 1000)}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(box.width()));
+            const ImageResult tile = decodeFileScaled(path, box);
+            ASSERT_TRUE(tile.ok()) << tile.error.toStdString();
+            const QSize expected = fitWithin(whole.image.size(), box);
+            ASSERT_EQ(tile.image.size(), expected);
+            const QImage reference =
+                whole.image.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            int most = 0;
+            for (int y = 2; y < expected.height() - 2; ++y)
+                for (int x = 2; x < expected.width() - 2; ++x) {
+                    const QRgb a = tile.image.pixel(x, y), b = reference.pixel(x, y);
+                    if (std::abs(x - expected.width() / 2) > 2 &&
+                        std::abs(y - expected.height() / 2) > 2)
+                        most = std::max(
+                            {most, std::abs(qRed(a) - qRed(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(most, 40) << "away from the edge between red and blue";
+            if (c.colour) {
+                EXPECT_EQ(qmtest::redQuarter(tile.image), 0);
             }
-        EXPECT_LE(most, 40) << "away from the edge between red and blue";
-        EXPECT_EQ(qmtest::redQuarter(tile.image), 0);
+        }
     }
 }
