@@ -10,8 +10,11 @@
 // ImageMagick reads and writes raw RGBA; its time for the filter is its whole run less that of
 // the same copy without the operation. Ours is the filter alone on the picture in memory.
 //
-//   bench_filters [runs=3]
+// Then the 24-megapixel speed table of FilterSpeed.h.
+//
+//   bench_filters [runs=3] [speed [threads]]   ("speed": the speed table only)
 
+#include "FilterSpeed.h"
 #include "presentation/filters/FilterManager.h"
 
 #include <QCoreApplication>
@@ -169,6 +172,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    if (argc > 2 && QByteArray(argv[2]) == "speed")
+        return runFilterSpeed(runs, argc > 3 ? atoi(argv[3]) : 0);
     const QString program = convertProgram();
     if (program.isEmpty()) {
         std::fprintf(stderr, "ImageMagick's convert is needed as the anchor.\n");
@@ -229,5 +234,6 @@ int main(int argc, char** argv)
                         median(copy), net, median(our) / net);
         }
     }
-    return 0;
+    std::printf("\n");
+    return runFilterSpeed(runs);
 }

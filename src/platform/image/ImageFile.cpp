@@ -1,7 +1,10 @@
 #include "platform/image/ImageFile.h"
 
 #include "platform/image/DecodeCost.h"
+#include "platform/image/Jp2Decode.h"
+#include "platform/image/MagickCodec.h"
 #include "platform/image/WebpDecode.h"
+#include "platform/image/WmfWrite.h"
 #include "platform/os/AtomicFile.h"
 
 #include <QBuffer>
@@ -45,16 +48,32 @@ QString tooLarge(QSize raw)
         .arg(kAllocationLimitMB);
 }
 
+QString fileTooLarge(qint64 bytes)
+{
+    return QStringLiteral("the file is too large (%1 MB or more; at most %2 MB may be used).")
+        .arg(bytes / (1024 * 1024))
+        .arg(kAllocationLimitMB);
+}
+
 QString damaged(const QString& detail)
 {
     return QStringLiteral("the file is damaged or incomplete (%1).").arg(detail);
+}
+
+QString unsupported(const QString& suffix)
+{
+    if (suffix.isEmpty())
+        return QStringLiteral("its format is not supported or the file is not a picture.");
+    return QStringLiteral("the picture format \".%1\" is not supported, or the file is not a "
+                          "picture of that format.")
+        .arg(suffix);
 }
 
 QString readerReason(const QImageReader& reader)
 {
     switch (reader.error()) {
     case QImageReader::UnsupportedFormatError:
-        return QStringLiteral("its format is not supported or the file is not a picture.");
+        return unsupported(QFileInfo(reader.fileName()).suffix());
     case QImageReader::FileNotFoundError:
         return QStringLiteral("the file does not exist.");
     default:
@@ -85,12 +104,83 @@ struct PendingDecode::State {
     const uchar* webpData = nullptr;
     qsizetype webpSize = 0;
     std::optional<webp::Header> webpHeader;
+    // A picture Qt cannot read, read by ImageMagick: its coder and all its bytes.
+    QByteArray magickCoder;
+    QByteArray magickBytes;
 
     void readHeader();
     bool useLibwebp();
+    bool useMagick();
+    void readMagickHeader();
     ImageResult decodeWithQt();
     ImageResult decodeWithLibwebp();
+    ImageResult decodeWithMagick();
 };
+
+// Formats Qt's plugins cannot read (or read unreliably, as TGA) go to ImageMagick, chosen by
+// their content.
+bool PendingDecode::State::useMagick()
+{
+    // The reader's own device: a file is opened once (a named pipe could not be read twice).
+    QIODevice* device = reader->device();
+    if (!device || (!device->isOpen() && !device->open(QIODevice::ReadOnly)))
+        return false;
+    const QString suffix = buffer ? QString() : QFileInfo(reader->fileName()).suffix().toLower();
+    magickCoder = magick::readerFor(device->peek(magick::kHeadBytes), suffix);
+    if (magickCoder.isEmpty())
+        return false;
+    const qint64 most = kAllocationLimitBytes;
+    if (!device->isSequential() && (device->size() > most || !device->seek(0))) {
+        error = readError(name, device->size() > most ? fileTooLarge(device->size())
+                                                      : damaged(device->errorString()));
+        return true;
+    }
+    magickBytes = device->read(most + 1);
+    if (magickBytes.size() > most)
+        error = readError(name, fileTooLarge(magickBytes.size()));
+    else
+        readMagickHeader();
+    return true;
+}
+
+void PendingDecode::State::readMagickHeader()
+{
+    const magick::Header header = magick::ping(magickBytes, magickCoder);
+    if (!header.error.isEmpty()) {
+        error = readError(name, header.error);
+        return;
+    }
+    raw = header.size;
+    const QSize target = rule ? rule(raw).boundedTo(raw) : raw;
+    const qint64 pixels = qint64(raw.width()) * raw.height();
+    const qint64 targetPixels = qint64(target.width()) * target.height();
+    // ImageMagick holds 8 bytes a pixel, its resized copy too; then our 4-byte copy.
+    cost.pictureBytes = pixels * 4;
+    cost.peakBytes =
+        magickBytes.size() + pixels * 8 + (target != raw ? targetPixels * 8 : 0) + targetPixels * 4;
+    if (cost.pictureBytes > kAllocationLimitBytes)
+        error = readError(name, tooLarge(raw));
+}
+
+ImageResult PendingDecode::State::decodeWithMagick()
+{
+    if (rule && (magickCoder == "JP2" || magickCoder == "J2K")) {
+        const QSize target = rule(raw).boundedTo(raw);
+        QImage reduced = jp2::decodeReduced(magickBytes, magickCoder == "J2K", target);
+        if (!reduced.isNull()) {
+            magickBytes = {};
+            if (reduced.size() != target)
+                reduced = reduced.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            return {reduced, {}};
+        }
+        // A layout OpenJPEG's reduced levels are not used for: ImageMagick reads it whole.
+    }
+    ImageResult result = magick::decode(magickBytes, magickCoder, rule);
+    magickBytes = {};
+    if (!result.ok())
+        return {{}, readError(name, result.error)};
+    return result;
+}
 
 void PendingDecode::State::readHeader()
 {
@@ -98,7 +188,10 @@ void PendingDecode::State::readHeader()
     reader->setAutoTransform(true);
     // 50 and above: accurate DCT and smooth scaling after libjpeg's own reduction.
     reader->setQuality(75);
-    if (!reader->canRead()) {
+    const bool qtCanRead = reader->canRead();
+    if (useMagick())
+        return;
+    if (!qtCanRead) {
         error = readError(name, readerReason(*reader));
         return;
     }
@@ -222,7 +315,9 @@ ImageResult PendingDecode::decode()
 {
     if (!s_->error.isEmpty())
         return {{}, s_->error};
-    ImageResult result = s_->webpHeader ? s_->decodeWithLibwebp() : s_->decodeWithQt();
+    ImageResult result = !s_->magickCoder.isEmpty() ? s_->decodeWithMagick()
+                         : s_->webpHeader           ? s_->decodeWithLibwebp()
+                                                    : s_->decodeWithQt();
     // The reader keeps its decoder's buffers (a progressive JPEG's coefficients) until it goes.
     s_->reader.reset();
     s_->mapped.close();
@@ -263,20 +358,38 @@ SaveResult encodeFile(const QImage& image, const QString& path, int quality)
 {
     if (image.isNull())
         return {saveError(path, QStringLiteral("there is no picture to save."))};
-    const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
-        return {saveError(path, QStringLiteral("the file type \".%1\" is not supported.")
-                                    .arg(QString::fromLatin1(format)))};
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const QByteArray format = suffix.toLatin1();
+    const bool byQt = !format.isEmpty() && QImageWriter::supportedImageFormats().contains(format);
+    const bool byUs = suffix == QLatin1String("wmf");
+    const QByteArray coder = byQt || byUs ? QByteArray() : magick::writerFor(suffix);
+    if (!byQt && !byUs && coder.isEmpty())
+        return {
+            saveError(path, QStringLiteral("the file type \".%1\" is not supported.").arg(suffix))};
     if (QFileInfo(path).isDir())
         return {saveError(path, QStringLiteral("a folder of that name is in the way."))};
 
+    // Encoded before the file is touched, so a refused picture leaves no trace.
+    magick::Encoded encoded;
+    if (byUs) {
+        wmf::Encoded metafile = wmf::encode(image);
+        encoded = {std::move(metafile.bytes), std::move(metafile.error)};
+    } else if (!byQt) {
+        encoded = magick::encode(image, coder, quality);
+    }
+    if (!encoded.error.isEmpty())
+        return {saveError(path, encoded.error)};
     try {
         platform::os::AtomicFile file(path);
         file.open();
-        QImageWriter writer(&file.device(), format);
-        writer.setQuality(quality);
-        if (!writer.write(image))
-            return {saveError(path, writer.errorString())}; // the old file stays
+        if (byQt) {
+            QImageWriter writer(&file.device(), format);
+            writer.setQuality(quality);
+            if (!writer.write(image))
+                return {saveError(path, writer.errorString())}; // the old file stays
+        } else if (file.device().write(encoded.bytes) != encoded.bytes.size()) {
+            return {saveError(path, file.device().errorString())};
+        }
         file.commit();
     } catch (const platform::os::FileError& e) {
         return {saveError(path, QString::fromUtf8(e.what()))};

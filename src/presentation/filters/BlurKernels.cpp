@@ -35,8 +35,8 @@ QImage scratch(const QImage& in)
 
 void blurInto(const QImage& in, QImage& out, double radius, const RowRunner& rows)
 {
-    QImage tmp = scratch(in);
-    boxBlurPlane(planeOf(in), planeOf(tmp), planeOf(out), radius, rows);
+    boxBlurPlane(planeOf(in), Plane{nullptr, in.width(), in.height(), 0, 4}, planeOf(out), radius,
+                 rows);
 }
 
 } // namespace

@@ -10,25 +10,43 @@ namespace {
 
 constexpr int64_t kOne = 65536; // fixed-point weight of a whole pixel
 
+// Rounded division by a fixed total as a multiply and a shift, exact for every weighted sum
+// of bytes (below 256 totals): a division per channel would take most of the blur's time.
+struct Divider {
+    uint64_t multiplier = 1;
+    int shift = 0;
+    explicit Divider(int64_t total)
+    {
+        // Numerators stay below 2^k with k = 8 + bits of total; the shift adds bits of total.
+        int bits = 0;
+        while ((int64_t(1) << bits) < total)
+            ++bits;
+        shift = 8 + bits + bits;
+        multiplier = ((uint64_t(1) << shift) + uint64_t(total) - 1) / uint64_t(total);
+    }
+};
+
 struct Window {
-    int whole;     // pixels fully inside on each side
-    int64_t edge;  // weight of the two pixels just outside, 0..kOne
-    int64_t total; // sum of all weights
+    int whole;      // pixels fully inside on each side
+    int64_t edge;   // weight of the two pixels just outside, 0..kOne
+    int64_t total;  // sum of all weights
+    Divider divide; // by total
 };
 
 Window windowFor(double radius)
 {
     const double r = std::max(0.0, radius);
-    Window w;
+    Window w{0, 0, 1, Divider(1)};
     w.whole = int(std::floor(r));
     w.edge = std::llround((r - w.whole) * kOne);
     w.total = (2 * w.whole + 1) * kOne + 2 * w.edge;
+    w.divide = Divider(w.total);
     return w;
 }
 
-inline uint8_t average(int64_t weighted, int64_t total)
+inline uint8_t average(int64_t weighted, const Window& w)
 {
-    return uint8_t((weighted + total / 2) / total);
+    return uint8_t((uint64_t(weighted + w.total / 2) * w.divide.multiplier) >> w.divide.shift);
 }
 
 inline int clampIndex(int i, int size)
@@ -51,7 +69,7 @@ template <int Channels> void blurRow(const uint8_t* in, uint8_t* out, int width,
         const int leaving = clampIndex(x - w.whole, width) * Channels;
         for (int c = 0; c < Channels; ++c) {
             const int64_t ends = int64_t(in[before + c]) + in[after + c];
-            out[x * Channels + c] = average(sum[c] * kOne + ends * w.edge, w.total);
+            out[x * Channels + c] = average(sum[c] * kOne + ends * w.edge, w);
             sum[c] += int64_t(in[after + c]) - in[leaving + c];
         }
     }
@@ -74,7 +92,7 @@ void blurColumns(const Plane& src, const Plane& dst, int y0, int y1, const Windo
         const uint8_t* leaving = line(y - w.whole);
         uint8_t* out = dst.bits + y * dst.bytesPerLine;
         for (int i = 0; i < n; ++i) {
-            out[i] = average(sum[i] * kOne + (int64_t(before[i]) + after[i]) * w.edge, w.total);
+            out[i] = average(sum[i] * kOne + (int64_t(before[i]) + after[i]) * w.edge, w);
             sum[i] += int64_t(after[i]) - leaving[i];
         }
     }
@@ -86,6 +104,23 @@ void boxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double r
                   const RowRunner& rows)
 {
     const Window w = windowFor(radius);
+    if (!tmp.bits) {
+        // Columns straight into dst, then each row of dst from a copy of itself: no second
+        // picture to allocate and fill.
+        rows.run(src.height, [&](int y0, int y1) { blurColumns(src, dst, y0, y1, w); });
+        rows.run(src.height, [&](int y0, int y1) {
+            std::vector<uint8_t> line(size_t(src.width) * size_t(src.channels));
+            for (int y = y0; y < y1; ++y) {
+                uint8_t* row = dst.bits + y * dst.bytesPerLine;
+                std::copy(row, row + line.size(), line.begin());
+                if (src.channels == 4)
+                    blurRow<4>(line.data(), row, src.width, w);
+                else
+                    blurRow<1>(line.data(), row, src.width, w);
+            }
+        });
+        return;
+    }
     rows.run(src.height, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint8_t* in = src.bits + y * src.bytesPerLine;

@@ -21,7 +21,8 @@ struct Plane {
     int channels; // 1 (grey) or 4 (ARGB32)
 };
 
-// Blurs src into dst (same shape, distinct memory) through tmp (same shape).
+// Blurs src into dst (same shape, distinct memory) through tmp (same shape); a tmp without
+// bits: columns first, straight into dst, then its rows in place.
 void boxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double radius,
                   const RowRunner& rows);
 

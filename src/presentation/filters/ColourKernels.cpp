@@ -26,31 +26,43 @@ uint8_t toByte(double v)
     return uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
 
-// Hue turned by turn (in whole turns) in HSV: saturation and value stay, so turning back
-// restores the colour up to rounding.
-QRgb turnHue(QRgb p, double turn)
+// 1 / c for every chroma c of bytes.
+const std::array<float, 256> kInverse = [] {
+    std::array<float, 256> t{};
+    for (int c = 1; c < 256; ++c)
+        t[c] = 1.0f / float(c);
+    return t;
+}();
+
+// Hue turned by sixths (a turn in sixths of a turn, 0 to 6) in HSV: saturation and value
+// stay, so turning back restores the colour up to rounding. Worked in byte units and single
+// precision: the picture's millions of pixels each take a few multiplies, no division.
+QRgb turnHue(QRgb p, float sixths)
 {
-    const double r = qRed(p) / 255.0, g = qGreen(p) / 255.0, b = qBlue(p) / 255.0;
-    const double max = std::max({r, g, b}), min = std::min({r, g, b});
-    const double chroma = max - min;
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    const int max = std::max({r, g, b}), min = std::min({r, g, b});
+    const int chroma = max - min;
     if (chroma <= 0)
         return p;
-    double h; // in sixths of a turn
+    const float inverse = kInverse[chroma];
+    float h; // in sixths of a turn
     if (max == r)
-        h = std::fmod((g - b) / chroma + 6.0, 6.0);
+        h = float(g - b) * inverse + (g < b ? 6.0f : 0.0f);
     else if (max == g)
-        h = (b - r) / chroma + 2.0;
+        h = float(b - r) * inverse + 2.0f;
     else
-        h = (r - g) / chroma + 4.0;
-    h = std::fmod(h + turn * 6.0 + 12.0, 6.0);
-    const double x = chroma * (1 - std::fabs(std::fmod(h, 2.0) - 1));
-    double rgb[3] = {0, 0, 0};
+        h = float(r - g) * inverse + 4.0f;
+    h += sixths;
+    if (h >= 6.0f)
+        h -= 6.0f;
     const int sector = std::min(5, int(h));
+    const float x = float(chroma) * (1.0f - std::fabs(h - float(sector & ~1) - 1.0f));
+    float rgb[3] = {0, 0, 0};
     static constexpr int kMax[6] = {0, 1, 1, 2, 2, 0}, kMid[6] = {1, 0, 2, 1, 0, 2};
-    rgb[kMax[sector]] = chroma;
+    rgb[kMax[sector]] = float(chroma);
     rgb[kMid[sector]] = x;
-    return qRgba(toByte((rgb[0] + min) * 255), toByte((rgb[1] + min) * 255),
-                 toByte((rgb[2] + min) * 255), qAlpha(p));
+    auto byte = [min](float v) { return std::min(255, int(v + float(min) + 0.5f)); };
+    return qRgba(byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), qAlpha(p));
 }
 
 } // namespace
@@ -69,8 +81,9 @@ void contrastKernel(const QImage& in, QImage& out, const KernelValues& v, const 
 // Hue from -1 to 1 turns the colour wheel by up to half a turn either way.
 void hueAdjustKernel(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows)
 {
-    const double turn = v.number(u"Hue") / 2;
-    mapColours(in, out, rows, [&](QRgb p) { return turnHue(p, turn); });
+    // Half a turn either way, as sixths from 0 to 6.
+    const float sixths = float(std::fmod(v.number(u"Hue") / 2 * 6.0 + 12.0, 6.0));
+    mapColours(in, out, rows, [&](QRgb p) { return turnHue(p, sixths); });
 }
 
 // BandDensity dark bands across the picture, from top to bottom; rows between bands keep their
@@ -114,9 +127,9 @@ void invertKernel(const QImage& in, QImage& out, const KernelValues&, const RowR
             const QRgb* src = inLine(in, y);
             QRgb* dst = outLine(out, y);
             for (int x = 0; x < in.width(); ++x) {
-                const QRgb p = src[x];
-                const int a = qAlpha(p);
-                dst[x] = qRgba(a - qRed(p), a - qGreen(p), a - qBlue(p), a);
+                // Each channel is at most its alpha, so no byte borrows from the next.
+                const quint32 p = src[x];
+                dst[x] = (p & 0xff000000u) | ((p >> 24) * 0x010101u - (p & 0x00ffffffu));
             }
         }
     });

@@ -57,16 +57,16 @@ qint64 addressSpaceInUse()
     return statm.readAll().split(' ').value(0).toLongLong() * 4096;
 }
 
-// In a child process: a picture that fits but whose filtering cannot get memory.
-void filterWithoutMemory(const char* name, const std::vector<Setting>& settings)
+// In a child process: a picture that fits but whose filtering cannot get memory; room is the
+// address space left beyond what the process holds.
+void filterWithoutMemory(const char* name, const std::vector<Setting>& settings, int roomMB)
 {
     const QImage picture = noise(3000, 2000, 51); // 24 MB
     const QImage before = picture.copy();
     const qint64 used = addressSpaceInUse();
     if (used <= 0)
         std::exit(3);
-    // Room for one more picture, not for the two or three the filter needs.
-    const rlim_t limit = rlim_t(used + 30 * 1024 * 1024);
+    const rlim_t limit = rlim_t(used + qint64(roomMB) * 1024 * 1024);
     const rlimit cap{limit, limit};
     if (setrlimit(RLIMIT_AS, &cap) != 0)
         std::exit(4);
@@ -85,9 +85,11 @@ void filterWithoutMemory(const char* name, const std::vector<Setting>& settings)
 TEST(FilterMemoryDeathTest, RunningOutOfMemoryIsAClearErrorAndTheInputStays)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(filterWithoutMemory("BoxBlur", {{"BlurAmount", 3}}), ::testing::ExitedWithCode(0),
-                "");
-    EXPECT_EXIT(filterWithoutMemory("PencilStroke", {{"brushSize", 3}}),
+    // The blur needs only its output picture: room for less than that.
+    EXPECT_EXIT(filterWithoutMemory("BoxBlur", {{"BlurAmount", 3}}, 10),
+                ::testing::ExitedWithCode(0), "");
+    // The sketch needs two or three pictures: room for one.
+    EXPECT_EXIT(filterWithoutMemory("PencilStroke", {{"brushSize", 3}}, 30),
                 ::testing::ExitedWithCode(0), "");
 }
 #endif

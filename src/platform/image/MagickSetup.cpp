@@ -1,0 +1,75 @@
+#include "platform/image/MagickSetup.h"
+
+#include "platform/image/ImageFile.h"
+#include "platform/image/Log.h"
+
+#include <Magick++.h>
+
+#include <mutex>
+
+namespace platform::image::magick {
+
+namespace {
+
+// Pictures Qt's plugins cannot read (JPEG 2000, PSD, WMF, HEIC; TGA that Qt fails on), and
+// the ones it cannot write (PSD, GIF, JPEG 2000, TGA). Nothing else: no scripting coder (MVG,
+// MSL, SVG), no file or network access through names (URL, TEXT, EPHEMERAL, "@" lists).
+// DIB and MIFF are never chosen for a file: the WMF coder reads a metafile's bitmaps through
+// DIB and hands them to its drawing as MIFF.
+const QList<QByteArray> kReaders = {"JP2", "J2K", "PSD", "WMF", "HEIC", "TGA"};
+const QList<QByteArray> kWriters = {"JP2", "J2K", "PSD", "GIF", "TGA"};
+
+constexpr char kPolicy[] = R"(<policymap>
+  <policy domain="delegate" rights="none" pattern="*"/>
+  <policy domain="filter" rights="none" pattern="*"/>
+  <policy domain="path" rights="none" pattern="@*"/>
+  <policy domain="coder" rights="none" pattern="*"/>
+  <policy domain="coder" rights="read" pattern="{JP2,J2K,PSD,WMF,HEIC,TGA,DIB}"/>
+  <policy domain="coder" rights="read|write" pattern="MIFF"/>
+  <policy domain="coder" rights="read|write" pattern="{JP2,J2K,PSD,TGA}"/>
+  <policy domain="coder" rights="write" pattern="{GIF}"/>
+</policymap>)";
+
+void setLimits()
+{
+    using Magick::ResourceLimits;
+    constexpr MagickCore::MagickSizeType mb = 1024 * 1024;
+    constexpr MagickCore::MagickSizeType most = MagickCore::MagickSizeType(kAllocationLimitMB) * mb;
+    // ImageMagick holds 8 bytes a pixel; beyond its memory it maps, then uses disk, then fails.
+    ResourceLimits::memory(2 * most);
+    ResourceLimits::map(2 * most);
+    ResourceLimits::disk(4 * most);
+    ResourceLimits::area(most / 4 * 2);
+    ResourceLimits::width(kMostSide);
+    ResourceLimits::height(kMostSide);
+    ResourceLimits::listLength(16);
+}
+
+} // namespace
+
+void ensureStarted()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+        // Refused when the system already has a policy file; the explicit checks below stand
+        // either way.
+        if (MagickCore::SetMagickSecurityPolicy(kPolicy, exception) == MagickCore::MagickFalse)
+            qCDebug(lcImage) << "ImageMagick kept the system's coder policy";
+        MagickCore::DestroyExceptionInfo(exception);
+        setLimits();
+    });
+}
+
+bool readAllowed(const QByteArray& coder)
+{
+    return kReaders.contains(coder);
+}
+
+bool writeAllowed(const QByteArray& coder)
+{
+    return kWriters.contains(coder);
+}
+
+} // namespace platform::image::magick
