@@ -1,0 +1,44 @@
+#pragma once
+
+// The editor's undo list: entries 1 to 301 name files in the undo folder, each holding the
+// picture as it was after one change. Entry 1 is the picture as opened and is never deleted by
+// an undo. An entry exists only when its file was written.
+
+#include "platform/image/ImageFile.h"
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+
+namespace presentation::editor {
+
+inline constexpr int kUndoEntries = 301;
+
+class UndoList {
+public:
+    // folder ends with the delimiter (the editor's PICTFOLDER).
+    explicit UndoList(QString folder = {}) : PICTFOLDER(std::move(folder)) {}
+
+    // The undo file name of entry index for a picture named name: the part before the last
+    // ".", "@", the index, then the extension with its dot (beach.jpg, 2 -> beach@2.jpg).
+    // Control characters and "/" are dropped and the base is cut so the name fits in 255 bytes.
+    static QString undoFileName(const QString& name, int index);
+
+    // Records picture as a new entry. False, with why (when given) set, when nothing was
+    // recorded: the list is full, or the file could not be written (no entry is kept then).
+    bool SaveUndoStep(const QImage& picture, QString* why = nullptr);
+    // Goes back one entry, deleting the newest entry's file unless it is entry 1, and returns
+    // the picture of the entry now newest. A null picture when the list is empty. Throws
+    // platform::Error when that entry's file cannot be read; the list has moved back then.
+    QImage UndoLastStep();
+    // Deletes the files of every entry and empties the list; the next entry is 1 again.
+    void ClearUndoFiles();
+
+    QString PICTFOLDER;
+    QString VIMBRELNAME; // the picture's file name; names the entries
+    std::array<QString, kUndoEntries + 1> DRWIMAGE_ARR{}; // entry 0 is never used
+    int IMAGE_ARRPOS = 0;                                 // newest entry; 0 = empty
+};
+
+} // namespace presentation::editor
