@@ -20,6 +20,8 @@
 #include "presentation/PictEdit.h"
 #include "presentation/PrntPrmpt.h"
 #include "presentation/SldShow.h"
+#include "presentation/slideshow/ShowOpeners.h"
+#include "presentation/slideshow/ShowTables.h"
 #include "sharing/EMailAddr.h"
 #include "sharing/EMailSetup.h"
 
@@ -27,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QSpinBox>
 
 namespace {
@@ -72,6 +75,30 @@ SldShowLinks slideShowLinks(TVimbrel1& m)
             [&m](qint64 counter) { m.Options().SLSCOUNT->setValue(int(counter)); }};
 }
 
+// The editor's links to windows made after it: the save-dialog option and the slide table,
+// opened through its opener when the slide-show window has closed it.
+std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
+{
+    auto editor = std::make_unique<TPictEdit1>(m.state, m, m.ClientDataSet1);
+    editor->SaveDialogForDiskOnly = [&m] { return m.Options().RDSAVEDLG1->isChecked(); };
+    editor->SlideShowName = [] { return SldShow1 ? SldShow1->FRMSLS : QString(); };
+    editor->SlideTable = [&m]() -> platform::TClientDataSet* {
+        if (!SldShow1)
+            return nullptr;
+        platform::TClientDataSet& slides = SldShow1->ClientDataSet2;
+        if (!slides.Active()) {
+            namespace show = presentation::slideshow;
+            const QStringList notes = show::openSlideTable(
+                slides, show::showFilePath(m.state.paths.ROOTPATH, show::kSlideFile),
+                m.EncryptedFiles(), m.state.options.ENCRPTDATA_FLG);
+            if (!notes.isEmpty())
+                platform::ui::dialogs().notice(PictEdit1, notes.join(QLatin1Char('\n')));
+        }
+        return &slides;
+    };
+    return editor;
+}
+
 } // namespace
 
 AppWindows::AppWindows()
@@ -81,13 +108,13 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::move(main));
     if (m.StartFailed())
         return; // the program ends; no other window is needed
-    windows_.emplace_back(std::make_unique<TPictEdit1>());
+    windows_.emplace_back(makeEditor(m));
     windows_.emplace_back(std::make_unique<TTextView1>());
     windows_.emplace_back(
         std::make_unique<TMediaPlay1>(m.state, m, m.ClientDataSet1, m.ClientDataSet2));
     windows_.emplace_back(std::make_unique<TOrganize1>(m.state, m, m.ClientDataSet1));
     windows_.emplace_back(std::make_unique<TOrgnHead1>(m.state, m, m.ClientDataSet2));
-    windows_.emplace_back(std::make_unique<TPictPrmt1>());
+    windows_.emplace_back(std::make_unique<TPictPrmt1>(*PictEdit1)); // the editor's own dialog
     windows_.emplace_back(std::make_unique<TGroup1>(m.state, m.ClientDataSet1,
                                                     [&m](const catalogue::organize::GroupNames& g) {
                                                         showGroupNames(m.Organize().CMBGROUP, g);

@@ -221,7 +221,7 @@ void SelectTab::selectFile(const QString& path)
     if (state_.options.AUTODISPEDIT_FLG)
         main_.ProcessFile2(path);
     else if (state_.kinds.IMAGEFILE_FLG && PictEdit1)
-        PictEdit1->Image1->loadFromFile(path);
+        PictEdit1->LoadPictureFile(path);
     main_.SetStatus(path);
 }
 

@@ -50,18 +50,19 @@ void loadEditorPicture(TVimbrel1& m, const QString& path)
 {
     catalogue::CurrentFile& current = m.state.current;
     if (!current.FRMALBUM_FLG) {
-        PictEdit1->Image1->loadFromFile(path);
+        PictEdit1->LoadPictureFile(path);
         return;
     }
     if (m.state.options.USEIMGPATH_FLG) {
         if (QFileInfo::exists(path))
-            PictEdit1->Image1->loadFromFile(path);
+            PictEdit1->LoadPictureFile(path);
         return;
     }
     auto& items = m.ClientDataSet1;
     if (items.Active() && items.Locate(QStringLiteral("ID"), current.CURRENT_TAG)) {
-        PictEdit1->Image1->setImage(items.FieldByName(QStringLiteral("Image")).AsImage());
+        // The item's name before its picture, so the editor names the period after it.
         current.CURRFILE_PATH = items.FieldByName(QStringLiteral("Name")).AsString();
+        PictEdit1->LoadPicture(items.FieldByName(QStringLiteral("Image")).AsImage());
     }
 }
 

@@ -1,16 +1,509 @@
 #include "presentation/PictEdit.h"
 
+#include "catalogue/state/MainServices.h"
+#include "catalogue/state/SharedState.h"
+#include "platform/image/ImageFile.h"
+#include "presentation/PicPrmpt.h"
+#include "presentation/PrntPrmpt.h"
+#include "presentation/editor/Adjustments.h"
+#include "presentation/editor/SaveNames.h"
+#include "presentation/editor/WriteBack.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace presentation::editor;
+using platform::ui::Answer;
+using platform::ui::dialogs;
 
 TPictEdit1* PictEdit1 = nullptr;
 
-TPictEdit1::TPictEdit1(QWidget* parent) : Window(parent)
+namespace {
+
+QToolButton* button(QToolBar* bar, const char* name, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
+}
+
+// The button of an adjustment code: its caption and hint come from the code's table.
+QToolButton* codeButton(QToolBar* bar, const char* name, char code)
+{
+    const Adjustment* a = adjustmentFor(QLatin1Char(code));
+    return button(bar, name, QString::fromLatin1(a->button), QString::fromLatin1(a->hint));
+}
+
+} // namespace
+
+TPictEdit1::TPictEdit1(catalogue::SharedState& state, catalogue::MainServices& main,
+                       platform::TClientDataSet& items, QWidget* parent)
+    : Window(parent), state_(state), main_(main), items_(items)
 {
     setObjectName(QStringLiteral("PictEdit1"));
     setWindowTitle(QStringLiteral("Picture and Photo Editor"));
     resize(971, 572);
+    buildControls();
+    connectHandlers();
+    RunSettingsDialog = [](TPictPrmt1& d) { d.exec(); };
+
+    // FormCreate
+    FRMEDIT_FLG = QStringLiteral("B");
+    const auto& p = state_.paths;
+    PICTFOLDER = p.ROOTPATH + p.FILE_DELIM + QStringLiteral("Temp") + p.FILE_DELIM;
+    Undo.PICTFOLDER = PICTFOLDER;
+    if (state_.options.MAC_FLG)
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+void TPictEdit1::buildControls()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    TBrightBtn = codeButton(ToolBar1, "TBrightBtn", 'B');
+    TContrstBtn = codeButton(ToolBar1, "TContrstBtn", 'C');
+    THueBtn = codeButton(ToolBar1, "THueBtn", 'H');
+    TInvertBtn = button(ToolBar1, "TInvertBtn", QStringLiteral("Invert"),
+                        QStringLiteral("Invert Photo Colors"));
+    TUndoBtn =
+        button(ToolBar1, "TUndoBtn", QStringLiteral("Undo"), QStringLiteral("Undo Photo Editing"));
+    TSavePicBtn = button(ToolBar1, "TSavePicBtn", QStringLiteral("Save"),
+                         QStringLiteral("Save Photo to Folder"));
+    TSendBtn = button(ToolBar1, "TSendBtn", QStringLiteral("Send"),
+                      QStringLiteral("Send Image to another Computer or Social Network"));
+    TPrintBtn =
+        button(ToolBar1, "TPrintBtn", QStringLiteral("Print"), QStringLiteral("Print Image File"));
+    RotateBtn = codeButton(ToolBar1, "RotateBtn", 'O');
+    THelpBtn = button(ToolBar1, "THelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
+    // Sending and printing arrive with the local-network and printing windows.
+    TSendBtn->setEnabled(false);
+    TPrintBtn->setEnabled(false);
+
+    ToolBar2 = new QToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    TEmBossBtn = codeButton(ToolBar2, "TEmBossBtn", 'E');
+    TPencilBtn = codeButton(ToolBar2, "TPencilBtn", 'P');
+    TPaperBtn = codeButton(ToolBar2, "TPaperBtn", 'D');
+    TToonBtn = codeButton(ToolBar2, "TToonBtn", 'T');
+    CropBtn = button(ToolBar2, "CropBtn", QStringLiteral("Crop"), QStringLiteral("Crop Photo"));
+    CropBtn->setEnabled(false); // a drawing tool, which comes with the drawing tabs
+    ResizeBtn = codeButton(ToolBar2, "ResizeBtn", 'R');
+    BlurBtn = codeButton(ToolBar2, "BlurBtn", 'L');
+    SharpBtn = codeButton(ToolBar2, "SharpBtn", 'S');
+    WaveBtn = codeButton(ToolBar2, "WaveBtn", 'W');
+    RippleBtn = codeButton(ToolBar2, "RippleBtn", 'I');
+    MagnBtn = codeButton(ToolBar2, "MagnBtn", 'M');
+    SwirlBtn = codeButton(ToolBar2, "SwirlBtn", 'A');
+    BandsBtn = codeButton(ToolBar2, "BandsBtn", 'N');
+
+    TabControl4 = new QTabWidget(this);
+    TabControl4->setObjectName(QStringLiteral("TabControl4"));
+    TabControl4->setTabPosition(QTabWidget::West);
+    TabControl4->setFixedWidth(307);
+    for (const char* tab : {"Draw", "Shapes", "Text", "Merge"})
+        TabControl4->addTab(new QWidget(TabControl4), QString::fromLatin1(tab));
+
     Image1 = new platform::ui::ImageView(this);
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setWrapMode(platform::ui::WrapMode::Original);
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(Image1);
+    Image6 = new platform::ui::ImageView(this);
+    Image6->setObjectName(QStringLiteral("Image6"));
+    Image6->hide();
+
+    auto* status = new QStatusBar(this);
+    Label1 = new QLabel(QStringLiteral("."), status);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    status->addWidget(Label1, 1);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(TabControl4);
+    middle->addWidget(scroll_, 1);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(Image1);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(ToolBar1);
+    v->addLayout(middle, 1);
+    v->addWidget(ToolBar2);
+    v->addWidget(status);
+}
+
+void TPictEdit1::connectHandlers()
+{
+    using platform::ui::connectGuarded;
+    const std::pair<QToolButton*, void (TPictEdit1::*)()> handlers[] = {
+        {TBrightBtn, &TPictEdit1::TBrightBtnClick}, {TContrstBtn, &TPictEdit1::TContrstBtnClick},
+        {THueBtn, &TPictEdit1::THueBtnClick},       {TInvertBtn, &TPictEdit1::TInvertBtnClick},
+        {TUndoBtn, &TPictEdit1::TUndoBtnClick},     {TSavePicBtn, &TPictEdit1::TSavePicBtnClick},
+        {TPrintBtn, &TPictEdit1::TPrintBtnClick},   {RotateBtn, &TPictEdit1::RotateBtnClick},
+        {THelpBtn, &TPictEdit1::THelpBtnClick},     {TEmBossBtn, &TPictEdit1::TEmBossBtnClick},
+        {TPencilBtn, &TPictEdit1::TPencilBtnClick}, {TPaperBtn, &TPictEdit1::TPaperBtnClick},
+        {TToonBtn, &TPictEdit1::TToonBtnClick},     {ResizeBtn, &TPictEdit1::ResizeBtnClick},
+        {BlurBtn, &TPictEdit1::BlurBtnClick},       {SharpBtn, &TPictEdit1::SharpBtnClick},
+        {WaveBtn, &TPictEdit1::WaveBtnClick},       {RippleBtn, &TPictEdit1::RippleBtnClick},
+        {MagnBtn, &TPictEdit1::MagnBtnClick},       {SwirlBtn, &TPictEdit1::SwirlBtnClick},
+        {BandsBtn, &TPictEdit1::BandsBtnClick},
+    };
+    for (const auto& [b, handler] : handlers)
+        connectGuarded(b, &QToolButton::clicked, this, handler);
+    connectGuarded(Image1, &platform::ui::ImageView::doubleClicked, this,
+                   &TPictEdit1::Image1DblClick);
+}
+
+// ---------------------------------------------------------------- arrival and periods
+
+void TPictEdit1::LoadPicture(const QImage& picture)
+{
+    if (!isVisible()) {
+        setPicture(picture);
+        return;
+    }
+    closeCheck();
+    ClearUndoFiles();
+    setPicture(picture);
+    beginPeriod();
+}
+
+void TPictEdit1::LoadPictureFile(const QString& path)
+{
+    const auto result = platform::image::decodeFile(path);
+    if (!result.ok())
+        throw platform::Error(result.error.toStdString());
+    LoadPicture(result.image);
+}
+
+void TPictEdit1::FormShow()
+{
+    beginPeriod();
+}
+
+void TPictEdit1::beginPeriod()
+{
+    NEEDSAVE_FLG = false;
+    const catalogue::CurrentFile& c = state_.current;
+    FRMALBUM_FLG = c.FRMALBUM_FLG;
+    FRMALBUM = c.CURRENT_LIST;
+    FRMSLS_FLG = c.FRMSLS_FLG;
+    FRMSLS = SlideShowName();
+    FRMTAG = c.CURRENT_TAG;
+    StartEdits();
+    TabControl4->setCurrentIndex(0);
+}
+
+void TPictEdit1::StartEdits()
+{
+    // A period that was never closed (hidden without a close) leaves its files: they are not
+    // this picture's.
+    if (Undo.IMAGE_ARRPOS > 0)
+        ClearUndoFiles();
+    Image6->setImage(Image1->image());
+    const QString& path = state_.current.CURRFILE_PATH;
+    const int cut = path.lastIndexOf(state_.paths.FILE_DELIM2);
+    Undo.VIMBRELNAME = cut < 0 ? path : path.mid(cut + 1);
+    QString ignored;
+    (void)Undo.SaveUndoStep(Image1->image(), &ignored); // the opened picture; a failure is ignored
+    Label1->setText(path);
+}
+
+void TPictEdit1::setPicture(const QImage& picture)
+{
+    Image1->setImage(picture);
+}
+
+// ---------------------------------------------------------------- undo
+
+void TPictEdit1::SaveUndoStep()
+{
+    QString why;
+    if (!Undo.SaveUndoStep(Image1->image(), &why) && Undo.IMAGE_ARRPOS < kUndoEntries)
+        throw platform::Error(why.toStdString());
+}
+
+void TPictEdit1::UndoLastStep()
+{
+    const QImage back = Undo.UndoLastStep();
+    if (back.isNull())
+        return;
+    setPicture(back);
+    Image6->setImage(back);
+}
+
+void TPictEdit1::TUndoBtnClick()
+{
+    UndoLastStep();
+}
+
+void TPictEdit1::ClearUndoFiles()
+{
+    Undo.ClearUndoFiles();
+}
+
+// ---------------------------------------------------------------- saving
+
+void TPictEdit1::writePicture(const QString& path)
+{
+    const auto result = platform::image::encodeFile(Image1->image(), path);
+    if (!result.ok())
+        throw platform::Error(result.error.toStdString());
+}
+
+void TPictEdit1::TSavePicBtnClick()
+{
+    int filter = 0;
+    SaveDialog1.title = QStringLiteral("Enter Name and Extension to Save Image");
+    WKFILTER = saveDialogFilter();
+    SaveDialog1.filter = WKFILTER;
+    SaveDialog1.chosenFilter = &filter;
+    const QString chosen = dialogs().saveFile(this, SaveDialog1);
+    SaveDialog1.chosenFilter = nullptr;
+    if (chosen.isEmpty())
+        return;
+    writePicture(nameWithSaveExtension(chosen, filter));
+    NEEDSAVE_FLG = false;
+}
+
+void TPictEdit1::ChkSaveEdits()
+{
+    if (NEEDSAVE_FLG && Image1->image().width() != 0) {
+        NEEDSAVE_FLG = false;
+        const Answer a = dialogs().question(
+            this,
+            QStringLiteral("Do you want to Save Changes to the File - %1 ?").arg(VIMBRELNAME()));
+        if (a == Answer::No)
+            return;
+        // A stored item's name is no place on disk: the user picks one.
+        const QString path = Label1->text();
+        if (QDir::isAbsolutePath(path))
+            writePicture(path);
+        else
+            TSavePicBtnClick();
+    }
+    NEEDSAVE_FLG = false;
+}
+
+void TPictEdit1::SaveToAlbumItem()
+{
+    writePictureToRecord(items_, FRMTAG, Image1->image());
+}
+
+void TPictEdit1::SaveToSlide()
+{
+    if (platform::TClientDataSet* slides = SlideTable())
+        writePictureToRecord(*slides, FRMTAG, Image1->image());
+}
+
+// ---------------------------------------------------------------- closing
+
+bool TPictEdit1::FormCloseQuery()
+{
+    closeCheck();
+    return true; // the window always closes
+}
+
+void TPictEdit1::closeCheck()
+{
+    // Each step's failure is shown and the check goes on: closing never fails.
+    const auto step = [this](auto&& body) { platform::ui::guarded(this, body); };
+    const bool askRecord = !state_.options.USEIMGPATH_FLG;
+    if (NEEDSAVE_FLG && FRMALBUM_FLG) {
+        if (askRecord &&
+            dialogs().question(this, QStringLiteral("Do you want to Save Edited Photos File to - "
+                                                    "Photo Album - %1 ?")
+                                         .arg(FRMALBUM)) == Answer::No)
+            return;
+        step([this] { SaveToAlbumItem(); });
+    }
+    if (NEEDSAVE_FLG && FRMSLS_FLG) {
+        if (askRecord &&
+            dialogs().question(this, QStringLiteral("Do you want to Save Edited Photos File to - "
+                                                    "Slide Show - %1 ?")
+                                         .arg(FRMSLS)) == Answer::No)
+            return;
+        step([this] { SaveToSlide(); });
+    }
+    if (NEEDSAVE_FLG && SaveDialogForDiskOnly()) {
+        if (dialogs().question(this, QStringLiteral("Do you want to Save Edited Photos File ?")) ==
+            Answer::No)
+            return;
+        step([this] { TSavePicBtnClick(); });
+    }
+}
+
+void TPictEdit1::FormClose()
+{
+    platform::ui::guarded(this, [this] { ClearUndoFiles(); });
+    state_.current.FRMALBUM_FLG = false;
+    state_.current.FRMSLS_FLG = false;
+}
+
+// ---------------------------------------------------------------- other buttons
+
+void TPictEdit1::TPrintBtnClick()
+{
+    if (PrntPrmpt1)
+        PrntPrmpt1->show();
+}
+
+void TPictEdit1::THelpBtnClick()
+{
+    state_.help.FRMEDITPRNT_FLG = true;
+    main_.ShowHelp();
+}
+
+void TPictEdit1::Image1DblClick()
+{
+    using platform::ui::WrapMode;
+    Image1->setWrapMode(Image1->wrapMode() == WrapMode::Original ? WrapMode::Stretch
+                                                                 : WrapMode::Original);
+}
+
+// ---------------------------------------------------------------- adjustments
+
+void TPictEdit1::recordChange()
+{
+    NEEDSAVE_FLG = true;
+    SaveUndoStep();
+}
+
+void TPictEdit1::adjust(QChar code)
+{
+    FRMEDIT_FLG = QString(code);
+    if (!PictPrmt1)
+        throw platform::Error("The Photo Settings window is missing.");
+    RunSettingsDialog(*PictPrmt1);
+    if (CANCEL_FLG)
+        return;
+    const Adjustment& a = *adjustmentFor(code);
+    if (a.route == ResultRoute::Resize) {
+        SaveUndoStep(); // the picture before the resize
+        ResizePicture();
+        NEEDSAVE_FLG = true;
+        return;
+    }
+    QImage changed;
+    try {
+        const QImage& picture = Image1->image();
+        const double value = PictPrmt1->SliderValue();
+        switch (a.route) {
+        case ResultRoute::Preview:
+            // The preview showed a small copy; the picture gets the same at full size, and
+            // stays as it was when the slider was never moved.
+            changed = PictPrmt1->PreviewTouched() ? applyFilter(a, picture, value) : picture;
+            break;
+        case ResultRoute::FilterAgain:
+            changed = applyFilter(a, picture, value);
+            break;
+        case ResultRoute::Rotate:
+            changed = rotatePicture(picture, value);
+            break;
+        case ResultRoute::Resize:
+            break;
+        }
+    } catch (const std::exception&) {
+        return; // a failed filter leaves the picture as it was
+    }
+    setPicture(changed);
+    recordChange();
+}
+
+void TPictEdit1::TBrightBtnClick()
+{
+    adjust(QLatin1Char('B'));
+}
+void TPictEdit1::TContrstBtnClick()
+{
+    adjust(QLatin1Char('C'));
+}
+void TPictEdit1::THueBtnClick()
+{
+    adjust(QLatin1Char('H'));
+}
+void TPictEdit1::BlurBtnClick()
+{
+    adjust(QLatin1Char('L'));
+}
+void TPictEdit1::SharpBtnClick()
+{
+    adjust(QLatin1Char('S'));
+}
+void TPictEdit1::WaveBtnClick()
+{
+    adjust(QLatin1Char('W'));
+}
+void TPictEdit1::RippleBtnClick()
+{
+    adjust(QLatin1Char('I'));
+}
+void TPictEdit1::MagnBtnClick()
+{
+    adjust(QLatin1Char('M'));
+}
+void TPictEdit1::SwirlBtnClick()
+{
+    adjust(QLatin1Char('A'));
+}
+void TPictEdit1::BandsBtnClick()
+{
+    adjust(QLatin1Char('N'));
+}
+void TPictEdit1::TEmBossBtnClick()
+{
+    adjust(QLatin1Char('E'));
+}
+void TPictEdit1::TPencilBtnClick()
+{
+    adjust(QLatin1Char('P'));
+}
+void TPictEdit1::TPaperBtnClick()
+{
+    adjust(QLatin1Char('D'));
+}
+void TPictEdit1::TToonBtnClick()
+{
+    adjust(QLatin1Char('T'));
+}
+void TPictEdit1::RotateBtnClick()
+{
+    adjust(QLatin1Char('O'));
+}
+void TPictEdit1::ResizeBtnClick()
+{
+    adjust(QLatin1Char('R'));
+}
+
+void TPictEdit1::TInvertBtnClick()
+{
+    QImage changed;
+    try {
+        changed = invertPicture(Image1->image());
+    } catch (const std::exception&) {
+        return; // the picture stays as it was
+    }
+    setPicture(changed);
+    recordChange();
+}
+
+void TPictEdit1::ResizePicture()
+{
+    const QSize size(PictPrmt1->SPWIDTH->value(), PictPrmt1->SPHEIGHT->value());
+    setPicture(resizedPicture(Image1->image(), size));
+    const QSize shown = Image1->image().size();
+    if (shown.width() > Image1->width() || shown.height() > Image1->height())
+        Image1->setMinimumSize(shown);
+    Image1->update();
+    SaveUndoStep();
 }

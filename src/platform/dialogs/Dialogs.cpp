@@ -91,7 +91,13 @@ QStringList QtDialogs::openFiles(QWidget* parent, const FileDialogRequest& req)
 
 QString QtDialogs::saveFile(QWidget* parent, const FileDialogRequest& req)
 {
-    return QFileDialog::getSaveFileName(parent, req.title, startPath(req), qtFilter(req.filter));
+    const QString filters = qtFilter(req.filter);
+    QString selected;
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, req.title, startPath(req), filters, &selected);
+    if (req.chosenFilter)
+        *req.chosenFilter = int(filters.split(QStringLiteral(";;")).indexOf(selected)) + 1;
+    return chosen;
 }
 
 QString QtDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& start)
@@ -136,6 +142,11 @@ QStringList ScriptedDialogs::openFiles(QWidget*, const FileDialogRequest& req)
 QString ScriptedDialogs::saveFile(QWidget*, const FileDialogRequest& req)
 {
     calls.push_back({QStringLiteral("save"), req.title, req});
+    if (req.chosenFilter) {
+        *req.chosenFilter = filterChoices.empty() ? 1 : filterChoices.front();
+        if (!filterChoices.empty())
+            filterChoices.pop_front();
+    }
     if (files.empty())
         return {};
     const QStringList f = files.front();

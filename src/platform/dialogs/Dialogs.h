@@ -23,6 +23,8 @@ struct FileDialogRequest {
     QString fileName; // proposed name
     QString initialDir;
     bool multiple = false;
+    // When given, a save dialog sets it to the 1-based index of the filter the user left chosen.
+    int* chosenFilter = nullptr;
 };
 
 class Dialogs {
@@ -74,6 +76,7 @@ public:
     std::deque<QStringList> files;  // for openFiles()/saveFile(); cancelled when empty
     std::deque<QString> folders;    // for chooseFolder(); cancelled when empty
     std::deque<QRgb> colours;       // for chooseColour(); cancelled when empty
+    std::deque<int> filterChoices;  // the filter each saveFile() reports; 1 when empty
     std::vector<QRgb> colourStarts; // the initial colour of each chooseColour()
     std::vector<Call> calls;
 

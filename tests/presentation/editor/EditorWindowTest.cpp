@@ -1,0 +1,484 @@
+// The photo editor window over the real program windows: how pictures arrive, the close check
+// and writing back into album items and slides, saving, and the Photo Settings dialog driven
+// without a modal loop.
+
+#include "AppFixture.h"
+
+#include "catalogue/OptionsTab.h"
+#include "presentation/PicPrmpt.h"
+#include "presentation/PictEdit.h"
+#include "presentation/SldShow.h"
+#include "presentation/editor/Adjustments.h"
+#include "presentation/slideshow/ShowOpeners.h"
+#include "presentation/slideshow/ShowTables.h"
+
+#include <QDir>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+
+using namespace presentation::editor;
+namespace show = presentation::slideshow;
+
+namespace {
+
+QImage filled(QColor colour, QSize size = {40, 30})
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
+    return img;
+}
+
+QRgb centre(const QImage& img)
+{
+    return img.pixel(img.width() / 2, img.height() / 2) | 0xff000000;
+}
+
+class EditorTest : public AppFixture {
+protected:
+    TVimbrel1& begin()
+    {
+        TVimbrel1& m = start();
+        PictEdit1->RunSettingsDialog = [this](TPictPrmt1& d) { script(d); };
+        return m;
+    }
+
+    int addAlbumItem(TVimbrel1& m, QColor colour)
+    {
+        auto& t = m.ClientDataSet1;
+        t.Append();
+        t.FieldByName("MediaList").SetAsString(m.state.current.CURRENT_LIST);
+        t.FieldByName("RecordType").SetAsString("P");
+        t.FieldByName("Name").SetAsString("stored.png");
+        t.FieldByName("Path").SetAsString(file("stored.png"));
+        t.FieldByName("Image").SetAsImage(filled(colour));
+        t.Post();
+        t.SaveToFile();
+        return t.FieldByName("ID").AsInteger();
+    }
+
+    QImage itemPicture(TVimbrel1& m, int id)
+    {
+        auto& t = m.ClientDataSet1;
+        EXPECT_TRUE(t.Locate("ID", id));
+        return t.FieldByName("Image").AsImage();
+    }
+
+    // Opens an album item in the editor the way the Organize tab does.
+    void openItem(TVimbrel1& m, int id)
+    {
+        auto& c = m.state.current;
+        c.FRMALBUM_FLG = true;
+        c.FRMSLS_FLG = false;
+        c.CURRENT_TAG = id;
+        c.CURRFILE_PATH = file("stored.png");
+        m.ProcessFile(c.CURRFILE_PATH);
+        m.ProcessFile2(c.CURRFILE_PATH);
+    }
+
+    // Opens a disk picture the way a Select-tab click with the editor shown does.
+    void openDisk(TVimbrel1& m, const QString& path)
+    {
+        m.SelectDiskFile(path);
+        m.ProcessFile(path);
+        m.ProcessFile2(path);
+    }
+
+    QStringList questions() const
+    {
+        QStringList q;
+        for (const auto& c : dialogs.script.calls)
+            if (c.kind == "question")
+                q << c.text;
+        return q;
+    }
+
+    std::function<void(TPictPrmt1&)> script = [](TPictPrmt1& d) {
+        d.FormShow();
+        d.OKBtnClick();
+    };
+};
+
+} // namespace
+
+TEST_F(EditorTest, AnAlbumItemIsWrittenBackByItsId)
+{
+    TVimbrel1& m = begin();
+    const int other = addAlbumItem(m, Qt::green);
+    const int id = addAlbumItem(m, Qt::red);
+    openItem(m, id);
+    ASSERT_TRUE(PictEdit1->isVisible());
+    EXPECT_EQ(PictEdit1->FRMTAG, id);
+    EXPECT_EQ(PictEdit1->Label1->text(), "stored.png");
+    PictEdit1->TInvertBtnClick();
+    EXPECT_TRUE(PictEdit1->NEEDSAVE_FLG);
+
+    dialogs.script.answers = {platform::ui::Answer::Yes, platform::ui::Answer::No};
+    PictEdit1->close();
+    EXPECT_EQ(questions(), QStringList({"Do you want to Save Edited Photos File to - Photo Album - "
+                                        "Photo Album 1 ?",
+                                        "Do you want to Save Edited Photos File ?"}));
+    EXPECT_EQ(centre(itemPicture(m, id)), qRgb(0, 255, 255));
+    EXPECT_EQ(centre(itemPicture(m, other)), qRgb(0, 255, 0));
+    EXPECT_FALSE(m.ClientDataSet1.Modified()); // saved to its file
+    EXPECT_FALSE(m.state.current.FRMALBUM_FLG);
+    EXPECT_TRUE(QDir(file("Temp")).isEmpty());
+}
+
+TEST_F(EditorTest, AStaleTagFromTheSelectTabWritesNoItem)
+{
+    TVimbrel1& m = begin();
+    const int id = addAlbumItem(m, Qt::red);
+    m.state.current.CURRENT_TAG = id; // left from an earlier click on the Organize tab
+    openDisk(m, picture("blue.png", Qt::blue));
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.answers = {platform::ui::Answer::Yes};
+    PictEdit1->close(); // Yes, then the save dialog is cancelled
+    EXPECT_EQ(questions(), QStringList{"Do you want to Save Edited Photos File ?"});
+    EXPECT_EQ(centre(itemPicture(m, id)), qRgb(255, 0, 0));
+}
+
+TEST_F(EditorTest, NoToTheAlbumQuestionSkipsTheRest)
+{
+    TVimbrel1& m = begin();
+    const int id = addAlbumItem(m, Qt::red);
+    openItem(m, id);
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.answers = {platform::ui::Answer::No};
+    PictEdit1->close();
+    EXPECT_EQ(questions().size(), 1);
+    EXPECT_EQ(centre(itemPicture(m, id)), qRgb(255, 0, 0));
+    EXPECT_FALSE(PictEdit1->isVisible());
+}
+
+TEST_F(EditorTest, AnUnknownIdWritesNothing)
+{
+    TVimbrel1& m = begin();
+    const int id = addAlbumItem(m, Qt::red);
+    PictEdit1->LoadPicture(filled(Qt::white));
+    m.state.current.FRMALBUM_FLG = true;
+    m.state.current.CURRENT_TAG = 9999;
+    m.state.current.CURRFILE_PATH = "gone.png";
+    PictEdit1->show();
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.answers = {platform::ui::Answer::Yes, platform::ui::Answer::No};
+    PictEdit1->close();
+    EXPECT_EQ(centre(itemPicture(m, id)), qRgb(255, 0, 0));
+    EXPECT_EQ(m.ClientDataSet1.RecordCount(), 1);
+}
+
+TEST_F(EditorTest, ASlideIsWrittenIntoTheSlideTableEvenAfterItWasClosed)
+{
+    TVimbrel1& m = begin();
+    auto& slides = SldShow1->ClientDataSet2;
+    const QString slideFile = show::showFilePath(m.state.paths.ROOTPATH, show::kSlideFile);
+    for (bool closeFirst : {false, true}) {
+        show::openSlideTable(slides, slideFile, m.EncryptedFiles(), false);
+        slides.Append();
+        slides.FieldByName("Name").SetAsString("Summer");
+        slides.FieldByName("Path").SetAsString(file("slide.png"));
+        slides.FieldByName("Image").SetAsImage(filled(Qt::red));
+        slides.Post();
+        const int id = slides.FieldByName("ID").AsInteger();
+        slides.SaveToFile();
+
+        // What the slide-show window's Edit sets before it hands the slide over.
+        auto& c = m.state.current;
+        c.CURRENT_TAG = id;
+        c.CURRENT_LIST.clear();
+        c.FRMALBUM_FLG = false;
+        c.FRMSLS_FLG = true;
+        c.CURRFILE_PATH = file("slide.png");
+        SldShow1->FRMSLS = "Summer";
+        PictEdit1->LoadPicture(filled(Qt::red));
+        PictEdit1->show();
+        PictEdit1->TInvertBtnClick();
+        if (closeFirst)
+            slides.Close(); // the slide-show window closed while the editor stayed open
+
+        dialogs.script.calls.clear();
+        dialogs.script.answers = {platform::ui::Answer::Yes, platform::ui::Answer::No};
+        PictEdit1->close();
+        EXPECT_EQ(questions().value(0),
+                  "Do you want to Save Edited Photos File to - Slide Show - Summer ?");
+        platform::TClientDataSet check;
+        show::defineSlideTable(check);
+        check.SetFileName(slideFile);
+        check.Open();
+        ASSERT_TRUE(check.Locate("ID", id));
+        EXPECT_EQ(centre(check.FieldByName("Image").AsImage()), qRgb(0, 255, 255)) << closeFirst;
+        check.Close();
+    }
+}
+
+TEST_F(EditorTest, ANewPictureWhileEditsArePendingGetsTheCloseCheckThenItsOwnPeriod)
+{
+    TVimbrel1& m = begin();
+    const int id = addAlbumItem(m, Qt::red);
+    openItem(m, id);
+    PictEdit1->TInvertBtnClick();
+    ASSERT_EQ(PictEdit1->IMAGE_ARRPOS(), 2);
+
+    dialogs.script.answers = {platform::ui::Answer::Yes, platform::ui::Answer::No};
+    const QString blue = picture("blue.png", Qt::blue);
+    openDisk(m, blue);
+    // The old picture went into its item, not the new one.
+    EXPECT_EQ(centre(itemPicture(m, id)), qRgb(0, 255, 255));
+    EXPECT_EQ(centre(PictEdit1->Image1->image()), qRgb(0, 0, 255));
+    EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+    EXPECT_FALSE(PictEdit1->FRMALBUM_FLG);
+    EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
+    EXPECT_EQ(QDir(file("Temp")).entryList(QDir::Files), QStringList{"blue@1.png"});
+    EXPECT_EQ(PictEdit1->Label1->text(), blue);
+
+    // Its edits never reach the item.
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.calls.clear();
+    dialogs.script.answers = {platform::ui::Answer::No};
+    PictEdit1->close();
+    EXPECT_EQ(questions(), QStringList{"Do you want to Save Edited Photos File ?"});
+    EXPECT_EQ(centre(itemPicture(m, id)), qRgb(0, 255, 255));
+}
+
+TEST_F(EditorTest, ChkSaveEditsWritesOnlyToAPathOnDisk)
+{
+    TVimbrel1& m = begin();
+    const QString path = picture("disk.png", Qt::blue);
+    openDisk(m, path);
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.answers = {platform::ui::Answer::Yes};
+    PictEdit1->ChkSaveEdits();
+    EXPECT_EQ(centre(QImage(path)), qRgb(255, 255, 0));
+    EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+
+    // A stored item's bare name offers the save dialog instead of writing beside the program.
+    const int id = addAlbumItem(m, Qt::red);
+    openItem(m, id);
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.calls.clear();
+    dialogs.script.answers = {platform::ui::Answer::Yes};
+    dialogs.script.files = {{file("chosen.png")}};
+    PictEdit1->ChkSaveEdits();
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("stored.png")));
+    EXPECT_EQ(centre(QImage(file("chosen.png"))), qRgb(0, 255, 255));
+
+    // Yes writes even when the last Photo Settings dialog was cancelled.
+    openDisk(m, path);
+    script = [](TPictPrmt1& d) {
+        d.FormShow();
+        d.CancelBtnClick();
+    };
+    PictEdit1->TInvertBtnClick();
+    PictEdit1->TBrightBtnClick();
+    ASSERT_TRUE(PictEdit1->CANCEL_FLG);
+    dialogs.script.answers = {platform::ui::Answer::Yes};
+    PictEdit1->ChkSaveEdits();
+    EXPECT_EQ(centre(QImage(path)), qRgb(0, 0, 255));
+}
+
+TEST_F(EditorTest, SaveAppendsTheFiltersExtensionAndUndoKeepsNeedSave)
+{
+    TVimbrel1& m = begin();
+    openDisk(m, picture("a.png", Qt::blue));
+    PictEdit1->TInvertBtnClick();
+    PictEdit1->TUndoBtnClick();
+    EXPECT_EQ(centre(PictEdit1->Image1->image()), qRgb(0, 0, 255));
+    EXPECT_TRUE(PictEdit1->NEEDSAVE_FLG);
+
+    dialogs.script.files = {{file("out/saved")}};
+    dialogs.script.filterChoices = {8};
+    QDir().mkpath(file("out"));
+    PictEdit1->TSavePicBtnClick();
+    EXPECT_EQ(dialogs.script.calls.back().request.title, "Enter Name and Extension to Save Image");
+    EXPECT_TRUE(QFileInfo::exists(file("out/saved.JPG")));
+    EXPECT_FALSE(QImage(file("out/saved.JPG")).isNull());
+    EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+
+    // A folder in the way: a clear error, and the edits stay unsaved.
+    PictEdit1->TInvertBtnClick();
+    QDir().mkpath(file("out/dir.png"));
+    dialogs.script.files = {{file("out/dir.png")}};
+    EXPECT_THROW(PictEdit1->TSavePicBtnClick(), std::exception);
+    EXPECT_TRUE(PictEdit1->NEEDSAVE_FLG);
+}
+
+TEST_F(EditorTest, SliderMovesStartFromTheUnchangedPicture)
+{
+    TVimbrel1& m = begin();
+    openDisk(m, picture("a.png", QColor(100, 120, 140)));
+    PictEdit1->FRMEDIT_FLG = "B";
+    TPictPrmt1& d = *PictPrmt1;
+    d.FormShow();
+    EXPECT_EQ(d.windowTitle(), "Photo Settings - BrightNess");
+    EXPECT_EQ(d.TrackBar1->minimum(), -100);
+    EXPECT_EQ(d.TrackBar1->maximum(), 100);
+    const QImage unchanged = d.Image1->image();
+    d.TrackBar1->setValue(100);
+    d.TrackBar1Change();
+    EXPECT_NE(d.Image1->image(), unchanged);
+    d.TrackBar1->setValue(0);
+    d.TrackBar1Change();
+    EXPECT_EQ(d.Image1->image().convertToFormat(QImage::Format_RGB32),
+              unchanged.convertToFormat(QImage::Format_RGB32));
+    d.CancelBtnClick();
+}
+
+TEST_F(EditorTest, OkWithoutTouchingTheSliderPerCode)
+{
+    TVimbrel1& m = begin();
+    const QString path = picture("a.png", QColor(100, 120, 140), {60, 40});
+    for (const Adjustment& a : adjustments()) {
+        if (a.route == ResultRoute::Resize)
+            continue;
+        openDisk(m, path);
+        PictEdit1->NEEDSAVE_FLG = false;
+        const QImage before = PictEdit1->Image1->image();
+        const int entries = PictEdit1->IMAGE_ARRPOS();
+        PictEdit1->FRMEDIT_FLG.clear();
+        switch (a.code.toLatin1()) {
+        case 'B':
+            PictEdit1->TBrightBtnClick();
+            break;
+        case 'C':
+            PictEdit1->TContrstBtnClick();
+            break;
+        case 'H':
+            PictEdit1->THueBtnClick();
+            break;
+        case 'L':
+            PictEdit1->BlurBtnClick();
+            break;
+        case 'S':
+            PictEdit1->SharpBtnClick();
+            break;
+        case 'W':
+            PictEdit1->WaveBtnClick();
+            break;
+        case 'I':
+            PictEdit1->RippleBtnClick();
+            break;
+        case 'M':
+            PictEdit1->MagnBtnClick();
+            break;
+        case 'A':
+            PictEdit1->SwirlBtnClick();
+            break;
+        case 'N':
+            PictEdit1->BandsBtnClick();
+            break;
+        case 'E':
+            PictEdit1->TEmBossBtnClick();
+            break;
+        case 'P':
+            PictEdit1->TPencilBtnClick();
+            break;
+        case 'D':
+            PictEdit1->TPaperBtnClick();
+            break;
+        case 'T':
+            PictEdit1->TToonBtnClick();
+            break;
+        case 'O':
+            PictEdit1->RotateBtnClick();
+            break;
+        }
+        const char code = a.code.toLatin1();
+        EXPECT_EQ(PictEdit1->FRMEDIT_FLG, QString(a.code)) << code;
+        EXPECT_TRUE(PictEdit1->NEEDSAVE_FLG) << code;
+        EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), entries + 1) << code;
+        const QImage after = PictEdit1->Image1->image();
+        if (a.route == ResultRoute::Preview)
+            EXPECT_EQ(after, before) << code;
+        else if (a.route == ResultRoute::FilterAgain)
+            EXPECT_EQ(after, applyFilter(a, before, a.start)) << code;
+        else
+            EXPECT_EQ(after.size(), rotatePicture(before, 10).size()) << code;
+    }
+}
+
+TEST_F(EditorTest, CancelAddsNothing)
+{
+    TVimbrel1& m = begin();
+    openDisk(m, picture("a.png", Qt::blue));
+    script = [](TPictPrmt1& d) {
+        d.FormShow();
+        d.TrackBar1->setValue(d.TrackBar1->maximum());
+        d.TrackBar1Change();
+        d.CancelBtnClick();
+    };
+    const QImage before = PictEdit1->Image1->image();
+    PictEdit1->SwirlBtnClick();
+    EXPECT_TRUE(PictEdit1->CANCEL_FLG);
+    EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+    EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
+    EXPECT_EQ(PictEdit1->Image1->image(), before);
+}
+
+TEST_F(EditorTest, ResizeKeepsProportionsRecordsTwoEntriesAndUndoes)
+{
+    TVimbrel1& m = begin();
+    struct Case {
+        QSize size;
+        bool byHeight;
+        int typed, other;
+    };
+    const Case cases[] = {
+        {{1000, 500}, false, 400, 200},
+        {{1000, 500}, true, 300, 600},
+        {{4, 2}, false, 5, 2},
+        {{4, 2}, false, 7, 4},
+    };
+    for (const Case& c : cases) {
+        openDisk(m, picture("r.png", Qt::darkCyan, c.size));
+        const QImage before = PictEdit1->Image1->image();
+        script = [&c](TPictPrmt1& d) {
+            d.FormShow();
+            EXPECT_FALSE(d.SPWIDTH->isHidden());
+            EXPECT_EQ(d.SPWIDTH->value(), c.size.width());
+            EXPECT_EQ(d.SPHEIGHT->value(), c.size.height());
+            (c.byHeight ? d.SPHEIGHT : d.SPWIDTH)->setValue(c.typed);
+            EXPECT_EQ((c.byHeight ? d.SPWIDTH : d.SPHEIGHT)->value(), c.other);
+            d.OKBtnClick();
+        };
+        PictEdit1->ResizeBtnClick();
+        const QSize expected = c.byHeight ? QSize(c.other, c.typed) : QSize(c.typed, c.other);
+        EXPECT_EQ(PictEdit1->Image1->image().size(), expected);
+        EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 3);
+        PictEdit1->TUndoBtnClick();
+        EXPECT_EQ(PictEdit1->Image1->image(), before);
+    }
+    EXPECT_EQ(PictPrmt1->SPWIDTH->maximum(), 4800);
+    EXPECT_EQ(PictPrmt1->SPHEIGHT->maximum(), 2400);
+
+    // 0 is refused with a clear error; the picture stays.
+    script = [](TPictPrmt1& d) {
+        d.FormShow();
+        d.SPWIDTH->setValue(0);
+        d.OKBtnClick();
+    };
+    const QImage before = PictEdit1->Image1->image();
+    EXPECT_THROW(PictEdit1->ResizeBtnClick(), std::exception);
+    EXPECT_EQ(PictEdit1->Image1->image(), before);
+}
+
+TEST_F(EditorTest, InvertTwiceGivesTheColoursBackWithTwoEntries)
+{
+    TVimbrel1& m = begin();
+    openDisk(m, picture("a.png", QColor(10, 200, 99)));
+    const QImage before = PictEdit1->Image1->image();
+    PictEdit1->TInvertBtnClick();
+    PictEdit1->TInvertBtnClick();
+    EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 3);
+    EXPECT_EQ(PictEdit1->Image1->image().convertToFormat(QImage::Format_RGB32), before);
+}
+
+TEST_F(EditorTest, TheEditorStaysOnTopAndHelpOpensItsTopic)
+{
+    TVimbrel1& m = begin();
+    EXPECT_TRUE(PictEdit1->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(PictPrmt1->parentWidget(), PictEdit1);
+    EXPECT_FALSE(PictEdit1->TSendBtn->isEnabled());
+    EXPECT_FALSE(PictEdit1->TPrintBtn->isEnabled());
+    PictEdit1->THelpBtnClick();
+    EXPECT_TRUE(m.state.help.FRMEDITPRNT_FLG || m.state.help.HELPWIN_FLG);
+}
