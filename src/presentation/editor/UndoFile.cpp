@@ -1,7 +1,5 @@
 #include "presentation/editor/UndoFile.h"
 
-#include "presentation/filters/Parallel.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -12,6 +10,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace presentation::editor {
@@ -22,7 +24,7 @@ using platform::image::ImageResult;
 using platform::image::SaveResult;
 
 constexpr char kMagic[8] = {'Q', 'M', 'U', 'N', 'D', 'O', '1', '\0'};
-constexpr int kBandBytes = 4 << 20; // raw bytes per compressed band
+constexpr int kBandBytes = 1 << 20; // raw bytes per compressed band
 constexpr int kLevel = 1;
 // Room left on the disk beyond the file itself.
 constexpr qint64 kDiskMargin = 16 << 20;
@@ -50,6 +52,38 @@ void addLeft(uchar* row, int bytes, int step)
 {
     for (int i = step; i < bytes; ++i)
         row[i] = uchar(row[i] + row[i - step]);
+}
+
+// Calls work(band) for every band on one thread per core; rethrows the first failure.
+void forEachBand(int bands, const std::function<void(int)>& work)
+{
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, bands));
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex lock;
+    const auto worker = [&] {
+        try {
+            for (int b = next++; b < bands; b = next++)
+                work(b);
+        } catch (...) {
+            const std::lock_guard guard(lock);
+            if (!failure)
+                failure = std::current_exception();
+            next = bands;
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (int i = 1; i < threads; ++i)
+            pool.emplace_back(worker);
+    } catch (...) {
+        // Threads that did not start leave their bands to the others.
+    }
+    worker();
+    for (auto& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QString writeError(const QString& path, const QString& why)
@@ -117,7 +151,8 @@ SaveResult writeUndoFile(const QImage& picture, const QString& path)
     const int step = pixelBytes(picture);
     std::vector<QByteArray> packed(h.bands);
     try {
-        filters::RowRunner(0).run(int(h.bands), [&](int b0, int b1) {
+        forEachBand(int(h.bands), [&](int band) {
+            const int b0 = band, b1 = band + 1;
             std::vector<uchar> scratch;
             for (int b = b0; b < b1; ++b) {
                 const int y0 = b * int(h.bandRows);
@@ -236,7 +271,10 @@ ImageResult readUndoFile(const QString& path)
         picture.setColorTable(colours);
     const int step = std::max(1, depth / 8);
     std::atomic<bool> ok{true};
-    filters::RowRunner(0).run(int(h.bands), [&](int b0, int b1) {
+    uchar* const bits = picture.bits(); // rows are written from several threads
+    const qsizetype stride = picture.bytesPerLine();
+    forEachBand(int(h.bands), [&](int band) {
+        const int b0 = band, b1 = band + 1;
         std::vector<uchar> raw;
         for (int b = b0; b < b1; ++b) {
             const int y0 = b * int(h.bandRows);
@@ -250,7 +288,7 @@ ImageResult readUndoFile(const QString& path)
                 return;
             }
             for (int r = 0; r < rows; ++r) {
-                uchar* line = picture.scanLine(y0 + r);
+                uchar* line = bits + stride * (y0 + r);
                 std::memcpy(line, raw.data() + size_t(r) * h.rowBytes, h.rowBytes);
                 addLeft(line, int(h.rowBytes), step);
             }
