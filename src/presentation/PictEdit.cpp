@@ -222,6 +222,16 @@ void TPictEdit1::StartEdits()
 void TPictEdit1::setPicture(const QImage& picture)
 {
     Image1->setImage(picture);
+    fitControl();
+}
+
+// At its own size the control is as large as the picture, so the scroll bars reach all of it;
+// stretched, it fills the area.
+void TPictEdit1::fitControl()
+{
+    const QSize least(32, 32);
+    const bool own = Image1->wrapMode() == platform::ui::WrapMode::Original;
+    Image1->setMinimumSize(own ? Image1->image().size().expandedTo(least) : least);
 }
 
 // ---------------------------------------------------------------- undo
@@ -369,6 +379,7 @@ void TPictEdit1::Image1DblClick()
     using platform::ui::WrapMode;
     Image1->setWrapMode(Image1->wrapMode() == WrapMode::Original ? WrapMode::Stretch
                                                                  : WrapMode::Original);
+    fitControl();
 }
 
 // ---------------------------------------------------------------- adjustments

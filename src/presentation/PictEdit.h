@@ -125,6 +125,7 @@ private:
     void beginPeriod();
     void closeCheck();
     void setPicture(const QImage& picture);
+    void fitControl();
     void adjust(QChar code);
     void recordChange();
     void writePicture(const QString& path);

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 
 #include "catalogue/OptionsTab.h"
+#include "catalogue/help/HelpWin.h"
 #include "presentation/PicPrmpt.h"
 #include "presentation/PictEdit.h"
 #include "presentation/SldShow.h"
@@ -480,5 +481,7 @@ TEST_F(EditorTest, TheEditorStaysOnTopAndHelpOpensItsTopic)
     EXPECT_FALSE(PictEdit1->TSendBtn->isEnabled());
     EXPECT_FALSE(PictEdit1->TPrintBtn->isEnabled());
     PictEdit1->THelpBtnClick();
-    EXPECT_TRUE(m.state.help.FRMEDITPRNT_FLG || m.state.help.HELPWIN_FLG);
+    EXPECT_TRUE(HelpWin1->isVisible());
+    EXPECT_EQ(HelpWin1->CurrentTopic(), 6);
+    EXPECT_FALSE(m.state.help.FRMEDITPRNT_FLG); // used up by the help window
 }
