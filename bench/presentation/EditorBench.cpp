@@ -87,8 +87,8 @@ QImage decoded(const QString& path)
 
 bool samePixels(const QImage& a, const QImage& b)
 {
-    return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) ==
-                                       b.convertToFormat(QImage::Format_RGB32);
+    return a.size() == b.size() &&
+           a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
