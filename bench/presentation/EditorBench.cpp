@@ -121,11 +121,16 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i) {
         ourOpen.push_back(timed([&] { (void)decoded(photo); }));
         vipsOpen.push_back(run("vips", {"copy", photo, work + "/out.v"}));
+        entryOne.push_back(timed([&] {
+            (void)presentation::editor::writeUndoFile(decoded(photo), work + "/Temp/photo@1.jpg");
+        }));
     }
     std::printf("%d x %d JPEG, median of %d runs\n", picture.width(), picture.height(), runs);
     std::printf("open:  ours %.3f s | vips copy photo.jpg out.v %.3f s | ratio %.2f (target <= "
                 "1.5)\n",
                 median(ourOpen), median(vipsOpen), median(ourOpen) / median(vipsOpen));
+    std::printf("open with its first undo entry written: %.3f s | ratio %.2f\n", median(entryOne),
+                median(entryOne) / median(vipsOpen));
 
     // --- one undo entry ---
     const QString entry = work + "/Temp/photo@2.jpg";

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -148,36 +149,11 @@ SaveResult writeUndoFile(const QImage& picture, const QString& path)
                                      .arg(room >> 20))};
 
     const Header h = headerOf(picture);
-    const int step = pixelBytes(picture);
-    std::vector<QByteArray> packed(h.bands);
-    try {
-        forEachBand(int(h.bands), [&](int band) {
-            const int b0 = band, b1 = band + 1;
-            std::vector<uchar> scratch;
-            for (int b = b0; b < b1; ++b) {
-                const int y0 = b * int(h.bandRows);
-                const int rows = std::min<int>(int(h.bandRows), int(h.height) - y0);
-                scratch.resize(size_t(rows) * h.rowBytes);
-                for (int r = 0; r < rows; ++r)
-                    subtractLeft(picture.constScanLine(y0 + r),
-                                 scratch.data() + size_t(r) * h.rowBytes, int(h.rowBytes), step);
-                QByteArray out(qsizetype(ZSTD_compressBound(scratch.size())), Qt::Uninitialized);
-                const size_t n = ZSTD_compress(out.data(), size_t(out.size()), scratch.data(),
-                                               scratch.size(), kLevel);
-                if (ZSTD_isError(n))
-                    throw std::runtime_error(ZSTD_getErrorName(n));
-                out.truncate(qsizetype(n));
-                packed[size_t(b)] = std::move(out);
-            }
-        });
-    } catch (const std::bad_alloc&) {
-        return {writeError(path, QStringLiteral("not enough memory."))};
-    } catch (const std::exception& e) {
-        return {writeError(path, QString::fromUtf8(e.what()))};
-    }
-
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {writeError(path, file.errorString())};
     QByteArray head(kMagic, sizeof kMagic);
-    auto put32 = [&head](quint32 v) {
+    const auto put32 = [&head](quint32 v) {
         const quint32 le = qToLittleEndian(v);
         head.append(reinterpret_cast<const char*>(&le), 4);
     };
@@ -185,18 +161,68 @@ SaveResult writeUndoFile(const QImage& picture, const QString& path)
         put32(v);
     for (QRgb c : picture.colorTable())
         put32(c);
-    for (const QByteArray& p : packed) {
-        const quint64 le = qToLittleEndian(quint64(p.size()));
-        head.append(reinterpret_cast<const char*>(&le), 8);
-    }
+    bool ok = file.write(head) == head.size();
 
-    QFile file(path);
-    bool ok =
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(head) == head.size();
-    for (const QByteArray& p : packed)
-        ok = ok && file.write(p) == p.size();
-    ok = ok && file.flush();
-    const QString why = file.errorString();
+    // Bands are compressed on every core while this thread writes each one, in order, as soon
+    // as it is ready, so the disk and the cores work at the same time.
+    const int step = pixelBytes(picture);
+    std::vector<QByteArray> packed(h.bands);
+    std::vector<char> ready(h.bands, 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::atomic<bool> stop{false};
+    QString failure;
+    const auto compress = [&](int b) {
+        if (stop)
+            return;
+        const int y0 = b * int(h.bandRows);
+        const int rows = std::min<int>(int(h.bandRows), int(h.height) - y0);
+        std::vector<uchar> scratch(size_t(rows) * h.rowBytes);
+        for (int r = 0; r < rows; ++r)
+            subtractLeft(picture.constScanLine(y0 + r), scratch.data() + size_t(r) * h.rowBytes,
+                         int(h.rowBytes), step);
+        QByteArray out(qsizetype(8 + ZSTD_compressBound(scratch.size())), Qt::Uninitialized);
+        const size_t n = ZSTD_compress(out.data() + 8, size_t(out.size() - 8), scratch.data(),
+                                       scratch.size(), kLevel);
+        if (ZSTD_isError(n))
+            throw std::runtime_error(ZSTD_getErrorName(n));
+        qToLittleEndian(quint64(n), out.data());
+        out.truncate(qsizetype(8 + n));
+        const std::lock_guard guard(lock);
+        packed[size_t(b)] = std::move(out);
+        ready[size_t(b)] = 1;
+        changed.notify_all();
+    };
+    std::thread workers([&] {
+        try {
+            forEachBand(int(h.bands), compress);
+        } catch (const std::bad_alloc&) {
+            const std::lock_guard guard(lock);
+            failure = QStringLiteral("not enough memory.");
+        } catch (const std::exception& e) {
+            const std::lock_guard guard(lock);
+            failure = QString::fromUtf8(e.what());
+        }
+        const std::lock_guard guard(lock);
+        stop = true;
+        changed.notify_all();
+    });
+    for (quint32 b = 0; b < h.bands && ok; ++b) {
+        QByteArray band;
+        {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return ready[b] || stop; });
+            if (!ready[b])
+                break; // compression failed
+            band = std::move(packed[b]);
+        }
+        ok = file.write(band) == band.size();
+    }
+    if (!ok)
+        stop = true;
+    workers.join();
+    ok = ok && failure.isEmpty() && file.flush();
+    const QString why = failure.isEmpty() ? file.errorString() : failure;
     file.close();
     if (!ok || file.error() != QFileDevice::NoError) {
         QFile::remove(path);
@@ -247,18 +273,19 @@ ImageResult readUndoFile(const QString& path)
         if (!get32(c))
             return damaged();
     std::vector<qsizetype> starts(h.bands), sizes(h.bands);
-    qsizetype next = at + 8 * qsizetype(h.bands);
     for (quint32 b = 0; b < h.bands; ++b) {
         if (at + 8 > data.size())
             return damaged();
         const quint64 n = qFromLittleEndian<quint64>(data.constData() + at);
         at += 8;
-        if (n > quint64(data.size()) || next + qsizetype(n) > data.size())
+        if (n > quint64(data.size() - at))
             return damaged();
-        starts[b] = next;
+        starts[b] = at;
         sizes[b] = qsizetype(n);
-        next += qsizetype(n);
+        at += qsizetype(n);
     }
+    if (at != data.size())
+        return damaged();
 
     QImage picture;
     try {
