@@ -62,6 +62,7 @@ void loadEditorPicture(TVimbrel1& m, const QString& path)
     if (items.Active() && items.Locate(QStringLiteral("ID"), current.CURRENT_TAG)) {
         // The item's name before its picture, so the editor names the period after it.
         current.CURRFILE_PATH = items.FieldByName(QStringLiteral("Name")).AsString();
+        current.CURRFILE_NAME = current.CURRFILE_PATH;
         PictEdit1->LoadPicture(items.FieldByName(QStringLiteral("Image")).AsImage());
     }
 }

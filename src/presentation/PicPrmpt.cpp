@@ -119,6 +119,9 @@ void TPictPrmt1::FormShow()
         SKIP_FLG = false;
         SPWIDTH->show();
         SPHEIGHT->show();
+        // The preview shows the picture being resized, not what an earlier adjustment left.
+        source_ = previewCopy(picture, devicePixelRatioF());
+        Image1->setImage(source_);
     } else {
         {
             const QSignalBlocker block(TrackBar1); // the preview is reset just below

@@ -68,6 +68,11 @@ TPictEdit1::TPictEdit1(catalogue::SharedState& state, catalogue::MainServices& m
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
+TPictEdit1::~TPictEdit1()
+{
+    Undo.ClearUndoFiles(); // a run that ends with the editor open leaves no undo files
+}
+
 void TPictEdit1::buildControls()
 {
     ToolBar1 = new QToolBar(this);

@@ -34,6 +34,7 @@ public:
     // items is the main window's item table (ClientDataSet1).
     TPictEdit1(catalogue::SharedState& state, catalogue::MainServices& main,
                platform::TClientDataSet& items, QWidget* parent = nullptr);
+    ~TPictEdit1() override;
 
     // --- what the editor reaches in windows made after it ---
     // Whether the Options tab's "Show Save Dialog only when saving Photos from Disk." is ticked.
