@@ -139,6 +139,29 @@ TEST_F(EditorTest, AStaleTagFromTheSelectTabWritesNoItem)
     EXPECT_EQ(centre(itemPicture(m, id)), qRgb(255, 0, 0));
 }
 
+TEST_F(EditorTest, TheOptionsDecideWhichQuestionsAreAsked)
+{
+    TVimbrel1& m = begin();
+    const int id = addAlbumItem(m, Qt::red);
+    // Pictures taken from their paths: the item is written without a question.
+    m.state.options.USEIMGPATH_FLG = true;
+    picture("stored.png", Qt::red);
+    openItem(m, id);
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.answers = {platform::ui::Answer::No};
+    PictEdit1->close();
+    EXPECT_EQ(questions(), QStringList{"Do you want to Save Edited Photos File ?"});
+    EXPECT_EQ(centre(itemPicture(m, id)), qRgb(0, 255, 255));
+
+    // With the save dialog only for albums and shows, a disk picture's close asks nothing.
+    m.Options().RDSAVEDLG2->setChecked(true);
+    openDisk(m, picture("blue.png", Qt::blue));
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.calls.clear();
+    PictEdit1->close();
+    EXPECT_TRUE(questions().isEmpty());
+}
+
 TEST_F(EditorTest, NoToTheAlbumQuestionSkipsTheRest)
 {
     TVimbrel1& m = begin();
