@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QtMath>
 
 using namespace presentation::editor;
 namespace show = presentation::slideshow;
@@ -345,6 +346,34 @@ TEST_F(EditorTest, SliderMovesStartFromTheUnchangedPicture)
     EXPECT_EQ(d.Image1->image().convertToFormat(QImage::Format_RGB32),
               unchanged.convertToFormat(QImage::Format_RGB32));
     d.CancelBtnClick();
+}
+
+TEST_F(EditorTest, ThePreviewIsASmallCopyAndOkAppliesTheValueAtFullSize)
+{
+    TVimbrel1& m = begin();
+    const QString path = picture("big.png", QColor(90, 160, 40), {1200, 900});
+    for (const char* code : {"A", "B"}) {
+        openDisk(m, path);
+        const QImage before = PictEdit1->Image1->image();
+        QSize previewSize;
+        script = [&](TPictPrmt1& d) {
+            d.FormShow();
+            d.TrackBar1->setValue(50);
+            d.TrackBar1Change();
+            previewSize = d.Image1->image().size();
+            d.OKBtnClick();
+        };
+        if (code[0] == 'A')
+            PictEdit1->SwirlBtnClick();
+        else
+            PictEdit1->TBrightBtnClick();
+        const qreal ratio = PictPrmt1->devicePixelRatioF();
+        EXPECT_LE(previewSize.width(), qCeil(241 * ratio)) << code;
+        EXPECT_LE(previewSize.height(), qCeil(103 * ratio)) << code;
+        EXPECT_EQ(PictEdit1->Image1->image(),
+                  applyFilter(*adjustmentFor(QLatin1Char(code[0])), before, 0.5))
+            << code;
+    }
 }
 
 TEST_F(EditorTest, OkWithoutTouchingTheSliderPerCode)
