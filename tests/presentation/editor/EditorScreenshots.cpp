@@ -66,6 +66,10 @@ TEST_F(EditorScreenshots, EditAPhoto)
     PictEdit1->SwirlBtnClick();
     settle();
     PictEdit1->grab().save(out + "/editor-swirl.png");
+    PictEdit1->Image1DblClick(); // stretched to the area, to see the whole picture
+    settle();
+    PictEdit1->grab().save(out + "/editor-swirl-stretched.png");
+    PictEdit1->Image1DblClick();
     answer = [](TPictPrmt1&) {};
     PictEdit1->RotateBtnClick();
     settle();
