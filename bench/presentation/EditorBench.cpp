@@ -16,6 +16,7 @@
 #include "presentation/PicPrmpt.h"
 #include "presentation/PictEdit.h"
 #include "presentation/editor/UndoFile.h"
+#include "presentation/editor/UndoList.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,19 +118,27 @@ int main(int argc, char** argv)
         std::printf("open: our decode and vips's differ: no timing\n");
         return 1;
     }
-    std::vector<double> ourOpen, vipsOpen, entryOne;
+    std::vector<double> ourOpen, vipsOpen, entryOne, shown;
     for (int i = 0; i < runs; ++i) {
         ourOpen.push_back(timed([&] { (void)decoded(photo); }));
         vipsOpen.push_back(run("vips", {"copy", photo, work + "/out.v"}));
-        entryOne.push_back(timed([&] {
-            (void)presentation::editor::writeUndoFile(decoded(photo), work + "/Temp/photo@1.jpg");
-        }));
+        presentation::editor::UndoList undo(work + "/Temp/");
+        undo.VIMBRELNAME = "photo.jpg";
+        QElapsedTimer t;
+        t.start();
+        undo.SaveOpeningStep(decoded(photo));
+        shown.push_back(t.nsecsElapsed() / 1e9);
+        undo.Settle();
+        entryOne.push_back(t.nsecsElapsed() / 1e9);
+        undo.ClearUndoFiles();
     }
     std::printf("%d x %d JPEG, median of %d runs\n", picture.width(), picture.height(), runs);
     std::printf("open:  ours %.3f s | vips copy photo.jpg out.v %.3f s | ratio %.2f (target <= "
                 "1.5)\n",
                 median(ourOpen), median(vipsOpen), median(ourOpen) / median(vipsOpen));
-    std::printf("open with its first undo entry written: %.3f s | ratio %.2f\n", median(entryOne),
+    std::printf("open in the editor: picture ready %.3f s (ratio %.2f); its first undo entry, "
+                "written alongside, on disk at %.3f s (ratio %.2f)\n",
+                median(shown), median(shown) / median(vipsOpen), median(entryOne),
                 median(entryOne) / median(vipsOpen));
 
     // --- one undo entry ---

@@ -219,8 +219,7 @@ void TPictEdit1::StartEdits()
     const QString& path = state_.current.CURRFILE_PATH;
     const int cut = path.lastIndexOf(state_.paths.FILE_DELIM2);
     Undo.VIMBRELNAME = cut < 0 ? path : path.mid(cut + 1);
-    QString ignored;
-    (void)Undo.SaveUndoStep(Image1->image(), &ignored); // the opened picture; a failure is ignored
+    Undo.SaveOpeningStep(Image1->image()); // a failure is ignored: the list starts empty
     Label1->setText(path);
 }
 

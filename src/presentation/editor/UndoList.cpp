@@ -50,8 +50,41 @@ QString UndoList::undoFileName(const QString& name, int index)
     return base + tag + ext;
 }
 
+UndoList::~UndoList()
+{
+    Settle();
+}
+
+void UndoList::SaveOpeningStep(const QImage& picture)
+{
+    Settle();
+    if (IMAGE_ARRPOS >= kUndoEntries)
+        return;
+    const int index = std::max(0, IMAGE_ARRPOS) + 1;
+    const QString name = undoFileName(VIMBRELNAME, index);
+    IMAGE_ARRPOS = index;
+    DRWIMAGE_ARR[size_t(index)] = name;
+    pendingIndex_ = index;
+    // The picture's pixels are shared, never changed in place, so the thread reads them safely.
+    pending_ = std::async(std::launch::async, writeUndoFile, picture, PICTFOLDER + name);
+}
+
+bool UndoList::Settle()
+{
+    if (!pending_.valid())
+        return true;
+    const auto result = pending_.get();
+    if (result.ok())
+        return true;
+    // Only the opening entry is written this way and nothing came after it.
+    DRWIMAGE_ARR[size_t(pendingIndex_)].clear();
+    IMAGE_ARRPOS = pendingIndex_ - 1;
+    return false;
+}
+
 bool UndoList::SaveUndoStep(const QImage& picture, QString* why)
 {
+    Settle();
     if (IMAGE_ARRPOS >= kUndoEntries) {
         if (why)
             *why = QStringLiteral("The undo list is full.");
@@ -72,6 +105,7 @@ bool UndoList::SaveUndoStep(const QImage& picture, QString* why)
 
 QImage UndoList::UndoLastStep()
 {
+    Settle();
     if (IMAGE_ARRPOS <= 0)
         IMAGE_ARRPOS = 1;
     QString& newest = DRWIMAGE_ARR[size_t(IMAGE_ARRPOS)];
@@ -90,6 +124,7 @@ QImage UndoList::UndoLastStep()
 
 void UndoList::ClearUndoFiles()
 {
+    Settle();
     for (int i = 1; i <= kUndoEntries; ++i) {
         QString& entry = DRWIMAGE_ARR[size_t(i)];
         if (!entry.isEmpty())

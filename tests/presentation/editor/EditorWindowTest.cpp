@@ -253,6 +253,7 @@ TEST_F(EditorTest, ANewPictureWhileEditsArePendingGetsTheCloseCheckThenItsOwnPer
     EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
     EXPECT_FALSE(PictEdit1->FRMALBUM_FLG);
     EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
+    ASSERT_TRUE(PictEdit1->Undo.Settle());
     EXPECT_EQ(QDir(file("Temp")).entryList(QDir::Files), QStringList{"blue@1.png"});
     EXPECT_EQ(PictEdit1->Label1->text(), blue);
 

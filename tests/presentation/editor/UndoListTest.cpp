@@ -115,6 +115,26 @@ TEST_F(UndoListTest, AFailedWriteKeepsNoEntry)
     EXPECT_TRUE(gone.UndoLastStep().isNull()); // an empty list undoes nothing
 }
 
+TEST_F(UndoListTest, TheOpeningEntryIsWrittenAlongsideAndDroppedWhenItFails)
+{
+    list.VIMBRELNAME = "beach.jpg";
+    list.SaveOpeningStep(pattern(300, 200, 1));
+    EXPECT_EQ(list.IMAGE_ARRPOS, 1);
+    ASSERT_TRUE(list.SaveUndoStep(pattern(300, 200, 2))); // waits for entry 1 first
+    EXPECT_EQ(list.IMAGE_ARRPOS, 2);
+    EXPECT_EQ(list.UndoLastStep(), pattern(300, 200, 1));
+    list.ClearUndoFiles();
+
+    ASSERT_TRUE(QDir().mkpath(folder + "dunes@1.png")); // a folder where the file goes
+    list.VIMBRELNAME = "dunes.png";
+    list.SaveOpeningStep(pattern(30, 20, 3));
+    EXPECT_FALSE(list.Settle());
+    EXPECT_EQ(list.IMAGE_ARRPOS, 0);
+    EXPECT_TRUE(list.DRWIMAGE_ARR[1].isEmpty());
+    EXPECT_TRUE(list.UndoLastStep().isNull());
+    EXPECT_TRUE(list.Settle()); // nothing pending any more
+}
+
 TEST_F(UndoListTest, AnUnreadableEntryIsAClearError)
 {
     list.VIMBRELNAME = "beach.jpg";
