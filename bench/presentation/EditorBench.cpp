@@ -171,13 +171,13 @@ int main(int argc, char** argv)
     TPictPrmt1 dialog(editor);
     const QImage small = picture.scaled(1225, 816, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (const char* code : {"A", "B"}) {
-        double perMove[2] = {0, 0};
+        double perMove[2] = {0, 0}, opening[2] = {0, 0};
         for (int big = 0; big < 2; ++big) {
             editor.Image1->setImage(big ? picture : small);
             editor.FRMEDIT_FLG = code;
-            dialog.FormShow();
+            opening[big] = timed([&] { dialog.FormShow(); });
             std::vector<double> t;
-            for (int i = 0; i < runs; ++i)
+            for (int i = 0; i < 10 * runs; ++i)
                 for (int v : {dialog.TrackBar1->maximum(), dialog.TrackBar1->minimum()}) {
                     dialog.TrackBar1->setValue(v);
                     t.push_back(timed([&] { dialog.TrackBar1Change(); }));
@@ -186,6 +186,9 @@ int main(int argc, char** argv)
         }
         std::printf("slider %s: 24 MP %.4f s | 1 MP %.4f s per move | ratio %.2f (target <= 1.5)\n",
                     code, perMove[1], perMove[0], perMove[1] / perMove[0]);
+        std::printf("  (once per dialog opening, the copy at preview size: 24 MP %.3f s, 1 MP %.3f "
+                    "s)\n",
+                    opening[1], opening[0]);
     }
     return 0;
 }
