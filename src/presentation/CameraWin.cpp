@@ -296,14 +296,15 @@ void TCameraWin1::SelctBtnClick()
         return;
     WKTHMBNAME = presentation::thumbName(Now(), thumbnailNames());
     // The editor shows the live picture under a name of its own in the download folder; no
-    // file is written until the editor saves.
-    if (PictEdit1)
-        PictEdit1->Image1->setImage(Image1->image());
+    // file is written until the editor saves. The current file is set first, so an editor
+    // already open closes its own picture's period before this one starts.
     catalogue::CurrentFile& current = state_.current;
     current.CURRFILE_PATH = state_.paths.WKDWNLD_PATH + WKTHMBNAME;
     current.CURRFILE_NAME = WKTHMBNAME;
     current.FRMALBUM_FLG = false;
     current.FRMSLS_FLG = false;
+    if (PictEdit1)
+        PictEdit1->LoadPicture(Image1->image());
     if (selectAction_)
         selectAction_();
 }

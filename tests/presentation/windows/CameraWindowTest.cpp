@@ -181,6 +181,43 @@ TEST_F(CameraWindowTest, SelectNamesAMissingJpegAndTheEditorShowsTheLivePicture)
     EXPECT_TRUE(dialogs.script.notices().isEmpty());
 }
 
+// An editor still open on an album item with unsaved edits closes that item's period first: the
+// edits go into the item, and the camera's picture starts an undo list and origin of its own.
+TEST_F(CameraWindowTest, SelectIntoAnEditorWithPendingEditsClosesItsPictureFirst)
+{
+    TCameraWin1& w = camera();
+    TVimbrel1& m = *Vimbrel1;
+    auto& items = m.ClientDataSet1;
+    items.Append();
+    items.FieldByName("MediaList").SetAsString(m.state.current.CURRENT_LIST);
+    items.FieldByName("RecordType").SetAsString("P");
+    items.FieldByName("Name").SetAsString("stored.png");
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    items.FieldByName("Image").SetAsImage(red);
+    items.Post();
+    const int id = items.FieldByName("ID").AsInteger();
+    m.state.current.FRMALBUM_FLG = true;
+    m.state.current.CURRENT_TAG = id;
+    m.state.current.CURRFILE_PATH = "stored.png";
+    m.ProcessFile("stored.png");
+    m.ProcessFile2("stored.png");
+    PictEdit1->TInvertBtnClick();
+
+    startSmall(w);
+    w.AddThmbBtn->click();
+    w.StrtStpBtn->click();
+    dialogs.script.answers = {platform::ui::Answer::Yes, platform::ui::Answer::No};
+    w.SelctBtn->click();
+    ASSERT_TRUE(items.Locate("ID", id));
+    EXPECT_EQ(items.FieldByName("Image").AsImage().pixel(5, 5), qRgb(0, 255, 255));
+    EXPECT_EQ(PictEdit1->Image1->image(), w.Image1->image());
+    EXPECT_FALSE(PictEdit1->FRMALBUM_FLG);
+    EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+    EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
+    EXPECT_EQ(PictEdit1->Label1->text(), m.state.current.CURRFILE_PATH);
+}
+
 TEST_F(CameraWindowTest, WithoutACameraTheListIsEmptyAndStartSaysSo)
 {
     start();
