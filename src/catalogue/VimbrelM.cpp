@@ -2,10 +2,14 @@
 
 #include "catalogue/DataFolderSafety.h"
 #include "catalogue/OptionsTab.h"
+#include "catalogue/OrganizeTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
 #include "catalogue/help/HelpWin.h"
 #include "catalogue/help/QuikStart.h"
+#include "catalogue/organize/Groups.h"
+#include "catalogue/organize/OrganizeActions.h"
+#include "catalogue/tables/GroupsTable.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
@@ -24,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,7 +81,7 @@ void TVimbrel1::buildFrame()
     TabControl1->setTabPosition(QTabWidget::South);
     TabControl1->setDocumentMode(true);
     select_ = new catalogue::SelectTab(state, *this);
-    organize_ = new catalogue::OrganizeTab(*this);
+    organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
     share_ = new catalogue::ShareTab(*this);
     distribute_ = new catalogue::DistributeTab(*this);
     options_ = new catalogue::OptionsTab(state, *this);
@@ -213,6 +218,7 @@ void TVimbrel1::FormCreate()
     guarded(this, [this] { OpenOptionsFile(); });
     guarded(this, [this] { OpenMediaDFile(); });
     guarded(this, [this] { OpenMediaHFile(); });
+    guarded(this, [this] { LoadGroups(); });
     state.paths.SETFOLDER = state.paths.STRTFLDRPATH;
     FillFileKinds();
     guarded(this, [this] { BldTileList1(state.paths.SETFOLDER); });
@@ -237,9 +243,7 @@ void TVimbrel1::connectFrameButtons()
                    &TVimbrel1::CornerButton3Click);
     // Features that are not built yet keep their buttons, greyed out.
     for (QToolButton* b : {Select().TCameraBtn, Select().TSendBtn, Select().TPrintBtn,
-                           Organize().TNewAlbBtn, Organize().TOOpenBtn, Organize().TODeleteBtn,
-                           Organize().TOPrintBtn, Organize().TOSendBtn, Organize().TOGrpBtn,
-                           Organize().TOSlideBtn, Organize().TDeleteAlbBtn, Organize().TOPropTBtn})
+                           Organize().TOPrintBtn, Organize().TOSendBtn})
         b->setEnabled(false);
 }
 
@@ -414,6 +418,42 @@ void TVimbrel1::FormClose()
     emit Closed();
 }
 
-void TVimbrel1::BldTileList2H() {}
+void TVimbrel1::BldTileList2H()
+{
+    const QStringList names = Organize().BldTileList2H();
+    for (QComboBox* c : {Share().CMBALBUMS, Distribute().CMBALBUMS3}) {
+        c->clear();
+        c->addItems(names);
+    }
+}
 
-void TVimbrel1::BldTileList2D() {}
+void TVimbrel1::BldTileList2D()
+{
+    Organize().BldTileList2D();
+}
+
+void TVimbrel1::LoadGroups()
+{
+    platform::TClientDataSet groups;
+    const catalogue::organize::GroupNames g = catalogue::organize::OpenDataFile(
+        groups, state.paths.ROOTPATH + state.paths.FILE_DELIM + catalogue::kGroupsFile, Now());
+    Organize().FillGroups(g.names, g.chooseFirst);
+}
+
+void TVimbrel1::resizeEvent(QResizeEvent* event)
+{
+    Window::resizeEvent(event);
+    FormResize();
+}
+
+void TVimbrel1::FormResize()
+{
+    using namespace catalogue::organize;
+    platform::ui::TileList* tiles1 = Select().TileList1;
+    if (const auto c = tileList1Columns(tiles1->width()))
+        tiles1->setColumns(*c);
+    if (const auto r = tileListRows(tiles1->height()))
+        tiles1->setRows(*r);
+    Label1->setMaximumWidth(qMax(0, width() - 100));
+    Organize().FormResize();
+}

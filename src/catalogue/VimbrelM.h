@@ -126,6 +126,10 @@ public:
     void BldTileList2H() override;
     void BldTileList2D() override;
     void ShowListCounters() override;
+    // The group names of the group table into the Organize tab's group list.
+    void LoadGroups();
+    // The two tile lists' columns and rows follow their size.
+    void FormResize();
 
     // The clock used for stamps; tests replace it.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -133,6 +137,9 @@ public:
 signals:
     // Emitted once the window has closed; ends the program.
     void Closed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildFrame();
