@@ -51,6 +51,31 @@ using platform::TClientDataSet;
 using platform::ui::connectGuarded;
 using platform::ui::guarded;
 
+namespace {
+
+// Runs the window's resize rule when a tile list gets its own size: the list of a tab not
+// shown yet is laid out only when the tab is first shown, after the window's own resize.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QObject* parent, std::function<void()> onResize)
+        : QObject(parent), onResize_(std::move(onResize))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            guarded(qobject_cast<QWidget*>(parent()), onResize_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onResize_;
+};
+
+} // namespace
+
 TVimbrel1::TVimbrel1(QWidget* parent) : Window(parent)
 {
     setWindowTitle(QStringLiteral("Quillmere"));
@@ -96,6 +121,9 @@ void TVimbrel1::buildFrame()
     TabControl1->addTab(TabItem4, QStringLiteral("Distribute"));
     TabControl1->addTab(TabItem5, QStringLiteral("Options"));
     setCentralWidget(TabControl1);
+    auto* watch = new ResizeWatch(this, [this] { FormResize(); });
+    Select().TileList1->installEventFilter(watch);
+    Organize().TileList2->installEventFilter(watch);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -454,6 +482,7 @@ void TVimbrel1::FormResize()
         tiles1->setColumns(*c);
     if (const auto r = tileListRows(tiles1->height()))
         tiles1->setRows(*r);
-    Label1->setMaximumWidth(qMax(0, width() - 100));
+    if (Label1)
+        Label1->setMaximumWidth(qMax(0, width() - 100));
     Organize().FormResize();
 }
