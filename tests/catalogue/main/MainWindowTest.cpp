@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "catalogue/OptionsTab.h"
-#include "catalogue/SelectTab.h"
 #include "catalogue/OrganizeTab.h"
+#include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
 #include "catalogue/VimbrelM.h"
 #include "catalogue/help/HelpWin.h"
