@@ -365,3 +365,23 @@ TEST(TableLazyPictures, PeekReadsARowsPictureWithoutKeepingItOrMovingTheCursor)
     EXPECT_EQ(t.PeekPicture("Name", "b", "Picture"), pngOf(5));
     EXPECT_THROW(t.PeekPicture("Nothing", "a", "Picture"), platform::TableError);
 }
+
+TEST(TableLazyPictures, PicturesSavedToTheBoundFileAreNotKeptInTheTable)
+{
+    qmtest::DataFolder dir;
+    const QString path = writePictures(dir, "items.cds");
+    TClientDataSet t;
+    openOn(t, path);
+    t.Append();
+    t.FieldByName("Name").SetAsString("new");
+    t.FieldByName("Picture").SetAsBytes(pngOf(4));
+    t.Post();
+    EXPECT_EQ(pictureOf(t, "new"), pngOf(4)); // before the save: the table's own
+    t.SaveToFile();
+    // After the save the picture comes from the file: a change there shows.
+    sqlite3Cli(path, QString("UPDATE data SET Picture = x'%1' WHERE Name = 'new'")
+                         .arg(QString::fromLatin1(pngOf(8).toHex())));
+    EXPECT_EQ(pictureOf(t, "new"), pngOf(8));
+    EXPECT_FALSE(t.Modified());
+    EXPECT_EQ(pictureOf(t, "a"), pngOf(1)); // the file's other rows are untouched
+}
