@@ -196,10 +196,12 @@ void OrganizeTab::TileList2TileClick(int index)
         TNewAlbBtn->setEnabled(true);
         return;
     }
-    if (state_.tabs.DETAIL_FLG)
-        clickItem(tile);
-    else
+    // The tile's own kind decides, not the mode: another window may have rebuilt the tiles of
+    // the other mode meanwhile.
+    if (tile.Tag == organize::kHeaderTileTag)
         openList(tile.Caption, tile.Badge);
+    else
+        clickItem(tile);
 }
 
 void OrganizeTab::openList(const QString& name, const QString& listType)

@@ -6,6 +6,7 @@
 #include "catalogue/organize/ListFilters.h"
 #include "catalogue/organize/OrganizeActions.h"
 #include "catalogue/organize/PicturePrefetch.h"
+#include "catalogue/organize/Tiles.h"
 #include "catalogue/windows/GroupM.h"
 #include "catalogue/windows/OrganizeM.h"
 #include "catalogue/windows/OrgnHead.h"
@@ -53,7 +54,7 @@ void OrganizeTab::TOPropTBtnClick()
     const platform::ui::Tile* tile = TileList2->selectedTile();
     if (TileList2->count() < 1 || !tile)
         return;
-    if (tile->Tag == -1) {
+    if (tile->Tag == organize::kHeaderTileTag) {
         if (OrgnHead1)
             OrgnHead1->show();
     } else if (Organize1) {
@@ -102,7 +103,7 @@ void OrganizeTab::TODeleteBtnClick()
 void OrganizeTab::TDeleteAlbBtnClick()
 {
     const platform::ui::Tile* tile = TileList2->selectedTile();
-    if (TileList2->count() < 1 || !tile || tile->Tag != -1)
+    if (TileList2->count() < 1 || !tile || tile->Tag != organize::kHeaderTileTag)
         return;
     CurrentFile& c = state_.current;
     const organize::DeleteAlbumResult r =

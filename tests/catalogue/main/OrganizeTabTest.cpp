@@ -183,6 +183,28 @@ TEST_F(OrganizeTabTest, AListNamedWithAQuoteOpensOnItsOwnItemsAndBackReturns)
     EXPECT_EQ(m.windowTitle(), "Quillmere - Ann's Trip"); // the caption stays
 }
 
+TEST_F(OrganizeTabTest, ATileActsByItsOwnKindWhenAnotherWindowRebuiltTheOtherMode)
+{
+    TVimbrel1& m = start();
+    addHeader(m, "P", "Trip");
+    addHeader(m, "P", "Home");
+    addItem(m, "Trip", "P", "/p/sea.jpg");
+    addItem(m, "Home", "P", "/p/cat.jpg");
+    m.BldTileList2H();
+    click("Trip");
+    m.BldTileList2H(); // as the header window's close does, in item mode
+    EXPECT_TRUE(m.state.tabs.DETAIL_FLG);
+    click("Home"); // a list, though the mode says items
+    EXPECT_EQ(m.state.current.CURRENT_LIST, "Home");
+    EXPECT_EQ(captions(tiles()), QStringList({"BACK", "cat.jpg"}));
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, "");
+    click("BACK");
+    m.BldTileList2D(); // as an album merge does, in list mode
+    click("cat.jpg");  // an item, though the mode says lists
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, "/p/cat.jpg");
+    EXPECT_EQ(m.state.current.CURRENT_LIST, "Home");
+}
+
 TEST_F(OrganizeTabTest, TilesCaptionedBackActAsTheBackTileInBothModes)
 {
     TVimbrel1& m = start();
