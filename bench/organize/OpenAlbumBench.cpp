@@ -155,6 +155,7 @@ int measure(const QString& work)
     t.start();
     tiles2.setSelected(header);
     organize.TileList2TileClick(header);
+    const double click = double(t.nsecsElapsed()) / 1e6;
     const double album = untilFirstScreen(tiles2, t);
     settle(300);
     const double open = rssMb();
@@ -179,6 +180,7 @@ int measure(const QString& work)
     std::printf("  Organize tab, the album                          %8.1f ms   ratio %.2f "
                 "(target <= 1.5)\n",
                 album, album / folder);
+    std::printf("  (of which the click, tiles built: %.1f ms)\n", click);
     std::printf("  memory: idle %.1f MB, album open %.1f MB: %.1f MB above idle "
                 "(target <= 150)\n",
                 idle, open, open - idle);
