@@ -167,14 +167,6 @@ void OrganizeTab::TileList2CustomizeTile(Tile& tile) const
     tile.CaptionColor = static_cast<QRgb>(state_.colours.FOLDERTILE_CLR);
 }
 
-void OrganizeTab::FillGroups(const QStringList& names, bool chooseFirst)
-{
-    const QSignalBlocker block(CMBGROUP);
-    CMBGROUP->clear();
-    CMBGROUP->addItems(names);
-    CMBGROUP->setCurrentIndex(chooseFirst && !names.isEmpty() ? 0 : -1);
-}
-
 void OrganizeTab::FormResize()
 {
     if (const auto c = organize::tileList2Columns(TileList2->width()))
@@ -228,7 +220,7 @@ void OrganizeTab::clickItem(const Tile& tile)
     if (state_.options.AUTODISPEDIT_FLG)
         main_.ProcessFile2(path);
     main_.SetStatus(path);
-    const bool itemWindowOpen = Organize1 && Organize1->isVisible();
+    const bool itemWindowOpen = Organize1 && Organize1->ORGANIZEM_FLG;
     if (!itemWindowOpen && state_.options.AUTODISPEDIT_FLG) {
         if (Organize1)
             Organize1->show();

@@ -45,8 +45,6 @@ public:
     QStringList BldTileList2H();
     // Item tiles of the item table as it is filtered now, behind the "BACK" tile.
     void BldTileList2D();
-    // The group names, in the order given; the first is chosen when chooseFirst.
-    void FillGroups(const QStringList& names, bool chooseFirst);
     // Columns and rows of TileList2 by its size; a size on a bound or out of range keeps them.
     void FormResize();
 

@@ -7,9 +7,7 @@
 #include "catalogue/Tabs.h"
 #include "catalogue/help/HelpWin.h"
 #include "catalogue/help/QuikStart.h"
-#include "catalogue/organize/Groups.h"
 #include "catalogue/organize/OrganizeActions.h"
-#include "catalogue/tables/GroupsTable.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
@@ -246,7 +244,6 @@ void TVimbrel1::FormCreate()
     guarded(this, [this] { OpenOptionsFile(); });
     guarded(this, [this] { OpenMediaDFile(); });
     guarded(this, [this] { OpenMediaHFile(); });
-    guarded(this, [this] { LoadGroups(); });
     state.paths.SETFOLDER = state.paths.STRTFLDRPATH;
     FillFileKinds();
     guarded(this, [this] { BldTileList1(state.paths.SETFOLDER); });
@@ -458,14 +455,6 @@ void TVimbrel1::BldTileList2H()
 void TVimbrel1::BldTileList2D()
 {
     Organize().BldTileList2D();
-}
-
-void TVimbrel1::LoadGroups()
-{
-    platform::TClientDataSet groups;
-    const catalogue::organize::GroupNames g = catalogue::organize::OpenDataFile(
-        groups, state.paths.ROOTPATH + state.paths.FILE_DELIM + catalogue::kGroupsFile, Now());
-    Organize().FillGroups(g.names, g.chooseFirst);
 }
 
 void TVimbrel1::resizeEvent(QResizeEvent* event)

@@ -126,8 +126,6 @@ public:
     void BldTileList2H() override;
     void BldTileList2D() override;
     void ShowListCounters() override;
-    // The group names of the group table into the Organize tab's group list.
-    void LoadGroups();
     // The two tile lists' columns and rows follow their size.
     void FormResize();
 

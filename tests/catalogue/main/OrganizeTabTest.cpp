@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTimer>
@@ -402,9 +403,10 @@ TEST_F(OrganizeTabTest, DeleteAlbumThenNewKeepsBothListsAcrossARestart)
         EXPECT_EQ(m.state.current.CURRENT_LISTTYPE, "Photo");
 
         tab().TNewAlbBtn->click();
-        EXPECT_TRUE(m.state.tabs.ADDORGHEADR_FLG);
-        EXPECT_TRUE(OrgnHead1->isVisible());
-        saveHeaderElsewhere(m, "P", "Photo Album 5"); // the header window's close
+        ASSERT_TRUE(OrgnHead1->isVisible());
+        EXPECT_FALSE(m.state.tabs.ADDORGHEADR_FLG); // taken by the showing that appended
+        OrgnHead1->Edit1->setText("Photo Album 5");
+        OrgnHead1->close(); // saves its own table; the main window reloads
         EXPECT_EQ(captions(tiles()), QStringList({"Keep", "Photo Album 5"}));
         stop();
     }
