@@ -3,16 +3,21 @@
 //    the same appends with one save at the end, for music items (text only) and for photos
 //    with a 1024 x 683 stored picture;
 //  - the cost of an add (with its save) late in a batch against one early in it (target: the
-//    1,000th at most 1.5x the 10th).
+//    1,000th at most 1.5x the 10th);
+//  - one add of a 24-megapixel JPEG (decoded small, reduced, stored, saved) into an album of
+//    300 items against `vipsthumbnail --size 1024` writing a PNG of it (target <= 1.5x).
 // Both sides write the same rows: the row counts on disk are compared before figures print.
 // Usage: qm_organize_bench [folder]   (default: a temporary folder)
 
 #include "catalogue/organize/AddFile.h"
 #include "catalogue/tables/MediaTables.h"
+#include "platform/image/StoredPicture.h"
 #include "platform/table/ClientDataSet.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -159,13 +164,69 @@ bool compare(const char* title, const QString& dir, int n, const char* listType,
             "  a save after every add, per add: median %.3f ms, 90th %.3f ms, max %.3f ms\n",
             sorted[sorted.size() / 2], sorted[sorted.size() * 9 / 10], sorted.back());
     }
-    if (n >= 1000) {
+    if (n >= 100) {
+        // Around the 10th add against the last ones.
         const auto early = std::vector<double>(each.perAdd.begin(), each.perAdd.begin() + 20);
         const auto late = std::vector<double>(each.perAdd.end() - 20, each.perAdd.end());
         std::printf("  add with its save: adds 1-20 median %.3f ms, adds %d-%d median %.3f ms"
                     "   ratio %.2f (target <= 1.5)\n",
                     median(early), n - 19, n, median(late), median(late) / median(early));
     }
+    return true;
+}
+
+bool vipsThumbnail(const QString& photo, const QString& out)
+{
+    QProcess p;
+    p.start("vipsthumbnail", {photo, "--size", "1024", "-o", out + "[compression=1]"});
+    return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// One add of a large photo into an album that already holds items, the way Open adds it.
+bool oneLargeAdd(const QString& dir)
+{
+    const QString photo = dir + "/photo24mp.jpg";
+    if (!photoLike(6000, 4000).save(photo, "JPG", 90)) {
+        std::printf("cannot write %s\n", qPrintable(photo));
+        return false;
+    }
+    const QString table = dir + "/one-add.cds";
+    TClientDataSet t;
+    openEmpty(t, table);
+    const QImage small = photoLike(1024, 683);
+    for (int i = 0; i < 300; ++i)
+        AddFileToList(t, itemFor(i, "Photo"), small);
+    std::vector<double> ours, theirs;
+    QSize ourSize, theirSize;
+    for (int run = 0; run < 5; ++run) {
+        auto start = Clock::now();
+        const auto picture = platform::image::decodeFileForStorage(photo);
+        if (!picture.ok())
+            return false;
+        AddFileToList(t, newItemFor(photo, "Album", "Photo", '/', QDateTime::currentDateTime()),
+                      picture.image);
+        ours.push_back(msSince(start));
+        ourSize = t.FieldByName("Image").AsImage().size();
+        const QString out = dir + QStringLiteral("/vips%1.png").arg(run);
+        start = Clock::now();
+        if (!vipsThumbnail(photo, out)) {
+            std::printf("vipsthumbnail failed (is libvips-tools installed?)\n");
+            return false;
+        }
+        theirs.push_back(msSince(start));
+        theirSize = QImageReader(out).size();
+    }
+    if (ourSize != theirSize) {
+        std::printf("different results: ours %dx%d, vips %dx%d\n", ourSize.width(),
+                    ourSize.height(), theirSize.width(), theirSize.height());
+        return false;
+    }
+    std::printf("One add of a 6000 x 4000 JPEG into an album of 300 items (stored %dx%d)\n",
+                ourSize.width(), ourSize.height());
+    std::printf("  vipsthumbnail --size 1024 to PNG (anchor)  median %8.1f ms\n", median(theirs));
+    std::printf("  decode, reduce, store and save             median %8.1f ms   ratio %.2f "
+                "(target <= 1.5)\n",
+                median(ours), median(ours) / median(theirs));
     return true;
 }
 
@@ -180,5 +241,6 @@ int main(int argc, char** argv)
     ok =
         compare("Photo items with a 1024 x 683 picture", dir, 300, "Photo", photoLike(1024, 683)) &&
         ok;
+    ok = oneLargeAdd(dir) && ok;
     return ok ? 0 : 1;
 }

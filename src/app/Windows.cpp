@@ -1,6 +1,7 @@
 #include "app/Windows.h"
 
 #include "catalogue/OptionsTab.h"
+#include "catalogue/OrganizeTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
 #include "catalogue/VimbrelM.h"

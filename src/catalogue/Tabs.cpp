@@ -36,37 +36,6 @@ QVBoxLayout* columnLayout(QWidget* w)
     return v;
 }
 
-OrganizeTab::OrganizeTab(MainServices& main, QWidget* parent) : QWidget(parent), main_(main)
-{
-    ToolBar2 = new QToolBar(this);
-    TNewAlbBtn = toolButton(ToolBar2, "TNewAlbBtn", "New", "Create New Album or Play List");
-    TOOpenBtn = toolButton(ToolBar2, "TOOpenBtn", "Open",
-                           "Find and Select Files for current Album or Play List");
-    TODeleteBtn = toolButton(ToolBar2, "TODeleteBtn", "Delete",
-                             "Delete Selected Photos or Media Files from Quillmere");
-    TOPrintBtn = toolButton(ToolBar2, "TOPrintBtn", "Print", "Print Photos for Quillmere Album");
-    TOSendBtn = toolButton(ToolBar2, "TOSendBtn", "Send",
-                           "Send Photos or Media Files to other Users on the LAN");
-    CMBGROUP = toolCombo(ToolBar2, "CMBGROUP", QString(), 140);
-    TOGrpBtn = toolButton(ToolBar2, "TOGrpBtn", "Group", "Create and Maintain Groups");
-    TOSlideBtn = toolButton(ToolBar2, "TOSlideBtn", "Slide Show");
-    TOSelectBtn = toolButton(ToolBar2, "TOSelectBtn", "Select");
-    TDeleteAlbBtn = toolButton(ToolBar2, "TDeleteAlbBtn", "Delete Album ", "Delete Photo Album");
-    TOPropTBtn = toolButton(ToolBar2, "TOPropTBtn", "Properties");
-    TOHelpBtn = toolButton(ToolBar2, "TOHelpBtn", "Help", "Help with Organizing Files");
-    Body = new QWidget(this);
-    auto* v = columnLayout(this);
-    v->addWidget(ToolBar2);
-    v->addWidget(Body, 1);
-    platform::ui::connectGuarded(TOHelpBtn, &QToolButton::clicked, this,
-                                 &OrganizeTab::TOHelpBtnClick);
-}
-
-void OrganizeTab::TOHelpBtnClick()
-{
-    main_.ShowHelp();
-}
-
 ShareTab::ShareTab(MainServices& main, QWidget* parent) : QWidget(parent), main_(main)
 {
     ToolBar3 = new QToolBar(this);

@@ -1,8 +1,7 @@
 #pragma once
 
-// The Select, Organize, Share and Distribute tabs: each its own class owned by the main window.
-// This file holds the controls that start-up and shutdown touch; the tabs' own behaviour lives
-// beside them.
+// The Share and Distribute tabs, and the tool bar helpers every tab uses. The Select, Organize
+// and Options tabs have files of their own.
 
 #include <QWidget>
 
@@ -24,21 +23,6 @@ QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
 QComboBox* toolCombo(QToolBar* bar, const QString& name, const QString& hint, int width);
 // A vertical layout without margins, for a tab's tool bar above its body.
 QVBoxLayout* columnLayout(QWidget* w);
-
-class OrganizeTab : public QWidget {
-    Q_OBJECT
-public:
-    OrganizeTab(MainServices& main, QWidget* parent = nullptr);
-    void TOHelpBtnClick();
-    QToolBar* ToolBar2;
-    QToolButton *TNewAlbBtn, *TOOpenBtn, *TODeleteBtn, *TOPrintBtn, *TOSendBtn, *TOGrpBtn,
-        *TOSlideBtn, *TOSelectBtn, *TDeleteAlbBtn, *TOPropTBtn, *TOHelpBtn;
-    QComboBox* CMBGROUP;
-    QWidget* Body;
-
-private:
-    MainServices& main_;
-};
 
 class ShareTab : public QWidget {
     Q_OBJECT

@@ -2,10 +2,12 @@
 
 #include "catalogue/DataFolderSafety.h"
 #include "catalogue/OptionsTab.h"
+#include "catalogue/OrganizeTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
 #include "catalogue/help/HelpWin.h"
 #include "catalogue/help/QuikStart.h"
+#include "catalogue/organize/OrganizeActions.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +48,31 @@ Q_LOGGING_CATEGORY(lcMain, "qm.catalogue.main")
 using platform::TClientDataSet;
 using platform::ui::connectGuarded;
 using platform::ui::guarded;
+
+namespace {
+
+// Runs the window's resize rule when a tile list gets its own size: the list of a tab not
+// shown yet is laid out only when the tab is first shown, after the window's own resize.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QObject* parent, std::function<void()> onResize)
+        : QObject(parent), onResize_(std::move(onResize))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            guarded(qobject_cast<QWidget*>(parent()), onResize_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onResize_;
+};
+
+} // namespace
 
 TVimbrel1::TVimbrel1(QWidget* parent) : Window(parent)
 {
@@ -76,7 +104,7 @@ void TVimbrel1::buildFrame()
     TabControl1->setTabPosition(QTabWidget::South);
     TabControl1->setDocumentMode(true);
     select_ = new catalogue::SelectTab(state, *this);
-    organize_ = new catalogue::OrganizeTab(*this);
+    organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
     share_ = new catalogue::ShareTab(*this);
     distribute_ = new catalogue::DistributeTab(*this);
     options_ = new catalogue::OptionsTab(state, *this);
@@ -91,6 +119,9 @@ void TVimbrel1::buildFrame()
     TabControl1->addTab(TabItem4, QStringLiteral("Distribute"));
     TabControl1->addTab(TabItem5, QStringLiteral("Options"));
     setCentralWidget(TabControl1);
+    auto* watch = new ResizeWatch(this, [this] { FormResize(); });
+    Select().TileList1->installEventFilter(watch);
+    Organize().TileList2->installEventFilter(watch);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -237,9 +268,7 @@ void TVimbrel1::connectFrameButtons()
                    &TVimbrel1::CornerButton3Click);
     // Features that are not built yet keep their buttons, greyed out.
     for (QToolButton* b : {Select().TCameraBtn, Select().TSendBtn, Select().TPrintBtn,
-                           Organize().TNewAlbBtn, Organize().TOOpenBtn, Organize().TODeleteBtn,
-                           Organize().TOPrintBtn, Organize().TOSendBtn, Organize().TOGrpBtn,
-                           Organize().TOSlideBtn, Organize().TDeleteAlbBtn, Organize().TOPropTBtn})
+                           Organize().TOPrintBtn, Organize().TOSendBtn})
         b->setEnabled(false);
 }
 
@@ -414,6 +443,35 @@ void TVimbrel1::FormClose()
     emit Closed();
 }
 
-void TVimbrel1::BldTileList2H() {}
+void TVimbrel1::BldTileList2H()
+{
+    const QStringList names = Organize().BldTileList2H();
+    for (QComboBox* c : {Share().CMBALBUMS, Distribute().CMBALBUMS3}) {
+        c->clear();
+        c->addItems(names);
+    }
+}
 
-void TVimbrel1::BldTileList2D() {}
+void TVimbrel1::BldTileList2D()
+{
+    Organize().BldTileList2D();
+}
+
+void TVimbrel1::resizeEvent(QResizeEvent* event)
+{
+    Window::resizeEvent(event);
+    FormResize();
+}
+
+void TVimbrel1::FormResize()
+{
+    using namespace catalogue::organize;
+    platform::ui::TileList* tiles1 = Select().TileList1;
+    if (const auto c = tileList1Columns(tiles1->width()))
+        tiles1->setColumns(*c);
+    if (const auto r = tileListRows(tiles1->height()))
+        tiles1->setRows(*r);
+    if (Label1)
+        Label1->setMaximumWidth(qMax(0, width() - 100));
+    Organize().FormResize();
+}

@@ -126,6 +126,8 @@ public:
     void BldTileList2H() override;
     void BldTileList2D() override;
     void ShowListCounters() override;
+    // The two tile lists' columns and rows follow their size.
+    void FormResize();
 
     // The clock used for stamps; tests replace it.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
@@ -133,6 +135,9 @@ public:
 signals:
     // Emitted once the window has closed; ends the program.
     void Closed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildFrame();

@@ -58,7 +58,7 @@ TileValues headerTile(const HeaderRecord& r)
     TileValues v;
     v.Caption = r.MediaList;
     v.Notes = r.MediaListDesc;
-    v.Tag = -1;
+    v.Tag = kHeaderTileTag;
     v.DataString = r.MediaType;
     v.iconFile = headerIconFile(r.MediaType);
     v.Badge = v.iconFile.left(5);

@@ -18,6 +18,9 @@ enum class TilePicture {
     IconPathFile, // the file picturePath; none when it does not exist or cannot be read
 };
 
+// The Tag of a header tile; item tiles carry their item's ID (1 and up), "BACK" 0.
+inline constexpr int kHeaderTileTag = -1;
+
 struct TileValues {
     QString Caption, Notes, Badge, DataString;
     int Tag = 0;

@@ -55,21 +55,38 @@ QImage ThumbnailLoader::cached(const QString& path, QSize box)
 
 void ThumbnailLoader::request(const QString& path, QSize box)
 {
+    start(path, box, {});
+}
+
+void ThumbnailLoader::request(const QString& key, const QByteArray& bytes, QSize box)
+{
+    start(key, box, bytes);
+}
+
+bool ThumbnailLoader::wanted(const QString& path, QSize box) const
+{
+    return !pending_.contains(key(path, box)) && !cache_.contains(path, box);
+}
+
+void ThumbnailLoader::start(const QString& path, QSize box, const QByteArray& bytes)
+{
     const QString k = key(path, box);
     if (pending_.contains(k) || cache_.contains(path, box))
         return;
     pending_.insert(k);
     const quint64 generation = generation_.load();
-    pool_.start([this, generation, path, box] { decode(generation, path, box); }, batch_);
+    pool_.start([this, generation, path, box, bytes] { decode(generation, path, box, bytes); },
+                batch_);
 }
 
-// Runs in a worker thread.
-void ThumbnailLoader::decode(quint64 generation, const QString& path, QSize box)
+// Runs in a worker thread. Empty bytes: the picture is the file at path.
+void ThumbnailLoader::decode(quint64 generation, const QString& path, QSize box,
+                             const QByteArray& bytes)
 {
     const auto obsolete = [this, generation] { return generation_.load() != generation; };
     if (obsolete())
         return;
-    PendingDecode pending(path, box);
+    PendingDecode pending = bytes.isEmpty() ? PendingDecode(path, box) : PendingDecode(bytes, box);
     DecodeBudget::Share share = budget_->reserve(pending.peakBytes(), obsolete);
     if (!share)
         return;

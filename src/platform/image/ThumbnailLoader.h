@@ -32,6 +32,10 @@ public:
     // Queues a decode unless the thumbnail is cached or already queued. The answer comes
     // later as thumbnailReady or thumbnailFailed.
     void request(const QString& path, QSize box);
+    // The same for a picture given as encoded bytes, cached under key.
+    void request(const QString& key, const QByteArray& bytes, QSize box);
+    // Neither cached nor asked for yet.
+    bool wanted(const QString& path, QSize box) const;
     // Requests made after this call run before those made before it, so what is on screen
     // now is decoded before what was on screen a moment ago.
     void beginBatch();
@@ -53,7 +57,8 @@ signals:
 
 private:
     static QString key(const QString& path, QSize box);
-    void decode(quint64 generation, const QString& path, QSize box);
+    void decode(quint64 generation, const QString& path, QSize box, const QByteArray& bytes);
+    void start(const QString& path, QSize box, const QByteArray& bytes);
     void deliver(quint64 generation, const QString& path, QSize box, const ImageResult& result);
 
     ThumbnailCache cache_;

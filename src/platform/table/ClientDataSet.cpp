@@ -136,6 +136,13 @@ void TClientDataSet::Impl::saveBound()
         std::sort(changedRows.begin(), changedRows.end(),
                   [](const Row* a, const Row* b) { return a->seq < b->seq; });
         markSaved(changedRows, conn->writeChanges(changedRows, deleted, nextId, indexNames));
+        // Saved pictures are read again from the file when asked for, so a table that many
+        // pictures were added to holds none of them.
+        for (const Row* r : changedRows)
+            for (size_t i = 0; i < defs.size(); ++i)
+                if (defs[i].DataType == FieldType::Graphic &&
+                    std::holds_alternative<QByteArray>(r->values[i]))
+                    const_cast<Row*>(r)->values[i] = PictureNotLoaded{};
         return;
     }
     loadAllPictures(); // the rows get new row ids in the new file

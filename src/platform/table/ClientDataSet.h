@@ -155,6 +155,10 @@ public:
     // match in index order, else false with the cursor where it was.
     bool Locate(const QString& keyFields, const QVariant& value);
     bool Locate(const QString& keyFields, const QVariantList& values);
+    // The stored picture bytes of field in the first row (visible or not) whose keyField
+    // equals key; empty when there is none. The cursor stays, and a picture read from the file
+    // is not kept in the table, so showing many pictures one at a time holds none of them.
+    QByteArray PeekPicture(const QString& keyField, const QVariant& key, const QString& field);
 
     // --- cursor over the visible rows (moving posts a pending changed row first) ---
     void First();

@@ -180,6 +180,26 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariantList& values
     return false;
 }
 
+QByteArray TClientDataSet::PeekPicture(const QString& keyField, const QVariant& key,
+                                       const QString& field)
+{
+    d->requireActive();
+    const int k = d->positions(d->defs, keyField).at(0);
+    const int p = d->positions(d->defs, field).at(0);
+    const Impl::Value wanted = d->wantedValue(d->defs[size_t(k)], key);
+    for (const auto& row : d->rows) {
+        if (!sameValue(d->cell(row.get(), size_t(k)), wanted))
+            continue;
+        const Impl::Value& v = row->values[size_t(p)];
+        if (!isNotLoaded(v))
+            return bytesOf(d->defs[size_t(p)], v);
+        if (!d->conn)
+            return {};
+        return bytesOf(d->defs[size_t(p)], d->conn->fetchPicture(row->rowid, size_t(p)));
+    }
+    return {};
+}
+
 // --- cursor ---
 
 void TClientDataSet::First()

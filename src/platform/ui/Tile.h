@@ -16,6 +16,10 @@ struct Tile {
     // When Bitmap is null: a picture file whose thumbnail is loaded in the background once
     // the tile is on screen.
     QString BitmapPath;
+    // When Bitmap is null and BitmapPath empty: a stored picture, named by this key, whose
+    // encoded bytes the list's picture source gives once the tile is on screen; decoded in the
+    // background at tile size. A key names one picture for the life of the tile.
+    QString BitmapKey;
     qint64 Tag = 0;
     QString DataString;
 

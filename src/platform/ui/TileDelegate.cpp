@@ -198,7 +198,8 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
             tile, thumbnailBox(picArea.size(), painter->device()->devicePixelRatioF()));
         if (!picture.isNull())
             paintPicture(p, picArea, picture);
-        else if (!tile.BitmapPath.isEmpty() && !list_->failedPaths_.contains(tile.BitmapPath))
+        else if (const QString& key = tile.BitmapPath.isEmpty() ? tile.BitmapKey : tile.BitmapPath;
+                 !key.isEmpty() && !list_->failedPaths_.contains(key))
             paintLoading(p, picArea, ink);
         else
             paintFileGlyph(p, picArea, tile.Badge, ink, option.font);

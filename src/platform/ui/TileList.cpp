@@ -1,6 +1,7 @@
 #include "platform/ui/TileList.h"
 
 #include "platform/image/ThumbnailLoader.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/TileDelegate.h"
 #include "platform/ui/TileModel.h"
 
@@ -172,6 +173,12 @@ void TileList::setCustomizeTile(CustomizeTile hook)
     viewport()->update();
 }
 
+void TileList::setPictureSource(PictureSource source)
+{
+    pictureSource_ = std::move(source);
+    viewport()->update();
+}
+
 QRect TileList::tileRect(int index) const
 {
     if (index < 0 || index >= model_->rowCount())
@@ -225,11 +232,33 @@ void TileList::updateTileSize()
 
 QImage TileList::pictureFor(const Tile& tile, QSize box) const
 {
+    if (tile.Bitmap.isNull() && tile.BitmapPath.isEmpty() && !tile.BitmapKey.isEmpty())
+        return storedPictureFor(tile, box);
     if (!tile.Bitmap.isNull() || tile.BitmapPath.isEmpty())
         return tile.Bitmap;
     const QImage cached = loader_->cached(tile.BitmapPath, box);
     if (cached.isNull() && !failedPaths_.contains(tile.BitmapPath))
         loader_->request(tile.BitmapPath, box);
+    return cached;
+}
+
+QImage TileList::storedPictureFor(const Tile& tile, QSize box) const
+{
+    const QImage cached = loader_->cached(tile.BitmapKey, box);
+    if (!cached.isNull() || failedPaths_.contains(tile.BitmapKey) ||
+        !loader_->wanted(tile.BitmapKey, box))
+        return cached;
+    QByteArray bytes;
+    try {
+        if (pictureSource_)
+            bytes = pictureSource_(tile);
+    } catch (const std::exception& e) {
+        qCWarning(lcUi) << "no picture for tile" << tile.Caption << ":" << e.what();
+    }
+    if (bytes.isEmpty())
+        failedPaths_.insert(tile.BitmapKey);
+    else
+        loader_->request(tile.BitmapKey, bytes, box);
     return cached;
 }
 

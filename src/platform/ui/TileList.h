@@ -25,6 +25,8 @@ public:
     static constexpr int kSpacing = 8;
     static constexpr int kAutomatic = 0;
     using CustomizeTile = std::function<void(Tile&)>;
+    // Encoded bytes of a tile's stored picture (BitmapKey); empty when it has none.
+    using PictureSource = std::function<QByteArray(const Tile&)>;
 
     explicit TileList(QWidget* parent = nullptr);
     ~TileList() override;
@@ -80,6 +82,9 @@ public:
     // Called for every tile as it is drawn, on a copy, so the owner can set its colours.
     // Exceptions from the hook are ignored: the tile keeps its own colours.
     void setCustomizeTile(CustomizeTile hook);
+    // Gives the bytes of tiles with a BitmapKey, asked only for tiles on screen whose picture
+    // is not cached; so pictures are read and decoded as they are shown.
+    void setPictureSource(PictureSource source);
 
     // The tile's rectangle in viewport coordinates (empty when index is out of range).
     QRect tileRect(int index) const;
@@ -99,12 +104,14 @@ private:
     void updateTileSize();
     // The picture to draw for a tile, asking the loader for it when it is not cached.
     QImage pictureFor(const Tile& tile, QSize box) const;
+    QImage storedPictureFor(const Tile& tile, QSize box) const;
 
     TileModel* model_;
     TileDelegate* delegate_;
     platform::image::ThumbnailLoader* loader_;
     CustomizeTile customize_;
-    QSet<QString> failedPaths_;
+    PictureSource pictureSource_;
+    mutable QSet<QString> failedPaths_;
     int columns_ = 6;
     int rows_ = 4;
     int columnWidth_ = kAutomatic;

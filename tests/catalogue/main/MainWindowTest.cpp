@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "catalogue/OptionsTab.h"
+#include "catalogue/OrganizeTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/Tabs.h"
 #include "catalogue/VimbrelM.h"

@@ -4,6 +4,7 @@
 
 #include "AppFixture.h"
 #include "catalogue/OptionsTab.h"
+#include "catalogue/OrganizeTab.h"
 #include "catalogue/Tabs.h"
 #include "catalogue/tables/GroupsTable.h"
 #include "catalogue/tables/MediaTables.h"

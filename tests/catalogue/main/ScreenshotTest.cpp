@@ -2,6 +2,7 @@
 
 #include "PictureFixtures.h"
 #include "catalogue/OptionsTab.h"
+#include "catalogue/OrganizeTab.h"
 #include "catalogue/SelectTab.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/help/HelpWin.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/TileList.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,6 +74,65 @@ TEST_F(Screenshots, MainWindows)
     for (const char* name :
          {"quickstart", "select-tiles", "select-tree", "thumbnails", "options", "help"})
         EXPECT_TRUE(QFileInfo::exists(out + "/" + name + ".png")) << name;
+}
+
+// The Organize tab as a new user fills it: an album of the photos and a music list, made with
+// the tab's own Open, in both modes: organize-lists.png, organize-album.png.
+TEST_F(Screenshots, OrganizeTab)
+{
+    const QString out = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    ASSERT_FALSE(out.isEmpty()) << "set QM_SCREENSHOT_DIR to the folder for the pictures";
+    QString photos = qEnvironmentVariable("QM_SCREENSHOT_PHOTOS");
+    QStringList chosen;
+    QDirIterator it(photos.isEmpty() ? data.path() : photos, {"*.jpg", "*.png"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && chosen.size() < 14)
+        chosen << it.next();
+    TVimbrel1& m = start();
+    m.resize(1280, 760);
+    m.show();
+    settle();
+    QuikStart1->close();
+    auto addList = [&](const char* kind, const QString& name, const QString& notes) {
+        m.ClientDataSet2.Append();
+        m.ClientDataSet2.FieldByName("MediaType").SetAsString(kind);
+        m.ClientDataSet2.FieldByName("MediaList").SetAsString(name);
+        m.ClientDataSet2.FieldByName("MediaListDesc").SetAsString(notes);
+        m.ClientDataSet2.Post();
+    };
+    addList("P", "Summer 2026", "Walks, leaves and the lake");
+    addList("M", "Music List 1", "Songs for the slide shows");
+    addList("V", "Video List 1", "Clips from the trip");
+    m.ClientDataSet2.SaveToFile();
+    m.BldTileList2H();
+    m.TabControl1->setCurrentWidget(m.TabItem2);
+    auto& tab = m.Organize();
+    auto clickList = [&](const QString& list) {
+        for (int i = 0; i < tab.TileList2->count(); ++i)
+            if (tab.TileList2->tile(i).Caption == list) {
+                tab.TileList2->setSelected(i);
+                tab.TileList2TileClick(i);
+                return;
+            }
+    };
+    auto open = [&](const QString& list, const QStringList& files) {
+        clickList(list);
+        dialogs.script.files.push_back(files);
+        tab.TOOpenBtn->click();
+        tab.TileList2TileClick(0); // BACK
+    };
+    open("Music List 1",
+         {data.write("music/Morning Song.mp3", "ID3"), data.write("music/Evening.wav", "RIFF")});
+    open("Summer 2026", chosen);
+    settle();
+    m.grab().save(out + "/organize-lists.png");
+    clickList("Summer 2026");
+    settle(3000);
+    tab.TileList2->setSelected(3);
+    settle(200);
+    m.grab().save(out + "/organize-album.png");
+    EXPECT_TRUE(dialogs.script.notices().isEmpty())
+        << dialogs.script.notices().join("\n").toStdString();
 }
 
 // A typical folder's tiles in the program's kind colours, alone and large: tilelist.png.

@@ -337,3 +337,51 @@ TEST(TableLazyPictures, AReplacedFileBeingWrittenIsNotReadThroughTheOldConnectio
     ASSERT_TRUE(QFile::remove(journal));
     EXPECT_EQ(t.FieldByName("Picture").AsBytes(), pngOf(2)); // the rows as loaded
 }
+
+TEST(TableLazyPictures, PeekReadsARowsPictureWithoutKeepingItOrMovingTheCursor)
+{
+    qmtest::DataFolder dir;
+    const QString path = writePictures(dir, "items.cds");
+    TClientDataSet t;
+    openOn(t, path);
+    t.SetFilter(platform::FilterText("Name", "c"));
+    t.SetFiltered(true); // rows the filter hides are found too
+    ASSERT_EQ(t.RecNo(), 1);
+    EXPECT_EQ(t.PeekPicture("Name", "a", "Picture"), pngOf(1));
+    // Not kept: a change of the file behind the table's back shows at the next peek.
+    sqlite3Cli(path, QString("UPDATE data SET Picture = x'%1' WHERE Name = 'a'")
+                         .arg(QString::fromLatin1(pngOf(7).toHex())));
+    EXPECT_EQ(t.PeekPicture("Name", "a", "Picture"), pngOf(7));
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "c");
+    EXPECT_EQ(t.PeekPicture("Name", "n", "Picture"), QByteArray());
+    EXPECT_EQ(t.PeekPicture("Name", "nobody", "Picture"), QByteArray());
+
+    // A picture changed in the table and not saved yet is the one given.
+    t.SetFiltered(false);
+    ASSERT_TRUE(t.Locate("Name", "b"));
+    t.Edit();
+    t.FieldByName("Picture").SetAsBytes(pngOf(5));
+    t.Post();
+    EXPECT_EQ(t.PeekPicture("Name", "b", "Picture"), pngOf(5));
+    EXPECT_THROW(t.PeekPicture("Nothing", "a", "Picture"), platform::TableError);
+}
+
+TEST(TableLazyPictures, PicturesSavedToTheBoundFileAreNotKeptInTheTable)
+{
+    qmtest::DataFolder dir;
+    const QString path = writePictures(dir, "items.cds");
+    TClientDataSet t;
+    openOn(t, path);
+    t.Append();
+    t.FieldByName("Name").SetAsString("new");
+    t.FieldByName("Picture").SetAsBytes(pngOf(4));
+    t.Post();
+    EXPECT_EQ(pictureOf(t, "new"), pngOf(4)); // before the save: the table's own
+    t.SaveToFile();
+    // After the save the picture comes from the file: a change there shows.
+    sqlite3Cli(path, QString("UPDATE data SET Picture = x'%1' WHERE Name = 'new'")
+                         .arg(QString::fromLatin1(pngOf(8).toHex())));
+    EXPECT_EQ(pictureOf(t, "new"), pngOf(8));
+    EXPECT_FALSE(t.Modified());
+    EXPECT_EQ(pictureOf(t, "a"), pngOf(1)); // the file's other rows are untouched
+}

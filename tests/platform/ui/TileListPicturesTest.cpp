@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -122,4 +123,58 @@ TEST(TileListPictures, ClearingForgetsPicturesStillBeingDecoded)
     list.thumbnailLoader().waitForIdle();
     QApplication::processEvents();
     EXPECT_EQ(ready.size(), 0) << "answers for the old tiles are dropped";
+}
+
+TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeavesItsTileBare)
+{
+    QImage green(320, 240, QImage::Format_RGB32);
+    green.fill(QColor(30, 200, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    TileList list;
+    list.setColumns(4);
+    list.setRows(2);
+    QStringList asked;
+    list.setPictureSource([&](const Tile& t) -> QByteArray {
+        asked << t.Caption;
+        if (t.Tag == 1)
+            return "not a picture";
+        if (t.Tag == 2)
+            throw std::runtime_error("the table is gone");
+        if (t.Tag == 3)
+            return {};
+        return png;
+    });
+    QSignalSpy failed(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailFailed);
+    {
+        TileList::UpdateGuard guard(list);
+        for (int i = 0; i < 40; ++i) {
+            Tile t;
+            t.Caption = QStringLiteral("item%1").arg(i);
+            t.Tag = i;
+            t.BitmapKey = QStringLiteral("key:%1").arg(i);
+            list.addTile(t);
+        }
+    }
+    list.resize(800, 500);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(settle(list));
+
+    EXPECT_TRUE(asked.contains("item0"));
+    EXPECT_FALSE(asked.contains("item39")) << "asked for a tile below the fold";
+    EXPECT_EQ(asked.count("item1"), 1) << "a failed picture is not asked for again";
+    EXPECT_EQ(asked.count("item2"), 1);
+    EXPECT_EQ(asked.count("item3"), 1);
+    EXPECT_EQ(failed.size(), 1); // the bytes that did not decode
+    const QImage shot = list.viewport()->grab().toImage();
+    auto pictureAt = [&](int i) {
+        const QRect r = list.tileRect(i);
+        return shot.pixelColor(r.center().x(), r.top() + r.height() / 3);
+    };
+    EXPECT_EQ(pictureAt(0), QColor(30, 200, 40));
+    for (int i : {1, 2, 3})
+        EXPECT_NE(pictureAt(i), QColor(30, 200, 40)) << i;
 }
