@@ -262,6 +262,29 @@ TEST_F(MediaPlayWindowTest, CaptureMakesTheFrameTheCurrentFileAndLeavesTheVideoU
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
+TEST_F(MediaPlayWindowTest, YesToSavingAnEditedCaptureWritesTheCaptureAndNeverTheVideo)
+{
+    const QString video = mediatest::makeMedia(
+        "edited.mp4", {"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=1"});
+    const QByteArray before = digest(video);
+    TMediaPlay1& w = player();
+    w.PlayFile(video);
+    w.StopBtnClick();
+    QSignalSpy frames(&engine(), &MediaEngine::frameReady);
+    w.StepFrwdBtnClick();
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    w.CaptureBtnClick();
+    ASSERT_TRUE(PictEdit1->isVisible());
+
+    PictEdit1->TInvertBtnClick();
+    const QImage edited = PictEdit1->Image1->image().convertToFormat(QImage::Format_RGB32);
+    dialogs.script.answers = {platform::ui::Answer::Yes};
+    PictEdit1->ChkSaveEdits();
+
+    EXPECT_EQ(digest(video), before);
+    EXPECT_EQ(QImage(file("a.bmp")).convertToFormat(QImage::Format_RGB32), edited);
+}
+
 TEST_F(MediaPlayWindowTest, APickedMediaFileShowsThePlayerWithoutEnteringTheList)
 {
     TMediaPlay1& w = player();
