@@ -1,4 +1,5 @@
-// The media player and the camera against the ffmpeg tool on the same files, in one run:
+// The media player and the camera against the ffmpeg tool on the same files, in one run
+// (`bench_media <folder> camera [seconds]` runs only the camera, ten minutes by default):
 //   decode   every frame of a 10 s 1080p30 H.264 file, no display, vs `ffmpeg -benchmark -i f
 //            -f null -` (same frame count checked; median wall time of 5; target ratio <= 1.25)
 //   play     the same file played to its end, CPU time, vs `ffmpeg -re -i f -pix_fmt bgra -f
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <vector>
 
@@ -212,12 +214,55 @@ void line(const char* what, double ours, double anchor, const char* unit, double
 
 } // namespace
 
+// The camera on the test pattern for `seconds`: CPU per frame against ffmpeg's, and the resident
+// memory every minute, which must stay flat however long it runs.
+static void cameraRun(int seconds)
+{
+    auto camera = platform::camera::FfmpegCamera::ForTestSource();
+    camera->SetCaptureSetting({1280, 720, 30});
+    int frames = 0;
+    QImage picture;
+    QObject::connect(camera.get(), &platform::camera::TCameraComponent::OnSampleBufferReady, [&] {
+        if (camera->SampleBufferToBitmap(picture, true))
+            ++frames;
+    });
+    const long rssBefore = residentKb();
+    const double before = cpuSeconds(RUSAGE_SELF);
+    camera->SetActive(true);
+    QEventLoop loop;
+    QTimer minute;
+    int minutes = 0;
+    QObject::connect(&minute, &QTimer::timeout, [&] {
+        std::printf("camera   after %d min: resident memory %ld kB, %d frames\n", ++minutes,
+                    residentKb(), frames);
+        std::fflush(stdout);
+    });
+    minute.start(60000);
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    camera->SetActive(false);
+    const double ours = cpuSeconds(RUSAGE_SELF) - before;
+    const long rssAfter = residentKb();
+    const Run anchor = ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-t",
+                               QString::number(seconds), "-pix_fmt", "bgra", "-f", "null", "-"});
+    const int anchorFrames = framesReported(anchor.err);
+    std::printf("camera   ours %d frames shown in %d s, ffmpeg %d frames\n", frames, seconds,
+                anchorFrames);
+    line("camera", ours / std::max(1, frames) * 1000, anchor.cpu / std::max(1, anchorFrames) * 1000,
+         "cpu ms/frame", 1.2);
+    std::printf("camera   resident memory %ld kB before, %ld kB after\n", rssBefore, rssAfter);
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
     QGuiApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[2], "camera") == 0) { // bench_media <folder> camera [seconds]
+        cameraRun(argc > 3 ? std::atoi(argv[3]) : 600);
+        return 0;
+    }
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::tempPath() + QStringLiteral("/qm-bench-media");
     QDir().mkpath(work);
@@ -299,35 +344,7 @@ int main(int argc, char** argv)
         line("seek", median(seek) * 1000, median(seekAnchor) * 1000, "ms  ", 1.5);
     }
 
-    // camera
-    {
-        auto camera = platform::camera::FfmpegCamera::ForTestSource();
-        camera->SetCaptureSetting({1280, 720, 30});
-        int frames = 0;
-        QImage picture;
-        QObject::connect(camera.get(), &platform::camera::TCameraComponent::OnSampleBufferReady,
-                         [&] {
-                             if (camera->SampleBufferToBitmap(picture, true))
-                                 ++frames;
-                         });
-        const long rssBefore = residentKb();
-        const double before = cpuSeconds(RUSAGE_SELF);
-        camera->SetActive(true);
-        QEventLoop loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        camera->SetActive(false);
-        const double ours = cpuSeconds(RUSAGE_SELF) - before;
-        const long rssAfter = residentKb();
-        const Run anchor = ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30", "-t",
-                                   "10", "-pix_fmt", "bgra", "-f", "null", "-"});
-        const int anchorFrames = framesReported(anchor.err);
-        std::printf("camera   ours %d frames shown in 10 s, ffmpeg %d frames\n", frames,
-                    anchorFrames);
-        line("camera", ours / std::max(1, frames) * 1000,
-             anchor.cpu / std::max(1, anchorFrames) * 1000, "cpu ms/frame", 1.2);
-        std::printf("camera   resident memory %ld kB before, %ld kB after\n", rssBefore, rssAfter);
-    }
+    cameraRun(10);
     if (qEnvironmentVariableIsEmpty("SDL_DISKAUDIOFILE"))
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(work + "/sound.raw"));
     qputenv("SDL_AUDIODRIVER", "disk");
