@@ -6,8 +6,6 @@
 // process, so that nothing the making left in memory counts.
 // Run under a display:  xvfb-run -a qm_organize_open_bench [work-folder]
 
-#include <QStackedWidget> // before SelectTab.h, whose inline member needs it
-
 #include "app/Windows.h"
 #include "catalogue/OrganizeTab.h"
 #include "catalogue/SelectTab.h"

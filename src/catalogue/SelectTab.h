@@ -9,10 +9,11 @@
 #include "platform/ui/TileList.h"
 
 #include <QHash>
+#include <QStackedWidget>
 #include <QWidget>
 
 class QComboBox;
-class QStackedWidget;
+
 class QToolBar;
 class QToolButton;
 
