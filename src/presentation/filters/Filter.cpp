@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 
 namespace presentation::filters {
 
@@ -37,6 +39,25 @@ void checkPicture(const QString& filter, const QImage& picture, const char* role
                 .arg(platform::image::kAllocationLimitMB));
 }
 
+// The kernel's threads are the first to touch a new picture's pages. For a large picture they are
+// asked for as huge pages: a 24-megapixel result then faults 50 times instead of 24,000.
+QImage newPicture(QSize size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(std::max(0, size.height()));
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (bytes < 4 * kHugePage)
+        return QImage(size, kFormat);
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* pixels = std::aligned_alloc(kHugePage, rounded);
+    if (!pixels)
+        return QImage();
+    madvise(pixels, rounded, MADV_HUGEPAGE); // only a hint: without it the pages are small
+    return QImage(
+        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, kFormat,
+        [](void* p) { std::free(p); }, pixels);
+}
+
 QImage inFormat(const QImage& picture)
 {
     return picture.format() == kFormat ? picture : picture.convertToFormat(kFormat);
@@ -57,7 +78,7 @@ QImage draw(const TFilterClass& c, const QImage& input, const QImage& target,
     const QString& name = c.FilterAttr().Name;
     const QImage in = inFormat(input);
     const QImage incoming = target.isNull() ? QImage() : targetFor(target, input.size());
-    QImage out(input.size(), kFormat);
+    QImage out = newPicture(input.size());
     if (in.isNull() || out.isNull() || incoming.isNull() != target.isNull())
         throw FilterError(outOfMemory(name, input.size()));
     c.kernel()(in, out, KernelValues(c.FilterAttr(), values, &incoming), RowRunner(threads));
