@@ -50,11 +50,11 @@ void setNodeData(QTreeWidgetItem* item, const ss::ShowNode& n)
     item->setData(0, IdRole, n.id);
     item->setData(0, ShowIndexRole, n.showIndex);
     item->setData(0, ShowNameRole, n.showName);
-    item->setData(0, PathRole, n.tagString);
+    item->setData(0, PathRole, n.TagString);
     item->setData(0, TimeRole, n.tranTime);
     item->setData(0, EffectRole, n.tranEffect);
     item->setText(0, n.label);
-    item->setToolTip(0, n.tagString);
+    item->setToolTip(0, n.TagString);
 }
 
 QList<QRadioButton*> sizeButtons(const TSldShow1& w)
@@ -86,7 +86,7 @@ ss::ShowNode TSldShow1::nodeOf(const QTreeWidgetItem* item)
     n.id = item->data(0, IdRole).toInt();
     n.showIndex = item->data(0, ShowIndexRole).toInt();
     n.showName = item->data(0, ShowNameRole).toString();
-    n.tagString = item->data(0, PathRole).toString();
+    n.TagString = item->data(0, PathRole).toString();
     n.tranTime = item->data(0, TimeRole).toString();
     n.tranEffect = item->data(0, EffectRole).toString();
     n.label = item->text(0);
@@ -205,7 +205,7 @@ void TSldShow1::TSSaveBtnClick()
         ss::restoreSlide(ClientDataSet2, chosen.id, chosenSettings(), Now());
         SAVESSPICT_FLG = false;
     } else if (chosen.kind == ss::NodeKind::Sound) {
-        ss::storeSound(ClientDataSet3, chosen.showName, chosen.tagString, Now());
+        ss::storeSound(ClientDataSet3, chosen.showName, chosen.TagString, Now());
         SAVESSPICT_FLG = false;
     }
     ClientDataSet6.SetFilter(ss::showFilter(CURRENT_SLIDESHOW));
@@ -349,12 +349,12 @@ void TSldShow1::TreeView2Click()
     if (n.kind == ss::NodeKind::Show) {
         SAVESSPICT_FLG = false;
     } else {
-        CURRENT_SSPICTURE = n.tagString;
+        CURRENT_SSPICTURE = n.TagString;
         if (n.kind == ss::NodeKind::Slide) {
             const bool fromFile = links_.state.options.USEIMGPATH_FLG;
-            if (fromFile && QFileInfo(n.tagString).isFile()) {
+            if (fromFile && QFileInfo(n.TagString).isFile()) {
                 platform::image::ImageResult r =
-                    platform::image::decodeFileScaled(n.tagString, QSize(1024, 1024));
+                    platform::image::decodeFileScaled(n.TagString, QSize(1024, 1024));
                 if (r.ok())
                     Image4->setImage(r.image);
             } else if (!fromFile && ClientDataSet2.Locate(QStringLiteral("ID"), n.id)) {
@@ -378,14 +378,14 @@ void TSldShow1::TreeView2DblClick()
     const ss::ShowNode n = nodeOf(item);
     if (n.kind == ss::NodeKind::Slide) {
         CURRENT_SLIDESHOW = n.showName;
-        CURRENT_SSPICTURE = n.tagString;
+        CURRENT_SSPICTURE = n.TagString;
         return;
     }
     if (!preview_)
         preview_ = MakeSoundPlayer ? MakeSoundPlayer() : std::make_unique<ss::MediaSound>();
-    preview_->open(n.tagString);
+    preview_->open(n.TagString);
     preview_->play();
-    setWindowTitle(n.tagString);
+    setWindowTitle(n.TagString);
     SSStopBtn->setText(QStringLiteral("Stop"));
 }
 
@@ -483,7 +483,7 @@ void TSldShow1::DeleteTreeSelection()
         BldShowTree();
         return;
     }
-    const QString name = ss::nodeFileName(n.tagString, links_.state.paths.FILE_DELIM2, n.showName);
+    const QString name = ss::nodeFileName(n.TagString, links_.state.paths.FILE_DELIM2, n.showName);
     if (dialogs().question(this, QStringLiteral("Do you want to Delete this Photo or Music - ") +
                                      name + QStringLiteral(" from Slide Show ") + n.showName +
                                      QStringLiteral(" ?")) == Answer::No)
@@ -502,7 +502,7 @@ void TSldShow1::TSEditBtnClick()
     c.CURRENT_LIST.clear();
     c.FRMALBUM_FLG = false;
     c.FRMSLS_FLG = true;
-    c.CURRFILE_PATH = n.tagString;
+    c.CURRFILE_PATH = n.TagString;
     FRMSLS = CURRENT_SLIDESHOW;
     if (PictEdit1) {
         PictEdit1->Image1->setImage(Image4->image());

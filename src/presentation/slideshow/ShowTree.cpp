@@ -21,7 +21,7 @@ QString text(TClientDataSet& t, const char* field)
 }
 
 // Slides whose icon is their own picture are listed in ownIcons, to be decoded afterwards.
-void addSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const ShowNode& show,
+void AddSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const ShowNode& show,
                    const TreeIcons& icons, QChar delim, std::vector<size_t>& ownIcons)
 {
     slides.SetFilter(showFilter(show.showName));
@@ -31,11 +31,11 @@ void addSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const S
         n.id = slides.FieldByName(QStringLiteral("ID")).AsInteger();
         n.showIndex = show.showIndex;
         n.showName = show.showName;
-        n.tagString = text(slides, "Path");
+        n.TagString = text(slides, "Path");
         n.tranTime = text(slides, "TranTime");
         n.tranEffect = text(slides, "TranEffect");
         n.label = slideLabel(n, delim, text(slides, "LastUpdated"));
-        if (icons.slidePictures && QFileInfo(n.tagString).isFile())
+        if (icons.slidePictures && QFileInfo(n.TagString).isFile())
             ownIcons.push_back(nodes.size());
         else
             n.icon = icons.picture;
@@ -44,7 +44,7 @@ void addSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const S
     slides.SetFilter(QString());
 }
 
-void addSoundNodes(std::vector<ShowNode>& nodes, TClientDataSet& sounds, const ShowNode& show,
+void AddSoundNodes(std::vector<ShowNode>& nodes, TClientDataSet& sounds, const ShowNode& show,
                    const TreeIcons& icons, QChar delim)
 {
     sounds.SetFilter(showFilter(show.showName));
@@ -54,8 +54,8 @@ void addSoundNodes(std::vector<ShowNode>& nodes, TClientDataSet& sounds, const S
         n.id = sounds.FieldByName(QStringLiteral("ID")).AsInteger();
         n.showIndex = show.showIndex;
         n.showName = show.showName;
-        n.tagString = text(sounds, "Path");
-        n.label = kIndent + nodeFileName(n.tagString, delim, n.showName) + kSep + n.tagString +
+        n.TagString = text(sounds, "Path");
+        n.label = kIndent + nodeFileName(n.TagString, delim, n.showName) + kSep + n.TagString +
                   kSep + text(sounds, "Type") + kSep + text(sounds, "LastUpdated");
         n.icon = icons.sound;
         nodes.push_back(std::move(n));
@@ -79,7 +79,7 @@ QImage nodeIcon(const QString& path)
 
 QString slideLabel(const ShowNode& node, QChar delim, const QString& lastUpdated)
 {
-    return kIndent + nodeFileName(node.tagString, delim, node.showName) + kSep + node.tagString +
+    return kIndent + nodeFileName(node.TagString, delim, node.showName) + kSep + node.TagString +
            kSep + node.tranTime + QStringLiteral(" Seconds") + kSep + node.tranEffect + kSep +
            lastUpdated;
 }
@@ -96,7 +96,7 @@ std::vector<ShowNode> buildShowTree(TClientDataSet& headers, TClientDataSet& sli
         s.id = headers.FieldByName(QStringLiteral("ID")).AsInteger();
         s.showIndex = int(shows.size());
         s.showName = text(headers, "Name");
-        s.tagString = text(headers, "IconPath");
+        s.TagString = text(headers, "IconPath");
         s.label = kIndent + s.showName + kSep + text(headers, "Description") + kSep +
                   text(headers, "DateCreated");
         s.icon = icons.show;
@@ -106,15 +106,15 @@ std::vector<ShowNode> buildShowTree(TClientDataSet& headers, TClientDataSet& sli
     std::vector<size_t> ownIcons;
     for (const ShowNode& show : shows) {
         nodes.push_back(show);
-        addSlideNodes(nodes, slides, show, icons, delim, ownIcons);
-        addSoundNodes(nodes, sounds, show, icons, delim);
+        AddSlideNodes(nodes, slides, show, icons, delim, ownIcons);
+        AddSoundNodes(nodes, sounds, show, icons, delim);
     }
     // Each icon is a picture file decoded small; they are independent, so several cores share
     // them.
     filters::RowRunner(0).run(int(ownIcons.size()), [&](int first, int end) {
         for (int i = first; i < end; ++i) {
             ShowNode& n = nodes[ownIcons[size_t(i)]];
-            n.icon = nodeIcon(n.tagString);
+            n.icon = nodeIcon(n.TagString);
         }
     });
     return nodes;

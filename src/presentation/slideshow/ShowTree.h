@@ -22,7 +22,7 @@ struct ShowNode {
     int id = 0;        // the row's ID (Tag)
     int showIndex = 0; // the index of its show node among the shows (TagFloat)
     QString showName;  // StyleName
-    QString tagString; // the row's Path; a show's IconPath
+    QString TagString; // the row's Path; a show's IconPath
     QString tranTime, tranEffect;
     QString label;
     QImage icon; // null: none

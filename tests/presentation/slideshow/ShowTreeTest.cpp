@@ -101,8 +101,8 @@ TEST_F(ShowTree, ShowsThenTheirSlidesThenTheirSoundsWithTheirData)
     EXPECT_EQ(nodes[2].icon, icons.show);
     // Slides in path order: "/.../a.png" before "/.../b - c/z.png"; the data holds time and
     // effect whatever the path looks like.
-    EXPECT_EQ(nodes[3].tagString, b);
-    EXPECT_EQ(nodes[4].tagString, a);
+    EXPECT_EQ(nodes[3].TagString, b);
+    EXPECT_EQ(nodes[4].TagString, a);
     EXPECT_EQ(nodes[4].tranTime, " 5");
     EXPECT_EQ(nodes[4].tranEffect, "FadeTransition");
     EXPECT_EQ(nodes[4].label,
@@ -126,8 +126,8 @@ TEST_F(ShowTree, IconsFollowTheOptionAndUnreadablePicturesGetNone)
         const std::vector<ShowNode> nodes = buildShowTree(headers, slides, sounds, icons);
         ASSERT_EQ(nodes.size(), 3u);
         EXPECT_TRUE(nodes[0].icon.isNull()) << "no show icon file: no icon";
-        const ShowNode& badNode = nodes[1].tagString == bad ? nodes[1] : nodes[2];
-        const ShowNode& goodNode = nodes[1].tagString == good ? nodes[1] : nodes[2];
+        const ShowNode& badNode = nodes[1].TagString == bad ? nodes[1] : nodes[2];
+        const ShowNode& goodNode = nodes[1].TagString == good ? nodes[1] : nodes[2];
         if (own) {
             EXPECT_TRUE(badNode.icon.isNull());
             EXPECT_EQ(goodNode.icon.pixelColor(5, 5), QColor(Qt::red));
