@@ -7,17 +7,6 @@
 
 namespace catalogue {
 
-QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
-                        const QString& hint)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    bar->addWidget(b);
-    return b;
-}
-
 QComboBox* toolCombo(QToolBar* bar, const QString& name, const QString& hint, int width)
 {
     auto* c = new QComboBox(bar);

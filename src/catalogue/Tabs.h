@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "platform/ui/ToolButtons.h"
+
 #include "catalogue/state/MainServices.h"
 
 class QComboBox;
@@ -18,8 +20,7 @@ class QVBoxLayout;
 namespace catalogue {
 
 // A tool bar button with caption and hint, named for its control.
-QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
-                        const QString& hint = QString());
+using platform::ui::toolButton;
 QComboBox* toolCombo(QToolBar* bar, const QString& name, const QString& hint, int width);
 // A vertical layout without margins, for a tab's tool bar above its body.
 QVBoxLayout* columnLayout(QWidget* w);

@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ToolButtons.h"
 #include "presentation/PictEdit.h"
 #include "presentation/camera/ThumbName.h"
 
@@ -37,16 +38,6 @@ constexpr int kNameRole = Qt::UserRole;
 constexpr int kPictureRole = Qt::UserRole + 1;
 // A thumbnail's box: two fit beside the live picture at the window's first size.
 constexpr QSize kFace(176, 112);
-
-QToolButton* button(QToolBar* bar, const char* name, const QString& text, const QString& hint)
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    bar->addWidget(b);
-    return b;
-}
 
 // The thumbnail's face: the picture in an 85 x 85 box centred in the item, the name below it.
 QWidget* thumbnailFace(const QImage& picture, const QString& name, QWidget* parent)
@@ -118,20 +109,20 @@ TCameraWin1::~TCameraWin1()
 void TCameraWin1::buildControls()
 {
     auto* bar = new QToolBar(this);
-    StrtStpBtn = button(bar, "StrtStpBtn", kStart, kStart);
-    AddThmbBtn =
-        button(bar, "AddThmbBtn", QStringLiteral("ThumbNail"), QStringLiteral("Take Snap Shot"));
+    StrtStpBtn = platform::ui::toolButton(bar, "StrtStpBtn", kStart, kStart);
+    AddThmbBtn = platform::ui::toolButton(bar, "AddThmbBtn", QStringLiteral("ThumbNail"),
+                                          QStringLiteral("Take Snap Shot"));
     CMBRES = new QComboBox(bar);
     CMBRES->setObjectName(QStringLiteral("CMBRES"));
     CMBRES->setToolTip(QStringLiteral("Select Resolutions"));
     CMBRES->setMinimumWidth(150);
     bar->addWidget(CMBRES);
     const QString saveHint = QStringLiteral("Permanently Save Edits to Photo");
-    SaveBtn = button(bar, "SaveBtn", QStringLiteral("Save"), saveHint);
-    SaveAllBtn = button(bar, "SaveAllBtn", QStringLiteral("Save All"), saveHint);
-    SelctBtn = button(bar, "SelctBtn", QStringLiteral("Select"),
-                      QStringLiteral("Select Photo here to Edit"));
-    HelpBtn = button(bar, "HelpBtn", QStringLiteral("Help"), QString());
+    SaveBtn = platform::ui::toolButton(bar, "SaveBtn", QStringLiteral("Save"), saveHint);
+    SaveAllBtn = platform::ui::toolButton(bar, "SaveAllBtn", QStringLiteral("Save All"), saveHint);
+    SelctBtn = platform::ui::toolButton(bar, "SelctBtn", QStringLiteral("Select"),
+                                        QStringLiteral("Select Photo here to Edit"));
+    HelpBtn = platform::ui::toolButton(bar, "HelpBtn", QStringLiteral("Help"), QString());
 
     Image1 = new platform::ui::ImageView(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -1,4 +1,5 @@
 #include "presentation/MediaPlay.h"
+#include "platform/ui/ToolButtons.h"
 
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
@@ -32,17 +33,6 @@ namespace {
 const char* const kOpenFilter =
     "Music Files|*.mp3;*.wav;*.mid;*.rmi;*.wma|Video Files|*.mp4;*.Mpg;*.mov;*.flv;*.wmv|"
     "Music and Video Files|*.mp3;*.wav;*.mid;*.rmi;*.wma;*.mp4;*.Mpg;*.mov;*.flv;*.wmv";
-
-QToolButton* button(QToolBar* bar, const char* name, const QString& text,
-                    const QString& hint = QString())
-{
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setToolTip(hint);
-    bar->addWidget(b);
-    return b;
-}
 
 int milliseconds(double seconds)
 {
@@ -88,14 +78,16 @@ TMediaPlay1::~TMediaPlay1()
 void TMediaPlay1::buildControls()
 {
     auto* bar = new QToolBar(this);
-    VidOpnBtn = button(bar, "VidOpnBtn", QStringLiteral("Open"),
-                       QStringLiteral("Open Files with Open Dialog"));
-    PlayBtn = button(bar, "PlayBtn", QStringLiteral("Play"), QStringLiteral("Play Video"));
-    StopBtn = button(bar, "StopBtn", QStringLiteral("Stop"), QStringLiteral("Stop Playing Video"));
-    StepFrwdBtn = button(bar, "StepFrwdBtn", QStringLiteral("Step Next"));
-    SlowBtn = button(bar, "SlowBtn", QStringLiteral("Slower"));
-    FastBtn = button(bar, "FastBtn", QStringLiteral("Faster"));
-    CaptureBtn = button(bar, "CaptureBtn", QStringLiteral("Capture"));
+    VidOpnBtn = platform::ui::toolButton(bar, "VidOpnBtn", QStringLiteral("Open"),
+                                         QStringLiteral("Open Files with Open Dialog"));
+    PlayBtn = platform::ui::toolButton(bar, "PlayBtn", QStringLiteral("Play"),
+                                       QStringLiteral("Play Video"));
+    StopBtn = platform::ui::toolButton(bar, "StopBtn", QStringLiteral("Stop"),
+                                       QStringLiteral("Stop Playing Video"));
+    StepFrwdBtn = platform::ui::toolButton(bar, "StepFrwdBtn", QStringLiteral("Step Next"));
+    SlowBtn = platform::ui::toolButton(bar, "SlowBtn", QStringLiteral("Slower"));
+    FastBtn = platform::ui::toolButton(bar, "FastBtn", QStringLiteral("Faster"));
+    CaptureBtn = platform::ui::toolButton(bar, "CaptureBtn", QStringLiteral("Capture"));
 
     auto* listBar = new QToolBar(this);
     CMBVPLST = new QComboBox(listBar);
@@ -103,8 +95,8 @@ void TMediaPlay1::buildControls()
     CMBVPLST->setToolTip(QStringLiteral("Select PlayList"));
     CMBVPLST->setMinimumWidth(160);
     listBar->addWidget(CMBVPLST);
-    ImageVLstGo =
-        button(listBar, "ImageVLstGo", QStringLiteral("\u25B6"), QStringLiteral("Run PlayList"));
+    ImageVLstGo = platform::ui::toolButton(listBar, "ImageVLstGo", QStringLiteral("\u25B6"),
+                                           QStringLiteral("Run PlayList"));
 
     MediaPlayerControl1 = new platform::media::VideoWidget(this);
     MediaPlayerControl1->setObjectName(QStringLiteral("MediaPlayerControl1"));

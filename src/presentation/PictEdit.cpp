@@ -1,4 +1,5 @@
 #include "presentation/PictEdit.h"
+#include "platform/ui/ToolButtons.h"
 
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
@@ -30,12 +31,8 @@ namespace {
 
 QToolButton* button(QToolBar* bar, const char* name, const QString& text, const QString& hint)
 {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hint);
+    QToolButton* b = platform::ui::toolButton(bar, QString::fromLatin1(name), text, hint);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
     return b;
 }
 
