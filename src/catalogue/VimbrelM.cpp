@@ -105,8 +105,8 @@ void TVimbrel1::buildFrame()
     TabControl1->setDocumentMode(true);
     select_ = new catalogue::SelectTab(state, *this);
     organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
-    share_ = new catalogue::ShareTab(*this);
-    distribute_ = new catalogue::DistributeTab(*this);
+    share_ = new sharing::ShareTab(state, *this, ClientDataSet1, ClientDataSet2);
+    distribute_ = new sharing::DistributeTab(state, *this, ClientDataSet1, ClientDataSet2);
     options_ = new catalogue::OptionsTab(state, *this);
     TabItem1 = select_;
     TabItem2 = organize_;

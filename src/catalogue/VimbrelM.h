@@ -30,10 +30,13 @@ class EncryptedTableFiles;
 namespace catalogue {
 class SelectTab;
 class OrganizeTab;
-class ShareTab;
-class DistributeTab;
 class OptionsTab;
 } // namespace catalogue
+
+namespace sharing {
+class ShareTab;
+class DistributeTab;
+} // namespace sharing
 
 class TVimbrel1;
 extern TVimbrel1* Vimbrel1;
@@ -68,8 +71,8 @@ public:
     QTimer* Timer1 = nullptr;
     catalogue::SelectTab& Select() { return *select_; }
     catalogue::OrganizeTab& Organize() { return *organize_; }
-    catalogue::ShareTab& Share() { return *share_; }
-    catalogue::DistributeTab& Distribute() { return *distribute_; }
+    sharing::ShareTab& Share() { return *share_; }
+    sharing::DistributeTab& Distribute() { return *distribute_; }
     catalogue::OptionsTab& Options() { return *options_; }
 
     // --- handlers ---
@@ -152,8 +155,8 @@ private:
 
     catalogue::SelectTab* select_ = nullptr;
     catalogue::OrganizeTab* organize_ = nullptr;
-    catalogue::ShareTab* share_ = nullptr;
-    catalogue::DistributeTab* distribute_ = nullptr;
+    sharing::ShareTab* share_ = nullptr;
+    sharing::DistributeTab* distribute_ = nullptr;
     catalogue::OptionsTab* options_ = nullptr;
     std::unique_ptr<encryption::EncryptedTableFiles> encryptedFiles_;
     platform::os::FolderLock dataFolderLock_;

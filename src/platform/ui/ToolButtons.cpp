@@ -1,7 +1,9 @@
 #include "platform/ui/ToolButtons.h"
 
+#include <QComboBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace platform::ui {
 
@@ -14,6 +16,24 @@ QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
     b->setToolTip(hint);
     bar->addWidget(b);
     return b;
+}
+
+QComboBox* toolCombo(QToolBar* bar, const QString& name, const QString& hint, int width)
+{
+    auto* c = new QComboBox(bar);
+    c->setObjectName(name);
+    c->setToolTip(hint);
+    c->setMinimumWidth(width);
+    bar->addWidget(c);
+    return c;
+}
+
+QVBoxLayout* columnLayout(QWidget* w)
+{
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    return v;
 }
 
 } // namespace platform::ui
