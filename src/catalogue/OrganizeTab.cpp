@@ -49,11 +49,11 @@ OrganizeTab::OrganizeTab(SharedState& state, MainServices& main, platform::TClie
     TileList2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TileList2->setNotesVisible(true);
     TileList2->setCustomizeTile(std::bind_front(&OrganizeTab::TileList2CustomizeTile, this));
-    // Stored pictures are read from the table only for tiles on screen, one at a time.
+    // Stored pictures are read only for tiles on screen, on the threads that decode them.
     TileList2->setPictureSource([this](const Tile& t) {
         return items_.Active()
-                   ? items_.PeekPicture(QStringLiteral("ID"), t.Tag, QStringLiteral("Image"))
-                   : QByteArray();
+                   ? items_.PictureReader(QStringLiteral("ID"), t.Tag, QStringLiteral("Image"))
+                   : platform::TClientDataSet::PictureRead();
     });
 
     auto* v = columnLayout(this);

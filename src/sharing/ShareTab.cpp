@@ -37,8 +37,8 @@ ShareTab::ShareTab(catalogue::SharedState& state, catalogue::MainServices& main,
     : QWidget(parent), state_(state), main_(main), items_(items), headers_(headers)
 {
     ToolBar3 = new QToolBar(this);
-    CMBALBUMS = platform::ui::toolCombo(ToolBar3, "CMBALBUMS", "Add Photo Received to Photo Album",
-                                        160);
+    CMBALBUMS =
+        platform::ui::toolCombo(ToolBar3, "CMBALBUMS", "Add Photo Received to Photo Album", 160);
     CMBSLS2 = platform::ui::toolCombo(ToolBar3, "CMBSLS2", QString(), 160);
     TSHelpBtn = platform::ui::toolButton(ToolBar3, "TSHelpBtn", "Help");
     Body = new QWidget(this);

@@ -3,6 +3,7 @@
 #include "platform/image/DecodeCost.h"
 #include "platform/image/Jp2Decode.h"
 #include "platform/image/MagickCodec.h"
+#include "platform/image/PngDecode.h"
 #include "platform/image/WebpDecode.h"
 #include "platform/image/WmfWrite.h"
 #include "platform/os/AtomicFile.h"
@@ -104,16 +105,20 @@ struct PendingDecode::State {
     const uchar* webpData = nullptr;
     qsizetype webpSize = 0;
     std::optional<webp::Header> webpHeader;
+    // A plain PNG stored picture inflated by libdeflate; on damage Qt's reader says why.
+    std::optional<png::Header> pngHeader;
     // A picture Qt cannot read, read by ImageMagick: its coder and all its bytes.
     QByteArray magickCoder;
     QByteArray magickBytes;
 
     void readHeader();
     bool useLibwebp();
+    bool usePngInflater();
     bool useMagick();
     void readMagickHeader();
     ImageResult decodeWithQt();
     ImageResult decodeWithLibwebp();
+    ImageResult decodeWithPngInflater();
     ImageResult decodeWithMagick();
 };
 
@@ -199,6 +204,10 @@ void PendingDecode::State::readHeader()
         raw = webpHeader->size;
         rawTarget = rule(raw).boundedTo(raw);
         cost = webp::decodeCost(*webpHeader, rawTarget);
+    } else if (usePngInflater()) {
+        raw = pngHeader->size;
+        rawTarget = rule ? rule(raw).boundedTo(raw) : raw;
+        cost = png::decodeCost(*pngHeader, rawTarget);
     } else {
         raw = reader->size();
         if (!raw.isValid()) {
@@ -253,6 +262,26 @@ ImageResult PendingDecode::State::decodeWithLibwebp()
     if (image.isNull())
         return {{}, readError(name, damaged(reason))};
     return {image, {}};
+}
+
+bool PendingDecode::State::usePngInflater()
+{
+    if (!buffer || reader->format() != "png")
+        return false;
+    const QByteArray& data = buffer->data();
+    pngHeader = png::readHeader(reinterpret_cast<const uchar*>(data.constData()), data.size());
+    return pngHeader.has_value();
+}
+
+ImageResult PendingDecode::State::decodeWithPngInflater()
+{
+    const QByteArray& data = buffer->data();
+    QImage image = png::decodeScaled(reinterpret_cast<const uchar*>(data.constData()), data.size(),
+                                     *pngHeader, rawTarget);
+    if (!image.isNull())
+        return {image, {}};
+    pngHeader.reset();
+    return decodeWithQt();
 }
 
 ImageResult PendingDecode::State::decodeWithQt()
@@ -317,6 +346,7 @@ ImageResult PendingDecode::decode()
         return {{}, s_->error};
     ImageResult result = !s_->magickCoder.isEmpty() ? s_->decodeWithMagick()
                          : s_->webpHeader           ? s_->decodeWithLibwebp()
+                         : s_->pngHeader            ? s_->decodeWithPngInflater()
                                                     : s_->decodeWithQt();
     // The reader keeps its decoder's buffers (a progressive JPEG's coefficients) until it goes.
     s_->reader.reset();

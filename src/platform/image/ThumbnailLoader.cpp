@@ -63,29 +63,53 @@ void ThumbnailLoader::request(const QString& key, const QByteArray& bytes, QSize
     start(key, box, bytes);
 }
 
+void ThumbnailLoader::request(const QString& key, Fetch fetch, QSize box)
+{
+    start(key, box, {}, std::move(fetch));
+}
+
 bool ThumbnailLoader::wanted(const QString& path, QSize box) const
 {
     return !pending_.contains(key(path, box)) && !cache_.contains(path, box);
 }
 
-void ThumbnailLoader::start(const QString& path, QSize box, const QByteArray& bytes)
+void ThumbnailLoader::start(const QString& path, QSize box, const QByteArray& bytes, Fetch fetch)
 {
     const QString k = key(path, box);
     if (pending_.contains(k) || cache_.contains(path, box))
         return;
     pending_.insert(k);
     const quint64 generation = generation_.load();
-    pool_.start([this, generation, path, box, bytes] { decode(generation, path, box, bytes); },
+    pool_.start([this, generation, path, box, bytes,
+                 fetch = std::move(fetch)] { decode(generation, path, box, bytes, fetch); },
                 batch_);
 }
 
-// Runs in a worker thread. Empty bytes: the picture is the file at path.
+// Runs in a worker thread. Empty bytes and no fetch: the picture is the file at path.
 void ThumbnailLoader::decode(quint64 generation, const QString& path, QSize box,
-                             const QByteArray& bytes)
+                             const QByteArray& given, const Fetch& fetch)
 {
     const auto obsolete = [this, generation] { return generation_.load() != generation; };
     if (obsolete())
         return;
+    QByteArray bytes = given;
+    if (fetch) {
+        QString error;
+        try {
+            bytes = fetch();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (bytes.isEmpty()) {
+            const ImageResult failed{QImage(),
+                                     error.isEmpty() ? QStringLiteral("no picture") : error};
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, path, box, failed] { deliver(generation, path, box, failed); },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
     PendingDecode pending = bytes.isEmpty() ? PendingDecode(path, box) : PendingDecode(bytes, box);
     DecodeBudget::Share share = budget_->reserve(pending.peakBytes(), obsolete);
     if (!share)

@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace platform::image {
@@ -34,6 +35,10 @@ public:
     void request(const QString& path, QSize box);
     // The same for a picture given as encoded bytes, cached under key.
     void request(const QString& key, const QByteArray& bytes, QSize box);
+    // The same for a picture whose encoded bytes fetch reads, on the decoding thread; it may
+    // throw std::exception, whose text becomes the failure. Empty bytes fail too.
+    using Fetch = std::function<QByteArray()>;
+    void request(const QString& key, Fetch fetch, QSize box);
     // Neither cached nor asked for yet.
     bool wanted(const QString& path, QSize box) const;
     // Requests made after this call run before those made before it, so what is on screen
@@ -57,8 +62,9 @@ signals:
 
 private:
     static QString key(const QString& path, QSize box);
-    void decode(quint64 generation, const QString& path, QSize box, const QByteArray& bytes);
-    void start(const QString& path, QSize box, const QByteArray& bytes);
+    void decode(quint64 generation, const QString& path, QSize box, const QByteArray& bytes,
+                const Fetch& fetch);
+    void start(const QString& path, QSize box, const QByteArray& bytes, Fetch fetch = {});
     void deliver(quint64 generation, const QString& path, QSize box, const ImageResult& result);
 
     ThumbnailCache cache_;

@@ -159,6 +159,11 @@ public:
     // equals key; empty when there is none. The cursor stays, and a picture read from the file
     // is not kept in the table, so showing many pictures one at a time holds none of them.
     QByteArray PeekPicture(const QString& keyField, const QVariant& key, const QString& field);
+    // The same picture read later, on any thread: the function returns its bytes (empty when
+    // the row or its picture is gone) or throws TableError. Without such a row, a null
+    // function. Rows still in the file are read through a connection of the calling thread.
+    using PictureRead = std::function<QByteArray()>;
+    PictureRead PictureReader(const QString& keyField, const QVariant& key, const QString& field);
 
     // --- cursor over the visible rows (moving posts a pending changed row first) ---
     void First();

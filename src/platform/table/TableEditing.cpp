@@ -1,6 +1,7 @@
 // The cursor over the visible rows, editing (append/edit/post/cancel/delete), index order,
 // filters and Locate.
 
+#include "platform/table/PictureReader.h"
 #include "platform/table/TableImpl.h"
 
 #include <algorithm>
@@ -196,6 +197,29 @@ QByteArray TClientDataSet::PeekPicture(const QString& keyField, const QVariant& 
         if (!d->conn)
             return {};
         return bytesOf(d->defs[size_t(p)], d->conn->fetchPicture(row->rowid, size_t(p)));
+    }
+    return {};
+}
+
+TClientDataSet::PictureRead TClientDataSet::PictureReader(const QString& keyField,
+                                                          const QVariant& key, const QString& field)
+{
+    d->requireActive();
+    const int k = d->positions(d->defs, keyField).at(0);
+    const int p = d->positions(d->defs, field).at(0);
+    const Impl::Value wanted = d->wantedValue(d->defs[size_t(k)], key);
+    for (const auto& row : d->rows) {
+        if (!sameValue(d->cell(row.get(), size_t(k)), wanted))
+            continue;
+        const TFieldDef def = d->defs[size_t(p)];
+        const Impl::Value& v = row->values[size_t(p)];
+        if (!isNotLoaded(v))
+            return [bytes = bytesOf(def, v)] { return bytes; };
+        if (!d->conn)
+            return [] { return QByteArray(); };
+        return [loc = d->conn->pictureLocation(size_t(p)), rowid = row->rowid] {
+            return bytesOf(loc.def, detail::readPictureOnThisThread(loc, rowid));
+        };
     }
     return {};
 }

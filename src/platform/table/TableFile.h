@@ -34,6 +34,13 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> identityOf(const QString& path);
 
+// Where a loaded table's pictures are: its file as it was loaded, and the picture column.
+struct PictureLocation {
+    QString path;
+    FileIdentity identity;
+    TFieldDef def;
+};
+
 struct TableContents {
     std::vector<TFieldDef> defs; // the definitions the rows follow
     std::vector<std::unique_ptr<Row>> rows;
@@ -63,6 +70,8 @@ public:
     // The picture in column col of the row with this row id now: PNG bytes, or null when the
     // row or its picture is gone. Throws TableError when the stored value is not a PNG.
     Value fetchPicture(qint64 rowid, size_t col);
+    // The same pictures, for reading them on another thread (readPictureOnThisThread).
+    PictureLocation pictureLocation(size_t col) const;
 
 private:
     qint64 takeNextRowid();

@@ -5,6 +5,7 @@
 // indexes or other columns raises before any row is read.
 
 #include "platform/table/Log.h"
+#include "platform/table/PictureReader.h"
 #include "platform/table/TableFile.h"
 #include "platform/table/TableFiles.h"
 #include "platform/table/TableFormat.h"
@@ -16,6 +17,8 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace platform::detail {
 
@@ -440,6 +443,67 @@ qint64 nextIdInFile(const QString& path)
                            << "failed; starting from 0:" << e.what();
         return 0;
     }
+}
+
+// --- pictures read on any thread ---
+
+namespace {
+
+struct ThreadReader {
+    QString path;
+    FileIdentity identity;
+    std::unique_ptr<SqlDb> db;
+};
+
+// A few files at once at most (the item table, now and then a second one).
+constexpr size_t kReadersPerThread = 4;
+
+thread_local std::vector<ThreadReader> readers;
+
+SqlDb& readerFor(const PictureLocation& loc)
+{
+    for (auto& r : readers)
+        if (r.path == loc.path && r.identity == loc.identity)
+            return *r.db;
+    auto db = std::make_unique<SqlDb>(loc.path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    // The file is open now: when the path still names the loaded file, this connection reads
+    // it for good, because the loading table keeps it open and its inode cannot be reused.
+    if (identityOf(loc.path) != loc.identity)
+        fileError(loc.path, QStringLiteral("was replaced since it was loaded; its pictures are "
+                                           "read again when the list is shown anew"));
+    sqlite3_busy_timeout(db->handle(), kBusyTimeoutMs);
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_limit(db->handle(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    // Pictures are read once each; a large page cache per thread would only hold memory.
+    db->exec("PRAGMA cache_size=-256");
+    if (readers.size() >= kReadersPerThread)
+        readers.erase(readers.begin());
+    readers.push_back({loc.path, loc.identity, std::move(db)});
+    return *readers.back().db;
+}
+
+} // namespace
+
+Value readPictureOnThisThread(const PictureLocation& loc, qint64 rowid)
+{
+    SqlDb& db = readerFor(loc);
+    // A journal beside a path that names another file now belongs to that file; SQLite would
+    // take it for this one's.
+    if (identityOf(loc.path) != loc.identity &&
+        QFileInfo::exists(loc.path + QStringLiteral("-journal")))
+        fileError(loc.path, QStringLiteral("was replaced and is being written; its pictures "
+                                           "cannot be read now"));
+    SqlStmt s(db,
+              QStringLiteral("SELECT %1 FROM data WHERE rowid = ?1").arg(sqlName(loc.def.Name)));
+    s.bindInt(1, rowid);
+    if (!s.step())
+        return Value{};
+    auto v = readValue(loc.def, s, 0);
+    if (!v)
+        fileError(loc.path, QStringLiteral("is damaged: a row holds a wrong value in field '%1'")
+                                .arg(loc.def.Name));
+    return std::move(*v);
 }
 
 } // namespace platform::detail

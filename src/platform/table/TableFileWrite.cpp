@@ -221,6 +221,11 @@ TableConnection::TableConnection(std::unique_ptr<SqlDb> db, std::vector<TFieldDe
 {
 }
 
+PictureLocation TableConnection::pictureLocation(size_t col) const
+{
+    return {db_->path(), identity_, defs_.at(col)};
+}
+
 bool TableConnection::stillAt(const QString& path) const
 {
     return identityOf(path) == identity_;

@@ -248,17 +248,17 @@ QImage TileList::storedPictureFor(const Tile& tile, QSize box) const
     if (!cached.isNull() || failedPaths_.contains(tile.BitmapKey) ||
         !loader_->wanted(tile.BitmapKey, box))
         return cached;
-    QByteArray bytes;
+    std::function<QByteArray()> read;
     try {
         if (pictureSource_)
-            bytes = pictureSource_(tile);
+            read = pictureSource_(tile);
     } catch (const std::exception& e) {
         qCWarning(lcUi) << "no picture for tile" << tile.Caption << ":" << e.what();
     }
-    if (bytes.isEmpty())
+    if (!read)
         failedPaths_.insert(tile.BitmapKey);
     else
-        loader_->request(tile.BitmapKey, bytes, box);
+        loader_->request(tile.BitmapKey, std::move(read), box);
     return cached;
 }
 

@@ -25,8 +25,9 @@ public:
     static constexpr int kSpacing = 8;
     static constexpr int kAutomatic = 0;
     using CustomizeTile = std::function<void(Tile&)>;
-    // Encoded bytes of a tile's stored picture (BitmapKey); empty when it has none.
-    using PictureSource = std::function<QByteArray(const Tile&)>;
+    // How to read the encoded bytes of a tile's stored picture (BitmapKey), asked on the UI
+    // thread and run on a decoding thread; a null function when the tile has none.
+    using PictureSource = std::function<std::function<QByteArray()>(const Tile&)>;
 
     explicit TileList(QWidget* parent = nullptr);
     ~TileList() override;

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <string>
+#include <thread>
 
 #include <cstdio>
 #include <unistd.h>
@@ -384,4 +386,66 @@ TEST(TableLazyPictures, PicturesSavedToTheBoundFileAreNotKeptInTheTable)
     EXPECT_EQ(pictureOf(t, "new"), pngOf(8));
     EXPECT_FALSE(t.Modified());
     EXPECT_EQ(pictureOf(t, "a"), pngOf(1)); // the file's other rows are untouched
+}
+
+// What runs the reader: another thread, as the tile lists' decoders do.
+QByteArray readElsewhere(const TClientDataSet::PictureRead& read)
+{
+    QByteArray bytes;
+    std::string error;
+    std::thread worker([&] {
+        try {
+            bytes = read();
+        } catch (const platform::TableError& e) {
+            error = e.what();
+        }
+    });
+    worker.join();
+    if (!error.empty())
+        throw platform::TableError(error);
+    return bytes;
+}
+
+TEST(TableLazyPictures, AReaderGivesThePeekedPictureOnAnotherThreadAndNeverAnotherRows)
+{
+    qmtest::DataFolder dir;
+    const QString path = writePictures(dir, "items.cds");
+    TClientDataSet t;
+    openOn(t, path);
+    EXPECT_EQ(readElsewhere(t.PictureReader("Name", "a", "Picture")), pngOf(1));
+    EXPECT_EQ(readElsewhere(t.PictureReader("Name", "c", "Picture")), pngOf(3));
+    EXPECT_EQ(readElsewhere(t.PictureReader("Name", "n", "Picture")), QByteArray());
+    EXPECT_FALSE(t.PictureReader("Name", "nobody", "Picture"));
+
+    // Made before a change, read after it: the file's picture of that row now.
+    const auto readA = t.PictureReader("Name", "a", "Picture");
+    sqlite3Cli(path, QString("UPDATE data SET Picture = x'%1' WHERE Name = 'a'")
+                         .arg(QString::fromLatin1(pngOf(7).toHex())));
+    EXPECT_EQ(readElsewhere(readA), pngOf(7));
+
+    // A picture changed in the table and not saved yet is the one given.
+    ASSERT_TRUE(t.Locate("Name", "b"));
+    t.Edit();
+    t.FieldByName("Picture").SetAsBytes(pngOf(5));
+    t.Post();
+    EXPECT_EQ(readElsewhere(t.PictureReader("Name", "b", "Picture")), pngOf(5));
+
+    // Another file put in place under the same name holds other rows at the same row ids: the
+    // reader refuses rather than give one of them.
+    const auto readC = t.PictureReader("Name", "c", "Picture");
+    TClientDataSet other;
+    defineAllKinds(other);
+    other.SetFileName(dir.file("other.cds"));
+    other.CreateDataSet();
+    for (int seed : {8, 9, 10, 11}) {
+        other.Append();
+        other.FieldByName("Name").SetAsString(QString::number(seed));
+        other.FieldByName("Picture").SetAsBytes(pngOf(seed));
+        other.Post();
+    }
+    other.Close();
+    ASSERT_EQ(::rename(QFile::encodeName(dir.file("other.cds")).constData(),
+                       QFile::encodeName(path).constData()),
+              0);
+    expectTableError([&] { (void)readElsewhere(readC); }, {path, "replaced"});
 }

@@ -9,7 +9,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using platform::image::ThumbnailLoader;
 using platform::ui::Tile;
@@ -137,15 +140,22 @@ TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeave
     list.setColumns(4);
     list.setRows(2);
     QStringList asked;
-    list.setPictureSource([&](const Tile& t) -> QByteArray {
+    std::atomic<bool> readOnUiThread = false;
+    list.setPictureSource([&](const Tile& t) -> std::function<QByteArray()> {
         asked << t.Caption;
-        if (t.Tag == 1)
-            return "not a picture";
-        if (t.Tag == 2)
-            throw std::runtime_error("the table is gone");
-        if (t.Tag == 3)
-            return {};
-        return png;
+        if (t.Tag == 4)
+            return {}; // the tile has no picture
+        return [&, tag = t.Tag]() -> QByteArray {
+            if (QThread::currentThread() == qApp->thread())
+                readOnUiThread = true;
+            if (tag == 1)
+                return "not a picture";
+            if (tag == 2)
+                throw std::runtime_error("the table is gone");
+            if (tag == 3)
+                return {};
+            return png;
+        };
     });
     QSignalSpy failed(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailFailed);
     {
@@ -168,13 +178,15 @@ TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeave
     EXPECT_EQ(asked.count("item1"), 1) << "a failed picture is not asked for again";
     EXPECT_EQ(asked.count("item2"), 1);
     EXPECT_EQ(asked.count("item3"), 1);
-    EXPECT_EQ(failed.size(), 1); // the bytes that did not decode
+    EXPECT_EQ(asked.count("item4"), 1);
+    EXPECT_EQ(failed.size(), 3); // bytes that do not decode, a read that throws, no bytes
+    EXPECT_FALSE(readOnUiThread) << "stored pictures are read where they are decoded";
     const QImage shot = list.viewport()->grab().toImage();
     auto pictureAt = [&](int i) {
         const QRect r = list.tileRect(i);
         return shot.pixelColor(r.center().x(), r.top() + r.height() / 3);
     };
     EXPECT_EQ(pictureAt(0), QColor(30, 200, 40));
-    for (int i : {1, 2, 3})
+    for (int i : {1, 2, 3, 4})
         EXPECT_NE(pictureAt(i), QColor(30, 200, 40)) << i;
 }
