@@ -1,16 +1,14 @@
 #include "presentation/SSRun.h"
 
-#include "platform/image/ImageFile.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/filters/FilterManager.h"
+#include "presentation/slideshow/RunSlides.h"
 #include "presentation/slideshow/ShowFrames.h"
 #include "presentation/slideshow/ShowRules.h"
 #include "presentation/slideshow/ShowTables.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -23,7 +21,6 @@
 TSSRun1* SSRun1 = nullptr;
 
 namespace {
-Q_LOGGING_CATEGORY(lcRun, "qm.presentation.slideshow.run")
 constexpr int kExitInset = 35;
 constexpr int kTransitionMs = 3000;
 } // namespace
@@ -98,13 +95,10 @@ void TSSRun1::FormShow()
     placeWindow();
     OpenSlides();
     OpenSounds();
-    QStringList sounds;
-    if (ClientDataSet3.Active())
-        for (ClientDataSet3.First(); !ClientDataSet3.Eof(); ClientDataSet3.Next())
-            sounds << ClientDataSet3.FieldByName(QStringLiteral("Path")).AsString().trimmed();
-    core_ = std::make_unique<ss::RunnerCore>(slides_, sounds, MediaPlayer1, &ss::isKnownTransition);
+    core_ =
+        std::make_unique<ss::RunnerCore>(slides_, sounds_, MediaPlayer1, &ss::isKnownTransition);
     const ss::RunStep first = core_->start();
-    MEDIACOUNT = sounds.isEmpty() ? 0 : 1;
+    MEDIACOUNT = sounds_.isEmpty() ? 0 : 1;
     showStep(first);
     Timer1->start();
 }
@@ -118,76 +112,27 @@ void TSSRun1::placeWindow()
     FormResize();
 }
 
-// A slide file that does not exist yet is a show without slides; rows whose picture is gone
-// from both the table and the disk are left out.
 void TSSRun1::OpenSlides()
 {
-    slides_.clear();
-    slideIds_.clear();
-    ClientDataSet2.SetFileName(settings_.slideFile);
-    if (!QFileInfo(settings_.slideFile).isFile())
-        return;
-    ClientDataSet2.Open();
-    ClientDataSet2.SetIndexFieldNames(QString::fromLatin1(ss::kSlideIndex));
-    ClientDataSet2.SetFiltered(true);
-    ClientDataSet2.SetFilter(ss::showFilter(settings_.show));
-    for (ClientDataSet2.First(); !ClientDataSet2.Eof(); ClientDataSet2.Next()) {
-        const QString path = ClientDataSet2.FieldByName(QStringLiteral("Path")).AsString();
-        const bool stored = !ClientDataSet2.FieldByName(QStringLiteral("Image")).IsNull();
-        if (!stored && !(settings_.useImagePaths && QFileInfo(path).isFile())) {
-            qCWarning(lcRun) << "Slide without a picture left out:" << path;
-            continue;
-        }
-        slides_.push_back({path, ClientDataSet2.FieldByName(QStringLiteral("TranTime")).AsString(),
-                           ClientDataSet2.FieldByName(QStringLiteral("TranEffect")).AsString()});
-        slideIds_.push_back(ClientDataSet2.FieldByName(QStringLiteral("ID")).AsInteger());
-    }
+    ss::RunSlides run = ss::openRunSlides(ClientDataSet2, settings_.slideFile, settings_.show,
+                                          settings_.useImagePaths);
+    slides_ = std::move(run.slides);
+    slideIds_ = std::move(run.ids);
 }
 
 void TSSRun1::OpenSounds()
 {
-    ClientDataSet3.SetFileName(settings_.soundFile);
-    if (!QFileInfo(settings_.soundFile).isFile())
-        return;
-    ClientDataSet3.Open();
-    ClientDataSet3.SetIndexFieldNames(QString::fromLatin1(ss::kSoundIndex));
-    ClientDataSet3.SetFiltered(true);
-    ClientDataSet3.SetFilter(ss::showFilter(settings_.show));
+    sounds_ = ss::openRunSounds(ClientDataSet3, settings_.soundFile, settings_.show);
 }
 
 // ---------------------------------------------------------------- steps
 
-// The picture of a slide at the window's size (fitted, or stretched with the option): from its
-// file when the option says so and the file is there, else the stored copy. Null when neither
-// can be read. Only window-sized pictures are kept, whatever the slides' size.
+// The picture of a slide at the window's size (fitted, or stretched with the option).
 QImage TSSRun1::pictureOf(int slide)
 {
-    const QSize box = size();
-    const QString& path = slides_[size_t(slide)].path;
-    QImage picture;
-    if (settings_.useImagePaths && QFileInfo(path).isFile()) {
-        platform::image::ImageResult r = platform::image::decodeFileScaled(path, box);
-        if (r.ok())
-            picture = std::move(r.image);
-        else
-            qCWarning(lcRun) << "Slide file not read:" << path << r.error;
-    }
-    if (picture.isNull() && ClientDataSet2.Active() &&
-        ClientDataSet2.Locate(QStringLiteral("ID"), slideIds_[size_t(slide)])) {
-        platform::image::ImageResult r = platform::image::decodeBytes(
-            ClientDataSet2.FieldByName(QStringLiteral("Image")).AsBytes(), box);
-        if (r.ok())
-            picture = std::move(r.image);
-        else
-            qCWarning(lcRun) << "Stored picture not read:" << path << r.error;
-    }
-    if (picture.isNull() || box.isEmpty())
-        return picture;
-    const Qt::AspectRatioMode mode =
-        settings_.stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio;
-    if (picture.size().scaled(box, mode) != picture.size())
-        picture = picture.scaled(box, mode, Qt::SmoothTransformation);
-    return picture;
+    return ss::runSlidePicture(ClientDataSet2, slides_[size_t(slide)], slideIds_[size_t(slide)],
+                               settings_.useImagePaths, size(),
+                               settings_.stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio);
 }
 
 void TSSRun1::Timer1Timer()

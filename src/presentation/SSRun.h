@@ -96,6 +96,7 @@ private:
     std::unique_ptr<presentation::slideshow::RunnerCore> core_;
     std::vector<presentation::slideshow::ShowSlide> slides_;
     std::vector<int> slideIds_;
+    QStringList sounds_;
     std::unique_ptr<presentation::filters::TFilter> TranFilter;
     QString transitionName_;
     bool started_ = false;
