@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache clang-format lld
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6 qt6-svg-dev
+  libqt6opengl6-dev
   libgl-dev libglx-mesa0 libgl1-mesa-dri
   libsqlite3-dev sqlite3
   libssl-dev openssl

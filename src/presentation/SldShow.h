@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct SlideRunSettings;
+struct Show3DSettings;
 
 namespace catalogue {
 struct SharedState;
@@ -139,7 +140,9 @@ public:
     void DeleteTreeSelection();
     // The run settings as the window stands.
     SlideRunSettings runSettings();
-    // Makes the player of the 2D runner's music; tests give a fake.
+    // The 3D run settings: the colour picker's colour, the shape and the movement chosen.
+    Show3DSettings run3DSettings();
+    // Makes the player of the runners' music; tests give a fake.
     std::function<std::unique_ptr<presentation::slideshow::SoundPlayer>()> MakeSoundPlayer;
 
     // The node data of a tree item (kind, ID, show, path, time, effect).

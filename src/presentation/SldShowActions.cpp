@@ -1,6 +1,7 @@
 // The builder's handlers: choosing and saving shows, adding files, the tree, running.
 #include "presentation/PictEdit.h"
 #include "presentation/SSRun.h"
+#include "presentation/SSRun2.h"
 #include "presentation/SldShow.h"
 
 #include "catalogue/files/FileKinds.h"
@@ -528,19 +529,36 @@ SlideRunSettings TSldShow1::runSettings()
     return s;
 }
 
+Show3DSettings TSldShow1::run3DSettings()
+{
+    Show3DSettings s;
+    s.run = runSettings();
+    s.run.backColor = ColorPicker1->color();
+    s.run.runnerFlag = &SLIDESHOW2_FLG;
+    s.shape = ss::shape3DOf(checkedIndex(shapeButtons(*this), 0)).value_or(ss::Shape3D::Cube);
+    if (const QListWidgetItem* movement = ListBox1->currentItem())
+        s.movement = movement->text();
+    return s;
+}
+
 void TSldShow1::SSRunBtnClick()
 {
     if (TreeView2->topLevelItemCount() == 0 || !selectedNode())
         return;
+    auto player = [this] {
+        return MakeSoundPlayer ? MakeSoundPlayer() : std::make_unique<ss::MediaSound>();
+    };
     if (!RD2D->isChecked()) {
-        dialogs().notice(this, QStringLiteral("Shows on a 3D shape cannot be run yet; choose "
-                                              "2D to run this show."));
+        if (SLIDESHOW2_FLG)
+            return;
+        auto* runner = new TSLSRun2(run3DSettings(), player());
+        runner->setAttribute(Qt::WA_DeleteOnClose);
+        runner->exec();
         return;
     }
     if (SLIDESHOW_FLG)
         return;
-    auto* runner = new TSSRun1(runSettings(), MakeSoundPlayer ? MakeSoundPlayer()
-                                                              : std::make_unique<ss::MediaSound>());
+    auto* runner = new TSSRun1(runSettings(), player());
     runner->setAttribute(Qt::WA_DeleteOnClose);
     runner->exec();
 }
