@@ -1,5 +1,6 @@
 // Not a test: builds a show from photos and a song as a user would and saves pictures of the
-// builder and of the flat runner mid-transition and after, into QM_SCREENSHOT_DIR. Photos come
+// builder and of the flat runner mid-transition and after, and of the 3D runner on each shape
+// mid-turn (slideshow3d-*.png), into QM_SCREENSHOT_DIR. Photos come
 // from QM_SCREENSHOT_PHOTOS (a folder), the song from QM_SCREENSHOT_SONG (made when unset).
 //   QM_SCREENSHOT_DIR=/tmp/shots QM_SCREENSHOT_PHOTOS=/usr/share/wallpapers
 //   xvfb-run -a -s "-screen 0 1600x1000x24" ./qm_slideshow_screenshots
@@ -7,7 +8,9 @@
 #include "SlideShowFixture.h"
 
 #include "MediaFixtures.h"
+#include "platform/ui/ColourPicker.h"
 #include "presentation/SSRun.h"
+#include "presentation/SSRun2.h"
 #include "presentation/slideshow/MediaSound.h"
 
 #include <QApplication>
@@ -107,4 +110,51 @@ TEST_F(SlideShowScreenshots, BuilderAndRunner)
     for (const char* name : {"slideshow-builder", "slideshow-run-first", "slideshow-run-transition",
                              "slideshow-run-after"})
         EXPECT_TRUE(QFileInfo::exists(out + "/" + name + ".png")) << name;
+}
+
+// The 3D runner on each shape, mid-turn, and the cube in the middle of a transition.
+TEST_F(SlideShowScreenshots, ThreeDRunnerOnEachShape)
+{
+    const QString out = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    ASSERT_FALSE(out.isEmpty()) << "set QM_SCREENSHOT_DIR to the folder for the pictures";
+    const QStringList photos = photosIn(qEnvironmentVariable("QM_SCREENSHOT_PHOTOS"), 3);
+    ASSERT_FALSE(photos.isEmpty()) << "set QM_SCREENSHOT_PHOTOS to a folder of photos";
+    mediatest::useDummyAudio();
+
+    TSldShow1& w = openBuilder();
+    w.SSNewBtnClick();
+    w.Edit11->setText("Turning");
+    w.TSSaveBtnClick();
+    w.ListBox4->setCurrentItem(w.ListBox4->findItems("FadeTransition", Qt::MatchExactly)[0]);
+    addFiles(w, photos);
+    w.RDSSSIZE1->setChecked(true);
+    w.ColorPicker1->setColor(qRgb(28, 30, 40));
+    const auto nodes = children(w);
+    ASSERT_FALSE(nodes.isEmpty());
+    select(w, nodes[0]);
+    const std::pair<QRadioButton*, const char*> shapes[] = {{w.RDCUBE, "cube"},
+                                                            {w.RDSPHERE, "sphere"},
+                                                            {w.RDTRIANGLE, "cone"},
+                                                            {w.RDCYLNDR, "cylinder"},
+                                                            {w.RDPLANE, "plane"}};
+    for (const auto& [button, name] : shapes) {
+        button->setChecked(true);
+        TSLSRun2 r(w.run3DSettings(), std::make_unique<presentation::slideshow::MediaSound>());
+        r.show();
+        settle(300);
+        r.shapeAnimation()->pause();
+        r.shapeAnimation()->setCurrentTime(2000); // 36 degrees into the turn
+        settle(300);
+        const QString file = out + "/slideshow3d-" + name + ".png";
+        r.grab().save(file);
+        EXPECT_TRUE(QFileInfo::exists(file)) << name;
+        if (button == w.RDCUBE) {
+            r.Timer1Timer();
+            r.TransitionAni->pause();
+            r.TransitionAni->setCurrentTime(1400);
+            settle(300);
+            r.grab().save(out + "/slideshow3d-cube-transition.png");
+        }
+        r.close();
+    }
 }
