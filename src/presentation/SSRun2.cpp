@@ -20,7 +20,7 @@ TSLSRun2* SLSRun2 = nullptr;
 
 namespace {
 constexpr int kTransitionMs = 3000;
-// The first slide stays a second longer than on the flat runner: the shape starts turning.
+// The first slide's step is 5 s past its time here, 4 s on the flat runner.
 constexpr int kFirstSlideExtraMs = 1000;
 
 namespace ss = presentation::slideshow;
@@ -55,9 +55,15 @@ TSLSRun2::TSLSRun2(Show3DSettings settings, std::unique_ptr<ss::SoundPlayer> pla
     setWindowTitle(QStringLiteral("Slide Show 3D"));
     setModal(true);
 
-    Layer3D2 = new platform::gl::ShapeView(this);
-    Layer3D2->setObjectName(QStringLiteral("Layer3D2"));
-    Layer3D2->setFocusPolicy(Qt::NoFocus);
+    // Without a usable OpenGL no view is made at all: the window only says so and closes.
+    glProblem_ = platform::gl::ShapeView::openGLProblem();
+    if (glProblem_.isEmpty()) {
+        Layer3D2 = new platform::gl::ShapeView(this);
+        Layer3D2->setObjectName(QStringLiteral("Layer3D2"));
+        Layer3D2->setFocusPolicy(Qt::NoFocus);
+        connect(Layer3D2, &platform::gl::ShapeView::failed, this, &TSLSRun2::cannotRun,
+                Qt::QueuedConnection);
+    }
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setRange(0, 100);
@@ -95,14 +101,13 @@ TSLSRun2::TSLSRun2(Show3DSettings settings, std::unique_ptr<ss::SoundPlayer> pla
     connect(shapeAnimation(), &QVariantAnimation::valueChanged, this, [this] {
         const QVariantAnimation* a = shapeAnimation();
         scene_.setTime(qint64(a->currentLoop()) * a->duration() + a->currentTime());
-        Layer3D2->setModel(scene_.modelMatrix());
+        if (Layer3D2)
+            Layer3D2->setModel(scene_.modelMatrix());
     });
 
     connectGuarded(Timer1, &QTimer::timeout, this, &TSLSRun2::Timer1Timer);
     connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TSLSRun2::TrackBar1Change);
     connectGuarded(ExitBtn, &QToolButton::clicked, this, &TSLSRun2::ExitBtnClick);
-    connect(Layer3D2, &platform::gl::ShapeView::failed, this, &TSLSRun2::cannotRun,
-            Qt::QueuedConnection);
 
     for (platform::TClientDataSet* t : {&ClientDataSet2, &ClientDataSet3})
         t->SetReadOnly(true);
@@ -125,9 +130,9 @@ void TSLSRun2::Form3DCreate()
 
 QVariantAnimation* TSLSRun2::shapeAnimation() const
 {
-    const QVariantAnimation* all[] = {FloatAnimation1, FloatAnimation2, FloatAnimation3,
+    QVariantAnimation* const all[] = {FloatAnimation1, FloatAnimation2, FloatAnimation3,
                                       FloatAnimation4, FloatAnimation5};
-    return const_cast<QVariantAnimation*>(all[int(settings_.shape) - 1]);
+    return all[int(settings_.shape) - 1];
 }
 
 // ---------------------------------------------------------------- start
@@ -140,8 +145,8 @@ void TSLSRun2::Form3DShow()
     CLOSE_FLG = false;
     MEDIACOUNT = 0;
     placeWindow();
-    if (const QString problem = platform::gl::ShapeView::openGLProblem(); !problem.isEmpty()) {
-        cannotRun(problem);
+    if (!Layer3D2) {
+        cannotRun(glProblem_);
         return;
     }
     Layer3D2->setBackground(QColor::fromRgb(settings_.run.backColor));
@@ -341,5 +346,6 @@ void TSLSRun2::keyPressEvent(QKeyEvent* e)
 void TSLSRun2::resizeEvent(QResizeEvent* e)
 {
     Window::resizeEvent(e);
-    Layer3D2->setGeometry(rect());
+    if (Layer3D2)
+        Layer3D2->setGeometry(rect());
 }

@@ -43,7 +43,8 @@ public:
              QWidget* parent = nullptr);
     ~TSLSRun2() override;
 
-    platform::gl::ShapeView* Layer3D2; // the shape's view; shows TextureMaterialSource1
+    // The shape's view, showing TextureMaterialSource1; none without a usable OpenGL.
+    platform::gl::ShapeView* Layer3D2 = nullptr;
     // The picture on the shape, the outgoing one (the filter's "Input") and the incoming one
     // (its "Target"); Image4 keeps the previous picture.
     QImage TextureMaterialSource1, TextureMaterialSource2, TextureMaterialSource3, Image4;
@@ -106,6 +107,7 @@ private:
     presentation::slideshow::Scene3D scene_;
     std::unique_ptr<presentation::filters::TFilter> TranFilter;
     QString transitionName_;
+    QString glProblem_;
     bool started_ = false, failed_ = false;
     platform::ui::Instance<TSLSRun2> instance_{SLSRun2, this};
 };

@@ -49,6 +49,9 @@ ShapeView::ShapeView(QWidget* parent) : QOpenGLWidget(parent)
 ShapeView::~ShapeView()
 {
     release();
+    // The context goes with the base class, after this part of the view is gone.
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
 }
 
 QString ShapeView::openGLProblem()

@@ -282,6 +282,7 @@ TEST_F(SSRun2Test, WithoutOpenGLItSaysSoAndCloses)
         writeSlides({{Qt::red, ""}});
         writeSounds({"/m/a.mp3"});
         auto r = runner(settings(Shape3D::Sphere));
+        EXPECT_EQ(r->Layer3D2, nullptr) << "no OpenGL view is even tried";
         EXPECT_TRUE(QTest::qWaitFor([&] { return !r->isVisible(); }, 5000));
         EXPECT_FALSE(runnerFlag);
         EXPECT_TRUE(fake_->opened.isEmpty()) << "no music either";
