@@ -14,8 +14,9 @@ TAuthorizeWindow::TAuthorizeWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Authorize"));
     setModal(true);
     resize(900, 600);
-    Label1 = new QLabel(QStringLiteral("Sign in in the browser window that opened. If none "
-                                       "opened, open this address in your browser:"),
+    Label1 = new QLabel(QStringLiteral("Complete the sign-in in the browser window that "
+                                       "opened. If none opened, open this address in your "
+                                       "browser:"),
                         this);
     Label1->setWordWrap(true);
     Label1->setTextFormat(Qt::PlainText);
