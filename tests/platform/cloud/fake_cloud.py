@@ -349,25 +349,25 @@ class Handler(BaseHTTPRequestHandler):
             keys = sorted(k for k in STATE.dropbox
                           if k.startswith(root + "/") and (body.get("recursive") or
                                                            "/" not in k[len(root) + 1:]))
-            cursor = STATE.next_id("cursor-")
-            STATE.cursors[cursor] = (keys, 0)
-        self.db_page(cursor)
+            listing = STATE.next_id("L")
+            STATE.cursors[listing] = keys
+        self.db_page(listing, 0)
 
     def db_continue(self):
-        cursor = self.json_body().get("cursor", "")
-        if cursor not in STATE.cursors:
+        # A cursor names its listing and offset, and may be read again.
+        listing, _, start = self.json_body().get("cursor", "").partition(":")
+        if listing not in STATE.cursors or not start.isdigit():
             return self.send(409, {"error_summary": "reset/"})
-        self.db_page(cursor)
+        self.db_page(listing, int(start))
 
-    def db_page(self, cursor):
+    def db_page(self, listing, start):
         with LOCK:
-            keys, start = STATE.cursors.pop(cursor)
+            keys = STATE.cursors[listing]
             chunk = keys[start:start + STATE.page_size]
             entries = [STATE.dropbox_entry(k) for k in chunk]
             more = start + STATE.page_size < len(keys)
-            nxt = STATE.next_id("cursor-")
-            STATE.cursors[nxt] = (keys, start + STATE.page_size)
-        self.send(200, {"entries": entries, "cursor": nxt, "has_more": more})
+        cursor = "%s:%d" % (listing, start + STATE.page_size)
+        self.send(200, {"entries": entries, "cursor": cursor, "has_more": more})
 
     def db_link(self):
         key = self.json_body().get("path", "").lower()

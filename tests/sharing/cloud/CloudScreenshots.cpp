@@ -51,6 +51,8 @@ QStringList photosIn(const QString& folder, int most)
 
 TEST_F(Screenshots, CloudPanel)
 {
+    if (qEnvironmentVariableIsEmpty("QM_SOURCE_DIR"))
+        qputenv("QM_SOURCE_DIR", QM_SOURCE_TREE);
     const QString out = qEnvironmentVariable("QM_SCREENSHOT_DIR");
     ASSERT_FALSE(out.isEmpty()) << "set QM_SCREENSHOT_DIR to the folder for the pictures";
     QString folder = qEnvironmentVariable("QM_SCREENSHOT_PHOTOS");
