@@ -195,7 +195,7 @@ void transferBench(const QString& dir)
         }
     }
     const double mb = 200.0;
-    const qint64 idle = rssKb();
+    qint64 idle = rssKb();
     qint64 peak = idle;
     const auto sample = [&](qint64, qint64) { peak = std::max(peak, rssKb()); };
     DropboxItem up;

@@ -8,6 +8,7 @@
 #include "platform/keychain/SecretStore.h"
 #include "support/TestSupport.h"
 
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
