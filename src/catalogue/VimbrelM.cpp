@@ -347,6 +347,11 @@ void TVimbrel1::OpenMediaDFile()
     openMediaTable(ClientDataSet1, catalogue::kMediaDFile, catalogue::kMediaDIndex);
 }
 
+QComboBox* TVimbrel1::GroupCombo()
+{
+    return Organize().CMBGROUP;
+}
+
 void TVimbrel1::OpenMediaHFile()
 {
     if (ClientDataSet2.FieldDefs().empty())

@@ -87,7 +87,7 @@ public:
 
     // --- openers and options ---
     void OpenOptionsFile();
-    void OpenMediaDFile();
+    void OpenMediaDFile() override;
     void OpenMediaHFile();
     void SaveOptions() override;
     void LoadOptions();
@@ -129,6 +129,7 @@ public:
     void BldTileList2H() override;
     void BldTileList2D() override;
     void ShowListCounters() override;
+    QComboBox* GroupCombo() override;
     // The two tile lists' columns and rows follow their size.
     void FormResize();
 

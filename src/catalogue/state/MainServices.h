@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QComboBox;
+
 namespace catalogue {
 
 class MainServices {
@@ -37,6 +39,11 @@ public:
 
     // Shows the list counters (state.counters) in their spin boxes again.
     virtual void ShowListCounters() {}
+
+    // Opens the item table again through its opener.
+    virtual void OpenMediaDFile() {}
+    // The Organize tab's group combo (CMBGROUP); nullptr when there is none.
+    virtual QComboBox* GroupCombo() { return nullptr; }
 };
 
 } // namespace catalogue
