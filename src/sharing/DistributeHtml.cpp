@@ -168,7 +168,14 @@ namespace sharing {
 
 void DistributeTab::ZipHTMLPages(const QString& zipName)
 {
-    throw platform::Error(("Zip not ready: " + zipName).toStdString());
+    // A bare name lands in the data folder; the title box may also hold a full path.
+    const QString path = QDir::isAbsolutePath(zipName)
+                             ? zipName
+                             : state_.paths.ROOTPATH + state_.paths.FILE_DELIM + zipName;
+    std::vector<distribute::ZipEntry> entries;
+    for (const auto& [file, name] : htmlZipEntries_)
+        entries.push_back({file, name});
+    distribute::zipPages(path, entries);
 }
 
 } // namespace sharing

@@ -40,6 +40,10 @@ public:
     void addFile(const QString& sourcePath, const QString& entryName = QString());
     // Adds bytes under entryName, compressed with deflate; same name rules.
     void addBytes(const QString& entryName, const QByteArray& bytes);
+    // Adds the file at sourcePath as folder + "/" + entryName, both bare names: for archives
+    // whose pages link into one folder beside them.
+    void addFileInFolder(const QString& folder, const QString& sourcePath,
+                         const QString& entryName);
     // The entry names added so far, in order.
     const QStringList& names() const;
     // Writes the archive (to a temporary file first) and puts it in place. Throws on failure,

@@ -107,6 +107,24 @@ void ZipWriter::addFile(const QString& sourcePath, const QString& entryName)
     d->add(name, source);
 }
 
+void ZipWriter::addFileInFolder(const QString& folder, const QString& sourcePath,
+                                const QString& entryName)
+{
+    if (!isBareName(folder) || !isBareName(entryName))
+        fail(d->destination, QStringLiteral("\"%1/%2\" is not a folder and a bare file name")
+                                 .arg(folder.left(300), entryName.left(300)));
+    const QString name = folder + QLatin1Char('/') + entryName;
+    if (d->names.contains(name))
+        fail(d->destination, QStringLiteral("\"%1\" is added twice").arg(name));
+    if (!QFileInfo(sourcePath).isFile())
+        fail(d->destination, QStringLiteral("cannot read \"%1\" to add it").arg(sourcePath));
+    zip_source_t* source = zip_source_file(d->za, QFile::encodeName(sourcePath).constData(), 0, -1);
+    if (!source)
+        fail(d->destination, QStringLiteral("cannot read \"%1\" to add it: %2")
+                                 .arg(sourcePath, QString::fromLocal8Bit(zip_strerror(d->za))));
+    d->add(name, source);
+}
+
 void ZipWriter::addBytes(const QString& entryName, const QByteArray& bytes)
 {
     d->checkName(entryName);

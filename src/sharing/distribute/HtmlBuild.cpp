@@ -3,6 +3,7 @@
 #include "platform/image/ImageFile.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Error.h"
+#include "platform/zip/Zip.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -122,6 +123,19 @@ HtmlResult buildPages(const HtmlRun& run)
         r.zip.push_back({path, QFileInfo(path).fileName()});
     }
     return r;
+}
+
+void zipPages(const QString& zipPath, const std::vector<ZipEntry>& entries)
+{
+    platform::zip::ZipWriter zip(zipPath);
+    for (const ZipEntry& e : entries) {
+        const qsizetype slash = e.name.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            zip.addFile(e.path, e.name);
+        else
+            zip.addFileInFolder(e.name.left(slash), e.path, e.name.mid(slash + 1));
+    }
+    zip.commit();
 }
 
 } // namespace sharing::distribute

@@ -51,4 +51,8 @@ QString makeThumb(const QString& picture, const QString& thumb, QSize box, bool 
 // files written before it stay. A picture that cannot be read gets no thumbnail and no cell.
 HtmlResult buildPages(const HtmlRun& run);
 
+// Writes the zip of a run's files, deflated, each under its name (thumbnails in their folder),
+// replacing the file at zipPath only once complete. Throws platform::Error.
+void zipPages(const QString& zipPath, const std::vector<ZipEntry>& entries);
+
 } // namespace sharing::distribute

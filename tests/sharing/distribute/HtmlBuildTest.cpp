@@ -87,6 +87,26 @@ TEST(HtmlBuild, ThirtyOnePicturesMakeTwoLinkedPagesWithThumbnailsInTheRatio)
     EXPECT_EQ(r.zip.back().name, "index2.htm");
 }
 
+TEST(HtmlBuild, TheZipKeepsTheThumbnailFolderAndPassesUnzipTest)
+{
+    qmtest::DataFolder d;
+    const QString a = makePicture(d, "one/x.jpg", {200, 100}, 0xffff0000);
+    const QString b = makePicture(d, "two/x.jpg", {100, 200}, 0xff00ff00);
+    const HtmlResult r = buildPages(runOf({a, b}, d.file("web/a.htm"), false));
+    const QString zip = d.file("Trip.Zip");
+    zipPages(zip, r.zip);
+    QByteArray out;
+    EXPECT_EQ(qmtest::runProgram("unzip", {"-t", zip}, &out), 0) << out.toStdString();
+    ASSERT_EQ(qmtest::runProgram("unzip", {"-Z1", zip}, &out), 0);
+    EXPECT_EQ(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"Nelto_ThumbNails/_x.jpg", "x.jpg", "Nelto_ThumbNails/_x (2).jpg",
+                           "x (2).jpg", "a.htm"}));
+    // Unpacked, the web pages' links and images resolve inside the archive's own folder.
+    const QString unpacked = d.file("unpacked");
+    ASSERT_EQ(qmtest::runProgram("unzip", {"-q", zip, "-d", unpacked}), 0);
+    expectLinksResolve({unpacked + "/a.htm"});
+}
+
 TEST(HtmlBuild, WebPagesLinkBareNamesAndSameNamedPicturesStayApart)
 {
     qmtest::DataFolder d;
