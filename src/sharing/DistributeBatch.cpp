@@ -88,8 +88,10 @@ void DistributeTab::AddBatchFile(const QString& path)
 
 void DistributeTab::thumbnailReady(const QString& path, QSize box, const QImage& image)
 {
-    if (box != kEntryThumb)
+    if (box != kEntryThumb) {
+        treeIconReady(path, image);
         return;
+    }
     const QIcon icon(QPixmap::fromImage(image));
     for (int i = 0; i < ListBox2->count(); ++i)
         if (QListWidgetItem* item = ListBox2->item(i); item->data(Qt::UserRole).toString() == path)

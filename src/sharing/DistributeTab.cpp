@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace sharing {
@@ -51,6 +52,27 @@ private:
     std::function<void()> onDoubleClick_;
 };
 
+// Runs a handler when a control takes the focus (the control's Enter).
+class FocusWatch : public QObject {
+public:
+    FocusWatch(QWidget* watched, std::function<void()> onEnter)
+        : QObject(watched), onEnter_(std::move(onEnter))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            platform::ui::guarded(qobject_cast<QWidget*>(watched), onEnter_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onEnter_;
+};
+
 QComboBox* colourCombo(QWidget* parent, const QString& name, const QString& initial)
 {
     auto* c = new QComboBox(parent);
@@ -75,8 +97,8 @@ template <class W> W* named(W* w, const QString& name)
 
 DistributeTab::DistributeTab(catalogue::SharedState& state, catalogue::MainServices& main,
                              platform::TClientDataSet& items, platform::TClientDataSet& headers,
-                             QWidget* parent)
-    : QWidget(parent), state_(state), main_(main), items_(items), headers_(headers)
+                             copies::CopyTables& copies, QWidget* parent)
+    : QWidget(parent), state_(state), main_(main), items_(items), headers_(headers), copies_(copies)
 {
     using platform::ui::toolButton;
     ToolBar4 = new QToolBar(this);
@@ -104,6 +126,7 @@ DistributeTab::DistributeTab(catalogue::SharedState& state, catalogue::MainServi
     OpenExternal = [](const QString& target, QString* error) {
         return platform::os::openExternal(target, error);
     };
+    Now = [] { return QDateTime::currentDateTime(); };
     connectHandlers();
 }
 
@@ -193,9 +216,60 @@ QWidget* DistributeTab::buildHtmlPanel()
     return Panel7;
 }
 
+QWidget* DistributeTab::buildTreeArea(QTreeWidget*& tree, QPushButton*& add, QPushButton*& del,
+                                      QPushButton*& clear, platform::ui::ImageView*& image,
+                                      const QString& suffix)
+{
+    auto* w = new QWidget(Body);
+    auto* g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    tree = named(new QTreeWidget(w), (suffix.isEmpty() ? "TreeView1" : "TreeView2"));
+    tree->setHeaderHidden(true);
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->setIconSize(QSize(24, 24));
+    tree->setIndentation(20);
+    add = named(new QPushButton(QStringLiteral("Add"), w), "DTAddBtn" + suffix);
+    del = named(new QPushButton(QStringLiteral("Delete"), w), "DTDeltBtn" + suffix);
+    clear = named(new QPushButton(QStringLiteral("Clear"), w), "DTClearBtn" + suffix);
+    image = named(new platform::ui::ImageView(w), (suffix.isEmpty() ? "Image2" : "Image3"));
+    image->setFixedSize(75, 65);
+    image->hide();
+    g->addWidget(tree, 0, 0, 5, 1);
+    g->addWidget(add, 0, 1);
+    g->addWidget(del, 1, 1);
+    g->addWidget(clear, 2, 1);
+    g->addWidget(image, 3, 1);
+    g->setRowStretch(4, 1);
+    g->setColumnStretch(0, 1);
+    return w;
+}
+
 QWidget* DistributeTab::buildPackageArea()
 {
     auto* w = new QWidget(Body);
+    auto* v = new QVBoxLayout(w);
+    Label33 = named(new QLabel(QStringLiteral("Creare Package to Send"), w), "Label33");
+    CMBSNDPKG = named(new QComboBox(w), "CMBSNDPKG");
+    DTOpnExpBtn = named(new QToolButton(w), "DTOpnExpBtn");
+    DTOpnExpBtn->setText(QStringLiteral("Open"));
+    auto* sendRow = new QHBoxLayout;
+    sendRow->addWidget(Label33);
+    sendRow->addWidget(CMBSNDPKG, 1);
+    sendRow->addWidget(DTOpnExpBtn);
+    v->addLayout(sendRow);
+    v->addWidget(buildTreeArea(TreeView1, DTAddBtn, DTDeltBtn, DTClearBtn, Image2, QString()), 1);
+    Label32 = named(new QLabel(QStringLiteral("Packages Received by EMail"), w), "Label32");
+    CMBIMPORTS = named(new QComboBox(w), "CMBIMPORTS");
+    DTOpnImpBtn = named(new QToolButton(w), "DTOpnImpBtn");
+    DTOpnImpBtn->setText(QStringLiteral("Open"));
+    auto* importRow = new QHBoxLayout;
+    importRow->addWidget(Label32);
+    importRow->addWidget(CMBIMPORTS, 1);
+    importRow->addWidget(DTOpnImpBtn);
+    v->addLayout(importRow);
+    v->addWidget(
+        buildTreeArea(TreeView2, DTAddBtn2, DTDeltBtn2, DTClearBtn2, Image3, QStringLiteral("2")),
+        1);
     return w;
 }
 
@@ -210,6 +284,25 @@ void DistributeTab::connectHandlers()
     connectGuarded(ListBox2, &QListWidget::itemClicked, this, &DistributeTab::ListBox2Click);
     connectGuarded(BTOKBtn, &QPushButton::clicked, this, &DistributeTab::BTOKBtnClick);
     new DoubleClickWatch(Edit20, [this] { Edit20DblClick(); });
+    connectGuarded(TDAdAlbBtn, &QToolButton::clicked, this, &DistributeTab::TDAdAlbBtnClick);
+    connectGuarded(TDAdSlSBtn, &QToolButton::clicked, this, &DistributeTab::TDAdSlSBtnClick);
+    connectGuarded(TDCretBtn, &QToolButton::clicked, this, &DistributeTab::TDCretBtnClick);
+    connectGuarded(TDSendBtn, &QToolButton::clicked, this, &DistributeTab::TDSendBtnClick);
+    connectGuarded(TDDeltBtn, &QToolButton::clicked, this, &DistributeTab::TDDeltBtnClick);
+    connectGuarded(TreeView1, &QTreeWidget::itemDoubleClicked, this,
+                   &DistributeTab::TreeView1DblClick);
+    connectGuarded(TreeView2, &QTreeWidget::itemDoubleClicked, this,
+                   &DistributeTab::TreeView2DblClick);
+    connectGuarded(DTAddBtn, &QPushButton::clicked, this, &DistributeTab::DTAddBtnClick);
+    connectGuarded(DTDeltBtn, &QPushButton::clicked, this, &DistributeTab::DTDeltBtnClick);
+    connectGuarded(DTClearBtn, &QPushButton::clicked, this, &DistributeTab::DTClearBtnClick);
+    connectGuarded(DTAddBtn2, &QPushButton::clicked, this, &DistributeTab::DTAddBtn2Click);
+    connectGuarded(DTDeltBtn2, &QPushButton::clicked, this, &DistributeTab::DTDeltBtn2Click);
+    connectGuarded(DTClearBtn2, &QPushButton::clicked, this, &DistributeTab::DTClearBtn2Click);
+    connectGuarded(DTOpnExpBtn, &QToolButton::clicked, this, &DistributeTab::DTOpnExpBtnClick);
+    connectGuarded(DTOpnImpBtn, &QToolButton::clicked, this, &DistributeTab::DTOpnImpBtnClick);
+    new FocusWatch(CMBSNDPKG, [this] { CMBSNDPKGEnter(); });
+    new FocusWatch(CMBIMPORTS, [this] { CMBIMPORTSEnter(); });
     connect(thumbs_, &platform::image::ThumbnailLoader::thumbnailReady, this,
             &DistributeTab::thumbnailReady);
 }

@@ -6,9 +6,11 @@
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -22,6 +24,8 @@ class QPushButton;
 class QRadioButton;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace platform {
 class TClientDataSet;
@@ -32,16 +36,24 @@ class ThumbnailLoader;
 namespace platform::ui {
 class ImageView;
 }
+namespace sharing::copies {
+struct CopyTables;
+}
+namespace sharing::packages {
+struct Entry;
+struct TopEntry;
+struct Catalogue;
+} // namespace sharing::packages
 
 namespace sharing {
 
 class DistributeTab : public QWidget {
     Q_OBJECT
 public:
-    // items and headers are the main window's item and header tables.
+    // items and headers are the main window's item and header tables; copies its copy tables.
     DistributeTab(catalogue::SharedState& state, catalogue::MainServices& main,
                   platform::TClientDataSet& items, platform::TClientDataSet& headers,
-                  QWidget* parent = nullptr);
+                  copies::CopyTables& copies, QWidget* parent = nullptr);
     ~DistributeTab() override;
     void TDHelpBtnClick();
 
@@ -53,6 +65,50 @@ public:
     QLabel* Label7; // the mode caption
     QWidget* Body;
 
+    // --- packages: export tree, created packages, received packages ---
+    QLabel *Label33, *Label32;
+    QComboBox *CMBSNDPKG, *CMBIMPORTS;
+    QToolButton *DTOpnExpBtn, *DTOpnImpBtn;
+    QTreeWidget *TreeView1, *TreeView2;
+    QPushButton *DTAddBtn, *DTDeltBtn, *DTClearBtn, *DTAddBtn2, *DTDeltBtn2, *DTClearBtn2;
+    platform::ui::ImageView *Image2, *Image3;
+
+    void TDAdAlbBtnClick();
+    void TDAdSlSBtnClick();
+    void TreeView1DblClick();
+    void DTAddBtnClick();
+    void DTDeltBtnClick();
+    void DTClearBtnClick();
+    void TDCretBtnClick();
+    void TDSendBtnClick();
+    void CMBSNDPKGEnter();
+    void DTOpnExpBtnClick();
+    void DTOpnImpBtnClick();
+    void TreeView2DblClick();
+    void DTDeltBtn2Click();
+    void DTClearBtn2Click();
+    void DTAddBtn2Click();
+    void TDDeltBtnClick();
+    void CMBIMPORTSEnter();
+    void LoadSendPackages();
+    void LoadImportPackages();
+    QString MakePackageName();
+    // A top-level entry of the tree being filled carries name as its tag.
+    bool AlbumInPackageTree(const QString& name);
+    bool ShowInPackageTree(const QString& name);
+
+    // The slide-show tables (headers, slides, sounds), opened when closed; set at start.
+    std::function<std::array<platform::TClientDataSet*, 3>()> SlideShowTables;
+    // The option to show "Photo.png" instead of stored pictures on slide-show lists.
+    std::function<bool()> PhotoIconsOption;
+    // The clock package names and merge stamps read; tests replace it.
+    std::function<QDateTime()> Now;
+
+signals:
+    // Send: the full path of the chosen package's zip, for the mail panel to attach and send.
+    void SendPackageRequested(const QString& zipPath);
+
+public:
     // --- batch list (copy, delete, HTML) ---
     QGroupBox* RDBTMODE;
     QRadioButton *RDBTCOPY, *RDBTDELT, *RDBTHTML;
@@ -105,6 +161,19 @@ private:
     QWidget* buildBatchArea();
     QWidget* buildHtmlPanel();
     QWidget* buildPackageArea();
+    QWidget* buildTreeArea(QTreeWidget*& tree, QPushButton*& add, QPushButton*& del,
+                           QPushButton*& clear, platform::ui::ImageView*& image,
+                           const QString& suffix);
+    packages::Catalogue catalogue();
+    QTreeWidget* fillingTree() const;
+    void addTopEntry(QTreeWidget* tree, const packages::TopEntry& top);
+    std::vector<packages::TopEntry> treeEntries(QTreeWidget* tree) const;
+    packages::Entry entryOf(const QTreeWidgetItem* item) const;
+    QByteArray storedPicture(const packages::Entry& e);
+    void showPicture(platform::ui::ImageView* view, const QByteArray& bytes);
+    void askToRemove(QTreeWidget* tree, const QString& list);
+    void listPackage(const QString& folder, const QString& name);
+    void treeIconReady(const QString& key, const QImage& image);
     void connectHandlers();
     void thumbnailReady(const QString& path, QSize box, const QImage& image);
 
@@ -112,6 +181,7 @@ private:
     catalogue::MainServices& main_;
     platform::TClientDataSet& items_;
     platform::TClientDataSet& headers_;
+    copies::CopyTables& copies_;
     platform::image::ThumbnailLoader* thumbs_;
     std::vector<std::pair<QString, QString>> htmlZipEntries_; // path, name inside the zip
 };
