@@ -99,10 +99,30 @@ int main(int argc, char** argv)
                      vipsSize.height());
         return 1;
     }
+    // The zip of the pages, their thumbnails and pictures against `zip -r` of the same files.
+    std::vector<double> zipMs, ourZipMs;
+    const QString anchorZip = dir.filePath("anchor.zip"), ourZip = dir.filePath("ours.zip");
+    for (int round = 0; round < 3; ++round) {
+        QFile::remove(anchorZip);
+        auto t = Clock::now();
+        QProcess zip;
+        zip.setWorkingDirectory(dir.path());
+        zip.start("zip", {"-q", "-r", anchorZip, "site", "src"});
+        zip.waitForFinished(-1);
+        zipMs.push_back(msSince(t));
+        t = Clock::now();
+        sharing::distribute::zipPages(ourZip, result.zip);
+        ourZipMs.push_back(msSince(t));
+    }
+    std::sort(zipMs.begin(), zipMs.end());
+    std::sort(ourZipMs.begin(), ourZipMs.end());
     std::sort(vipsMs.begin(), vipsMs.end());
     std::sort(usMs.begin(), usMs.end());
     std::printf("HTML pages of %d JPEGs 1600x1200 at 100x80 (%d pages): vipsthumbnail %.0f ms, "
                 "pages %.0f ms, ratio %.2f (target <= 1.5)\n",
                 count, result.pages, vipsMs[1], usMs[1], usMs[1] / vipsMs[1]);
+    std::printf("zip of the pages, thumbnails and pictures (%zu files): zip -r %.0f ms, zip of the "
+                "pages %.0f ms, ratio %.2f (target <= 1.5)\n",
+                result.zip.size(), zipMs[1], ourZipMs[1], ourZipMs[1] / zipMs[1]);
     return 0;
 }
