@@ -53,7 +53,11 @@ QTreeWidget* DistributeTab::fillingTree() const
 
 bool DistributeTab::AlbumInPackageTree(const QString& name)
 {
-    QTreeWidget* tree = fillingTree();
+    return topTagIn(fillingTree(), name);
+}
+
+bool DistributeTab::topTagIn(const QTreeWidget* tree, const QString& name) const
+{
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         if (tree->topLevelItem(i)->data(0, TagRole).toString() == name)
             return true;
@@ -145,12 +149,11 @@ void DistributeTab::TDAdAlbBtnClick()
     const QString name = CMBALBUMS3->currentText();
     if (CMBALBUMS3->count() == 0 || CMBALBUMS3->currentIndex() < 0 || name.isEmpty())
         return;
-    state_.mail.FRMEXPORT_FLG = true;
     packages::Catalogue cat{items_, headers_, items_, items_, items_}; // albums need no shows
     const auto top = packages::albumEntries(cat, name);
     if (!top)
         return;
-    if (AlbumInPackageTree(top->entry.tag)) {
+    if (topTagIn(TreeView1, top->entry.tag)) {
         platform::ui::dialogs().notice(this, QStringLiteral("Album already present - ") +
                                                  top->entry.tag + QStringLiteral("."));
         return;
@@ -163,12 +166,11 @@ void DistributeTab::TDAdSlSBtnClick()
     const QString name = CMBSLS3->currentText();
     if (CMBSLS3->count() == 0 || CMBSLS3->currentIndex() < 0 || name.isEmpty())
         return;
-    state_.mail.FRMEXPORT_FLG = true;
     packages::Catalogue cat = catalogue();
     const auto top = packages::showEntries(cat, name);
     if (!top)
         return;
-    if (ShowInPackageTree(top->entry.tag)) {
+    if (topTagIn(TreeView1, top->entry.tag)) {
         platform::ui::dialogs().notice(this, QStringLiteral("Slide Show already present - ") +
                                                  top->entry.tag + QStringLiteral("."));
         return;

@@ -166,6 +166,7 @@ private:
                            const QString& suffix);
     packages::Catalogue catalogue();
     QTreeWidget* fillingTree() const;
+    bool topTagIn(const QTreeWidget* tree, const QString& name) const;
     void addTopEntry(QTreeWidget* tree, const packages::TopEntry& top);
     std::vector<packages::TopEntry> treeEntries(QTreeWidget* tree) const;
     packages::Entry entryOf(const QTreeWidgetItem* item) const;

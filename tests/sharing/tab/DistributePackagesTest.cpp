@@ -63,6 +63,12 @@ TEST_F(DistributePackages, AnAlbumAndAShowMakeAPackageThatIsSentAsItsZip)
     tab().TDAdAlbBtnClick();
     EXPECT_EQ(dialogs.script.notices(), QStringList{"Album already present - Beach."});
     tab().TDAdSlSBtnClick();
+    tab().TDAdSlSBtnClick();
+    EXPECT_EQ(dialogs.script.notices().last(), "Slide Show already present - Trip.");
+    EXPECT_EQ(tab().SlideShowTables()[1]->Filter(), "");
+    EXPECT_EQ(tab().SlideShowTables()[2]->Filter(), "");
+    EXPECT_EQ(Vimbrel1->ClientDataSet1.Filter(), "");
+    EXPECT_FALSE(Vimbrel1->state.mail.FRMEXPORT_FLG); // only the Open buttons change it
     ASSERT_EQ(tab().TreeView1->topLevelItemCount(), 2);
     EXPECT_EQ(tab().TreeView1->topLevelItem(0)->childCount(), 2);
     EXPECT_EQ(tab().TreeView1->topLevelItem(1)->childCount(), 1);
