@@ -366,8 +366,9 @@ void DistributeTab::TreeView2DblClick()
     Image3->hide();
     const Entry e = entryOf(item);
     if (e.kind == EntryKind::Album) {
-        state_.current.CURRFILE_PATH = state_.paths.IMPORT_FOLDER + state_.paths.FILE_DELIM +
-                                       CMBIMPORTS->currentText() + state_.paths.FILE_DELIM + e.tag;
+        // The import folder ends with the delimiter already.
+        state_.current.CURRFILE_PATH = state_.paths.IMPORT_FOLDER + CMBIMPORTS->currentText() +
+                                       state_.paths.FILE_DELIM + e.tag;
     } else {
         state_.current.CURRFILE_PATH = e.tag;
         main_.ProcessFile(e.tag);

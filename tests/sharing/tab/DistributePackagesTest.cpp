@@ -120,7 +120,7 @@ TEST_F(DistributePackages, AReceivedPackageIsListedOnceMergedAndDeleted)
     tab().TreeView2->setCurrentItem(photo);
     tab().TreeView2DblClick();
     EXPECT_TRUE(tab().Image3->isVisibleTo(&tab()));
-    EXPECT_EQ(Vimbrel1->state.current.CURRFILE_PATH, import + "/" + name + "/a.jpg");
+    EXPECT_EQ(Vimbrel1->state.current.CURRFILE_PATH, import + name + "/a.jpg");
 
     tab().DTAddBtn2Click();
     EXPECT_EQ(Vimbrel1->ClientDataSet1.RecordCount(), 4);
