@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
 #include <cstdio>
@@ -131,6 +132,8 @@ CopyResult copyPictures(const QStringList& paths, const QString& folder,
 {
     CopyResult r;
     QSet<QString> written;
+    // The headers are read on every core while the copies go one by one.
+    const QStringList headerErrors = QtConcurrent::blockingMapped(paths, pictureHeaderError);
     for (int i = 0; i < paths.size(); ++i) {
         const QString& source = paths[i];
         if (before)
@@ -138,7 +141,7 @@ CopyResult copyPictures(const QStringList& paths, const QString& folder,
         const auto skip = [&](const QString& why) {
             r.skipped << source + QStringLiteral(": ") + why;
         };
-        if (const QString e = pictureHeaderError(source); !e.isEmpty()) {
+        if (const QString& e = headerErrors[i]; !e.isEmpty()) {
             skip(e);
             continue;
         }
