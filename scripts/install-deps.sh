@@ -16,8 +16,9 @@ PACKAGES=(
   imagemagick libvips-tools
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
   libwebp-dev libmagick++-6.q16-dev libmagickcore-6.q16-6-extra libvips-dev libopenjp2-7-dev libdeflate-dev
-  libzstd-dev
+  libzstd-dev libzip-dev zip unzip
   python3 curl
+  chromium chromium-driver python3-html5lib
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libavdevice-dev libsdl2-dev libsdl2-mixer-dev fluid-soundfont-gm ffmpeg
 )

@@ -100,6 +100,29 @@ std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
     return editor;
 }
 
+// The Distribute tab's links to the slide-show window, made after it: its three tables, opened
+// through their openers when closed, and the photo-icons option.
+void linkDistributeTab(TVimbrel1& m)
+{
+    sharing::DistributeTab& d = m.Distribute();
+    d.PhotoIconsOption = [&m] { return m.Options().CHKDSPICNS->isChecked(); };
+    d.SlideShowTables = [&m]() -> std::array<platform::TClientDataSet*, 3> {
+        if (!SldShow1)
+            return {nullptr, nullptr, nullptr};
+        namespace show = presentation::slideshow;
+        const auto path = [&m](const char* name) {
+            return show::showFilePath(m.state.paths.ROOTPATH, QLatin1String(name));
+        };
+        if (!SldShow1->ClientDataSet6.Active())
+            SldShow1->OpenDataFile6(path(show::kShowHeaderFile));
+        if (!SldShow1->ClientDataSet2.Active())
+            SldShow1->OpenDataFile2(path(show::kSlideFile));
+        if (!SldShow1->ClientDataSet3.Active())
+            SldShow1->OpenDataFile3(path(show::kSoundFile));
+        return {&SldShow1->ClientDataSet6, &SldShow1->ClientDataSet2, &SldShow1->ClientDataSet3};
+    };
+}
+
 } // namespace
 
 AppWindows::AppWindows()
@@ -124,6 +147,7 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TDspFile1>(m));
     windows_.emplace_back(std::make_unique<TPrntPrmpt1>());
     windows_.emplace_back(std::make_unique<TSldShow1>(slideShowLinks(m)));
+    linkDistributeTab(m);
     windows_.emplace_back(std::make_unique<TEMailAddr1>());
     windows_.emplace_back(std::make_unique<TEMailSet1>());
     QStringList problems;

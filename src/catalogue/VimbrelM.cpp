@@ -106,7 +106,7 @@ void TVimbrel1::buildFrame()
     select_ = new catalogue::SelectTab(state, *this);
     organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
     share_ = new sharing::ShareTab(state, *this, ClientDataSet1, ClientDataSet2);
-    distribute_ = new sharing::DistributeTab(state, *this, ClientDataSet1, ClientDataSet2);
+    distribute_ = new sharing::DistributeTab(state, *this, ClientDataSet1, ClientDataSet2, copies);
     options_ = new catalogue::OptionsTab(state, *this);
     TabItem1 = select_;
     TabItem2 = organize_;
@@ -248,7 +248,9 @@ void TVimbrel1::FormCreate()
     FillFileKinds();
     guarded(this, [this] { BldTileList1(state.paths.SETFOLDER); });
     // 10: the directory tree sizes its own columns.
-    // 11: the package lists join here.
+    // 11: the package lists.
+    guarded(this, [this] { Distribute().LoadSendPackages(); });
+    guarded(this, [this] { Distribute().LoadImportPackages(); });
     Select().NextBtn->setEnabled(false);
     Select().PriorBtn->setEnabled(false);
 }

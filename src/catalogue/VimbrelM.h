@@ -10,6 +10,7 @@
 #include "platform/os/FolderLock.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/Window.h"
+#include "sharing/copies/CopyTables.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -54,6 +55,24 @@ public:
     platform::TClientDataSet ClientDataSet1; // items "MediaD.cds"
     platform::TClientDataSet ClientDataSet2; // headers "MediaH.cds"
     platform::TClientDataSet ClientDataSet3; // options "Options.cds"
+    // Copy tables of transfers and packages: every use binds one to a full path first.
+    sharing::copies::CopyTables copies;
+    platform::TClientDataSet& ClientDataSet7 = copies.ClientDataSet7;   // album items
+    platform::TClientDataSet& ClientDataSet8 = copies.ClientDataSet8;   // slides
+    platform::TClientDataSet& ClientDataSet9 = copies.ClientDataSet9;   // album headers
+    platform::TClientDataSet& ClientDataSet10 = copies.ClientDataSet10; // show headers
+    platform::TClientDataSet& ClientDataSet11 = copies.ClientDataSet11; // sounds
+    void OpenTransferAlbFile(const QString& path)
+    {
+        sharing::copies::OpenTransferAlbFile(copies, path);
+    }
+    void OpenTransferSlsFile(const QString& path)
+    {
+        sharing::copies::OpenTransferSlsFile(copies, path);
+    }
+    void OpenAlbHdrFile(const QString& path) { sharing::copies::OpenAlbHdrFile(copies, path); }
+    void OpenSlsHdrFile(const QString& path) { sharing::copies::OpenSlsHdrFile(copies, path); }
+    void OpenSlsAudFile(const QString& path) { sharing::copies::OpenSlsAudFile(copies, path); }
     std::unique_ptr<encryption::TAESEncryption> AESEncryption1;
     // Where the catalogue keys come from (the old build key for now). Replace it before the
     // first table is opened: EncryptedFiles() keeps a reference to it.

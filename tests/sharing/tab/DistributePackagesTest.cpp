@@ -1,0 +1,158 @@
+#include "catalogue/Tabs.h"
+#include "catalogue/main/AppFixture.h"
+#include "platform/ui/ImageView.h"
+#include "sharing/copies/CopyTables.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+namespace {
+
+class DistributePackages : public AppFixture {
+protected:
+    sharing::DistributeTab& tab() { return Vimbrel1->Distribute(); }
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        start();
+        tab().Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(22, 30, 45)); };
+        auto& headers = Vimbrel1->ClientDataSet2;
+        headers.Append();
+        headers.FieldByName("MediaType").SetAsString("P");
+        headers.FieldByName("MediaList").SetAsString("Beach");
+        headers.FieldByName("MediaListDesc").SetAsString("sand");
+        headers.Post();
+        auto& items = Vimbrel1->ClientDataSet1;
+        for (const char* name : {"a", "b"}) {
+            items.Append();
+            items.FieldByName("MediaList").SetAsString("Beach");
+            items.FieldByName("RecordType").SetAsString("P");
+            items.FieldByName("Name").SetAsString(name);
+            items.FieldByName("Path").SetAsString(
+                picture(QString("pics/%1.jpg").arg(name), Qt::red));
+            QImage img(30, 20, QImage::Format_RGB32);
+            img.fill(Qt::green);
+            items.FieldByName("Image").SetAsImage(img);
+            items.FieldByName("LastUpdated").SetAsString("12/1/26");
+            items.Post();
+        }
+        items.SaveToFile();
+        headers.SaveToFile();
+        const auto shows = tab().SlideShowTables();
+        shows[0]->Append();
+        shows[0]->FieldByName("Name").SetAsString("Trip");
+        shows[0]->Post();
+        shows[1]->Append();
+        shows[1]->FieldByName("Name").SetAsString("Trip");
+        shows[1]->FieldByName("Path").SetAsString(picture("pics/s.jpg", Qt::blue));
+        shows[1]->Post();
+        tab().CMBALBUMS3->clear();
+        tab().CMBALBUMS3->addItem("Beach");
+        tab().CMBSLS3->clear();
+        tab().CMBSLS3->addItem("Trip");
+    }
+    QString packageName() const { return "PKG12152026103045P"; }
+};
+
+} // namespace
+
+TEST_F(DistributePackages, AnAlbumAndAShowMakeAPackageThatIsSentAsItsZip)
+{
+    tab().TDAdAlbBtnClick();
+    tab().TDAdAlbBtnClick();
+    EXPECT_EQ(dialogs.script.notices(), QStringList{"Album already present - Beach."});
+    tab().TDAdSlSBtnClick();
+    tab().TDAdSlSBtnClick();
+    EXPECT_EQ(dialogs.script.notices().last(), "Slide Show already present - Trip.");
+    EXPECT_EQ(tab().SlideShowTables()[1]->Filter(), "");
+    EXPECT_EQ(tab().SlideShowTables()[2]->Filter(), "");
+    EXPECT_EQ(Vimbrel1->ClientDataSet1.Filter(), "");
+    EXPECT_FALSE(Vimbrel1->state.mail.FRMEXPORT_FLG); // only the Open buttons change it
+    ASSERT_EQ(tab().TreeView1->topLevelItemCount(), 2);
+    EXPECT_EQ(tab().TreeView1->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(tab().TreeView1->topLevelItem(1)->childCount(), 1);
+
+    tab().TDCretBtnClick();
+    const QString name = tab().CMBSNDPKG->currentText();
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(name.startsWith("PKG"));
+    EXPECT_EQ(dialogs.script.notices().last(), " Successfully created package - " + name + " .");
+    const QString folder = Vimbrel1->state.paths.EXPORT_FOLDER + name + "/";
+    for (const char* member :
+         {"_ALBHDR.cds", "_ALBDTL.cds", "_SLSHDR.cds", "_SLSDTL.cds", "_SLSAUD.cds", ".Zip"})
+        EXPECT_TRUE(QFileInfo::exists(folder + name + member)) << member;
+
+    // The same second again: the name is taken, reported, and listed only once.
+    tab().TDCretBtn->click();
+    EXPECT_TRUE(dialogs.script.notices().last().contains("already exists"));
+    EXPECT_EQ(tab().CMBSNDPKG->count(), 1);
+
+    QSignalSpy sent(&tab(), &sharing::DistributeTab::SendPackageRequested);
+    tab().TDSendBtnClick();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0][0].toString(), folder + name + ".Zip");
+}
+
+TEST_F(DistributePackages, AReceivedPackageIsListedOnceMergedAndDeleted)
+{
+    tab().TDAdAlbBtnClick();
+    tab().TDAdSlSBtnClick();
+    tab().TDCretBtnClick();
+    const QString name = tab().CMBSNDPKG->currentText();
+    // Received as a zip saved into the import folder.
+    const QString import = Vimbrel1->state.paths.IMPORT_FOLDER;
+    ASSERT_TRUE(QFile::copy(Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
+                            import + name + ".Zip"));
+    tab().LoadImportPackages();
+    ASSERT_EQ(tab().CMBIMPORTS->count(), 1);
+    tab().DTOpnImpBtnClick();
+    EXPECT_TRUE(QFileInfo(import + name).isDir());
+    ASSERT_EQ(tab().TreeView2->topLevelItemCount(), 2);
+    tab().DTOpnImpBtnClick();
+    EXPECT_EQ(
+        dialogs.script.notices().mid(dialogs.script.notices().size() - 2),
+        (QStringList{"Album already present - Beach.", "Slide Show already present - Trip."}));
+    EXPECT_EQ(tab().TreeView2->topLevelItemCount(), 2);
+
+    // Preview from the package's own row.
+    QTreeWidgetItem* photo = tab().TreeView2->topLevelItem(0)->child(0);
+    tab().TreeView2->setCurrentItem(photo);
+    tab().TreeView2DblClick();
+    EXPECT_TRUE(tab().Image3->isVisibleTo(&tab()));
+    EXPECT_EQ(Vimbrel1->state.current.CURRFILE_PATH, import + name + "/a.jpg");
+
+    tab().DTAddBtn2Click();
+    EXPECT_EQ(Vimbrel1->ClientDataSet1.RecordCount(), 4);
+    EXPECT_EQ(Vimbrel1->ClientDataSet2.RecordCount(), 1);
+
+    Vimbrel1->state.mail.CMBIMPEXP_FLG = "I";
+    dialogs.script.answers.push_back(platform::ui::Answer::Yes);
+    tab().TDDeltBtnClick();
+    EXPECT_EQ(dialogs.script.calls.back().text,
+              "Do You want to Delete this Package - " + name + " From Package Imports ?");
+    EXPECT_FALSE(QFileInfo::exists(import + name));
+}
+
+TEST_F(DistributePackages, EntriesListedFromAPackageAreExportedFromItsRows)
+{
+    tab().TDAdAlbBtnClick();
+    tab().TDCretBtnClick();
+    const QString first = tab().CMBSNDPKG->currentText();
+    tab().DTClearBtnClick();
+    // The catalogue loses the album's items; the package still has them.
+    auto& items = Vimbrel1->ClientDataSet1;
+    for (items.First(); !items.Eof();)
+        items.Delete();
+    tab().DTOpnExpBtnClick();
+    ASSERT_EQ(tab().TreeView1->topLevelItemCount(), 1);
+    tab().Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(23, 0, 0)); };
+    tab().TDCretBtnClick();
+    const QString second = tab().CMBSNDPKG->currentText();
+    ASSERT_NE(first, second);
+    platform::TClientDataSet dtl;
+    dtl.SetFieldDefs(sharing::copies::albumItemCopyLayout());
+    dtl.SetFileName(Vimbrel1->state.paths.EXPORT_FOLDER + second + "/" + second + "_ALBDTL.cds");
+    dtl.Open();
+    EXPECT_EQ(dtl.RecordCount(), 2);
+}
