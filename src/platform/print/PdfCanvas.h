@@ -1,0 +1,50 @@
+#pragma once
+
+// A print canvas that writes a PDF file. The file appears only when EndDoc succeeds; an aborted
+// or failed document leaves whatever was at its place before.
+
+#include "platform/print/PrintCanvas.h"
+
+#include <QFont>
+#include <QPageSize>
+
+#include <memory>
+
+class QPainter;
+class QPdfWriter;
+class QSaveFile;
+
+namespace platform::print {
+
+class PdfCanvas : public PrintCanvas {
+public:
+    PdfCanvas(const QString& path, const QPageSize& page = QPageSize(QPageSize::A4),
+              int resolution = 600);
+    ~PdfCanvas() override; // aborts a document still open
+
+    void BeginDoc() override;
+    void NewPage() override;
+    void EndDoc() override;
+    void Abort() override;
+    bool Printing() const override;
+    QSize PageSize() const override;
+    int Resolution() const override { return resolution_; }
+    void SetFontSize(int points) override;
+    int FontSize() const override { return points_; }
+    QSize TextExtent(const QString& text) const override;
+    void TextRect(const QRect& rect, const QString& text) override;
+    void StretchDraw(const QRect& dest, const QImage& picture, const QRect& source) override;
+
+private:
+    QPainter& painter();
+    QString path_;
+    QPageSize page_;
+    int resolution_;
+    int points_ = 10;
+    QFont font_;
+    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+} // namespace platform::print
