@@ -76,6 +76,19 @@ SldShowLinks slideShowLinks(TVimbrel1& m)
             [&m](qint64 counter) { m.Options().SLSCOUNT->setValue(int(counter)); }};
 }
 
+PrintWindowLinks printWindowLinks(TVimbrel1& m)
+{
+    QComboBox* albums = m.Share().CMBALBUMS;
+    return {[&m] { return m.TabControl1->currentIndex(); },
+            [albums] {
+                QStringList names;
+                for (int i = 0; i < albums->count(); ++i)
+                    names << albums->itemText(i);
+                return names;
+            },
+            [&m] { return m.ClientDataSet1.FileName(); }, [&m] { return m.pos(); }};
+}
+
 // The editor's links to windows made after it: the save-dialog option and the slide table,
 // opened through its opener when the slide-show window has closed it.
 std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
@@ -145,7 +158,7 @@ AppWindows::AppWindows()
                                                     }));
     windows_.emplace_back(std::make_unique<TDspPhotos1>(m));
     windows_.emplace_back(std::make_unique<TDspFile1>(m));
-    windows_.emplace_back(std::make_unique<TPrntPrmpt1>());
+    windows_.emplace_back(std::make_unique<TPrntPrmpt1>(m.state, m, printWindowLinks(m)));
     windows_.emplace_back(std::make_unique<TSldShow1>(slideShowLinks(m)));
     linkDistributeTab(m);
     windows_.emplace_back(std::make_unique<TEMailAddr1>());

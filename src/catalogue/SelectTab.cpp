@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "presentation/CameraWin.h"
 #include "presentation/PictEdit.h"
+#include "presentation/PrntPrmpt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,7 @@ void SelectTab::connectHandlers()
     connectGuarded(TSelectBtn, &QToolButton::clicked, this, &SelectTab::TSelectBtnClick);
     connectGuarded(TThumbNlBtn, &QToolButton::clicked, this, &SelectTab::TThumbNlBtnClick);
     connectGuarded(TCameraBtn, &QToolButton::clicked, this, &SelectTab::TCameraBtnClick);
+    connectGuarded(TPrintBtn, &QToolButton::clicked, this, &SelectTab::TPrintBtnClick);
     connectGuarded(THelpBtn, &QToolButton::clicked, this, &SelectTab::THelpBtnClick);
     connectGuarded(TileList1, &platform::ui::TileList::tileClick, this,
                    &SelectTab::TileList1TileClick);
@@ -115,6 +117,12 @@ void SelectTab::TCameraBtnClick()
 {
     if (CameraWin1)
         CameraWin1->show();
+}
+
+void SelectTab::TPrintBtnClick()
+{
+    if (PrntPrmpt1)
+        PrntPrmpt1->show();
 }
 
 void SelectTab::THelpBtnClick()

@@ -55,6 +55,7 @@ public:
     void TSelectBtnClick();
     void TThumbNlBtnClick();
     void TCameraBtnClick();
+    void TPrintBtnClick();
     void THelpBtnClick();
     void TreeViewDir1AfterExpandNode(const platform::ui::DirNode& node);
     void TreeViewDir1AfterCollapseNode(const platform::ui::DirNode& node);

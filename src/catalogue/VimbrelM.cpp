@@ -269,8 +269,7 @@ void TVimbrel1::connectFrameButtons()
     connectGuarded(Select().CornerButton3, &QToolButton::clicked, this,
                    &TVimbrel1::CornerButton3Click);
     // Features that are not built yet keep their buttons, greyed out.
-    for (QToolButton* b : {Select().TCameraBtn, Select().TSendBtn, Select().TPrintBtn,
-                           Organize().TOPrintBtn, Organize().TOSendBtn})
+    for (QToolButton* b : {Select().TCameraBtn, Select().TSendBtn, Organize().TOSendBtn})
         b->setEnabled(false);
 }
 

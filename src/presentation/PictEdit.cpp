@@ -89,9 +89,8 @@ void TPictEdit1::buildControls()
         button(ToolBar1, "TPrintBtn", QStringLiteral("Print"), QStringLiteral("Print Image File"));
     RotateBtn = codeButton(ToolBar1, "RotateBtn", 'O');
     THelpBtn = button(ToolBar1, "THelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
-    // Sending and printing arrive with the local-network and printing windows.
+    // Sending arrives with the local-network window.
     TSendBtn->setEnabled(false);
-    TPrintBtn->setEnabled(false);
 
     ToolBar2 = new QToolBar(this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
