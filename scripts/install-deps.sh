@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdg-utils
   fonts-dejavu-core
   imagemagick libvips-tools
+  cups printer-driver-cups-pdf poppler-utils fonts-liberation
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
   libwebp-dev libmagick++-6.q16-dev libmagickcore-6.q16-6-extra libvips-dev libopenjp2-7-dev libdeflate-dev
   libzstd-dev libzip-dev zip unzip

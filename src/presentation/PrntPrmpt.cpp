@@ -48,6 +48,8 @@ TPrntPrmpt1::TPrntPrmpt1(catalogue::SharedState& state, catalogue::MainServices&
 {
     setObjectName(QStringLiteral("PrntPrmpt1"));
     setWindowTitle(QStringLiteral("Print Pictures, Favorites, and Slide Show Selections"));
+    // Opened from the photo editor too, which stays on top.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     catalogue::defineMediaItemTable(ClientDataSet1);
     Printer = [] { return std::make_unique<platform::print::CupsCanvas>(); };
 
@@ -335,7 +337,7 @@ void TPrntPrmpt1::FormResize()
     Image1->resize(std::min(Image1->width(), Panel1->width() - 20), Image1->height());
     Label7->resize(Panel1->width() - 8, Label7->height());
     Label9->resize(Panel1->width() - 8, Label9->height());
-    VScrollBar->move(Panel1->x() + Panel1->width() + 15, VScrollBar->y());
+    VScrollBar->move(Panel1->width() + 15, VScrollBar->y());
     HScrollBar->resize(Panel1->width() + 15, HScrollBar->height());
     Edit1->resize(w - 200, Edit1->height());
     Edit2->resize(w - 200, Edit2->height());

@@ -532,7 +532,7 @@ TEST_F(EditorTest, TheEditorStaysOnTopAndHelpOpensItsTopic)
     EXPECT_TRUE(PictEdit1->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(PictPrmt1->parentWidget(), PictEdit1);
     EXPECT_FALSE(PictEdit1->TSendBtn->isEnabled());
-    EXPECT_FALSE(PictEdit1->TPrintBtn->isEnabled());
+    EXPECT_TRUE(PictEdit1->TPrintBtn->isEnabled());
     PictEdit1->THelpBtnClick();
     EXPECT_TRUE(HelpWin1->isVisible());
     EXPECT_EQ(HelpWin1->CurrentTopic(), 6);

@@ -1,0 +1,253 @@
+// The print window inside the whole program: what it shows for the current file and tab, the
+// preview bars, what OK prints (on a recording printer) and what it refuses.
+
+#include "AppFixture.h"
+
+#include "catalogue/OrganizeTab.h"
+#include "catalogue/SelectTab.h"
+#include "catalogue/Tabs.h"
+#include "catalogue/help/HelpWin.h"
+#include "platform/print/RecordingCanvas.h"
+#include "presentation/PictEdit.h"
+#include "presentation/PrntPrmpt.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+using platform::print::RecordingCanvas;
+
+namespace {
+
+// Hands the window's print jobs to a recorder the test keeps.
+class ForwardingCanvas : public platform::print::PrintCanvas {
+public:
+    explicit ForwardingCanvas(RecordingCanvas& r) : r_(r) {}
+    void BeginDoc() override
+    {
+        r_.SetTitle(Title());
+        r_.BeginDoc();
+    }
+    void NewPage() override { r_.NewPage(); }
+    void EndDoc() override { r_.EndDoc(); }
+    void Abort() override { r_.Abort(); }
+    bool Printing() const override { return r_.Printing(); }
+    QSize PageSize() const override { return r_.PageSize(); }
+    int Resolution() const override { return r_.Resolution(); }
+    void SetFontSize(int points) override { r_.SetFontSize(points); }
+    int FontSize() const override { return r_.FontSize(); }
+    QSize TextExtent(const QString& text) const override { return r_.TextExtent(text); }
+    void TextRect(const QRect& rect, const QString& text) override { r_.TextRect(rect, text); }
+    void StretchDraw(const QRect& d, const QImage& p, const QRect& s) override
+    {
+        r_.StretchDraw(d, p, s);
+    }
+
+private:
+    RecordingCanvas& r_;
+};
+
+class PrintWindowTest : public AppFixture {
+protected:
+    TVimbrel1& begin()
+    {
+        TVimbrel1& m = start();
+        PrntPrmpt1->Printer = [this] {
+            ++printersMade;
+            return std::make_unique<ForwardingCanvas>(recorder);
+        };
+        return m;
+    }
+    // Shows the print window afresh for the current file.
+    void showPrint()
+    {
+        PrntPrmpt1->close();
+        PrntPrmpt1->show();
+    }
+    int addItem(TVimbrel1& m, const QString& list, const QString& path, QColor stored)
+    {
+        auto& t = m.ClientDataSet1;
+        t.Append();
+        t.FieldByName("MediaList").SetAsString(list);
+        t.FieldByName("RecordType").SetAsString("P");
+        t.FieldByName("Name").SetAsString(QFileInfo(path).fileName());
+        t.FieldByName("Description").SetAsString("about " + QFileInfo(path).fileName());
+        t.FieldByName("Path").SetAsString(path);
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(stored);
+        t.FieldByName("Image").SetAsImage(img);
+        t.Post();
+        t.SaveToFile();
+        return t.FieldByName("ID").AsInteger();
+    }
+
+    RecordingCanvas recorder{{80000, 100000}};
+    int printersMade = 0;
+};
+
+} // namespace
+
+TEST_F(PrintWindowTest, TheThreePrintButtonsOpenTheWindow)
+{
+    TVimbrel1& m = begin();
+    QToolButton* buttons[] = {m.Select().TPrintBtn, m.Organize().TOPrintBtn, PictEdit1->TPrintBtn};
+    for (QToolButton* b : buttons) {
+        PrntPrmpt1->close();
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        b->click();
+        EXPECT_TRUE(PrntPrmpt1->isVisible()) << b->objectName().toStdString();
+    }
+    EXPECT_EQ(PrntPrmpt1->windowTitle(), "Print Pictures, Favorites, and Slide Show Selections");
+    EXPECT_EQ(PrntPrmpt1->pos(), m.pos());
+}
+
+TEST_F(PrintWindowTest, ASelectedPictureIsPreviewedAndPrintedWhereItIsPlaced)
+{
+    TVimbrel1& m = begin();
+    const QString path = picture("photo.png", Qt::red, {100, 80});
+    m.SelectDiskFile(path);
+    m.SetStatus(path);
+    showPrint();
+    EXPECT_EQ(PrntPrmpt1->TabControl1->currentWidget(), PrntPrmpt1->TabItem1);
+    EXPECT_EQ(PrntPrmpt1->Edit1->text(), "Picture of " + path);
+    EXPECT_EQ(PrntPrmpt1->Edit2->text(), path + " Description");
+    EXPECT_EQ(PrntPrmpt1->Label7->text(), PrntPrmpt1->Edit1->text());
+    EXPECT_EQ(PrntPrmpt1->Label9->text(), PrntPrmpt1->Edit2->text());
+    // Shrunk to the picture and centred on the paper.
+    const QRect r = PrntPrmpt1->Image1->geometry();
+    const QSize paper = PrntPrmpt1->Panel1->size();
+    EXPECT_EQ(r.size(), QSize(100, 80));
+    EXPECT_EQ(r.topLeft(), QPoint((paper.width() - 100) / 2, (paper.height() - 80) / 2));
+
+    PrntPrmpt1->Edit2->setText("A red square");
+    PrntPrmpt1->OKBtnClick();
+    ASSERT_EQ(recorder.pictures.size(), 1u);
+    EXPECT_EQ(recorder.pictures[0].centre, QColor(Qt::red));
+    const QRect dest = recorder.pictures[0].dest;
+    EXPECT_EQ(dest.left(), qRound(r.x() * 80000.0 / paper.width()));
+    EXPECT_EQ(dest.width(), qRound(100 * 80000.0 / paper.width()));
+    EXPECT_EQ(dest.height(), qRound(80 * 100000.0 / paper.height()));
+    EXPECT_EQ(recorder.docTitle, "Picture of " + path);
+    ASSERT_NE(recorder.find("A red square"), nullptr);
+    EXPECT_TRUE(recorder.ended);
+    EXPECT_TRUE(PrntPrmpt1->isVisible()); // stays open after printing
+}
+
+TEST_F(PrintWindowTest, BarsSizeOrMoveThePicture)
+{
+    TVimbrel1& m = begin();
+    m.SelectDiskFile(picture("big.png", Qt::blue, {2000, 2000}));
+    showPrint();
+    PrntPrmpt1->HScrollBar->setValue(50);
+    EXPECT_EQ(PrntPrmpt1->Image1->width(), int(PrntPrmpt1->WKWIDTH * 50 / 100));
+    PrntPrmpt1->RDPOS->click();
+    EXPECT_TRUE(PrntPrmpt1->RDPOS_FLG);
+    EXPECT_FALSE(PrntPrmpt1->RDSIZE_FLG);
+    PrntPrmpt1->VScrollBar->setValue(40);
+    EXPECT_EQ(PrntPrmpt1->Image1->y(), int(PrntPrmpt1->WKHEIGHT * 40 / 100) - 25);
+    PrntPrmpt1->VScrollBar->setValue(0); // above the paper: back to 44
+    EXPECT_EQ(PrntPrmpt1->Image1->y(), 44);
+}
+
+TEST_F(PrintWindowTest, TheEditorsPrintPrintsThePictureAsStoredNotTheEdits)
+{
+    TVimbrel1& m = begin();
+    // From the Select tab: the file; from the Organize tab: the album item's stored picture.
+    const QString disk = picture("disk.png", Qt::red);
+    m.SelectDiskFile(disk);
+    m.ProcessFile(disk);
+    m.ProcessFile2(disk);
+    ASSERT_TRUE(PictEdit1->isVisible());
+    PictEdit1->TInvertBtnClick();
+    PrntPrmpt1->close();
+    PictEdit1->TPrintBtnClick();
+    PrntPrmpt1->OKBtnClick();
+    ASSERT_EQ(recorder.pictures.size(), 1u);
+    EXPECT_EQ(recorder.pictures[0].centre, QColor(Qt::red));
+
+    const QString itemPath = picture("item.png", Qt::yellow);
+    const int id = addItem(m, "Photo Album 1", itemPath, Qt::green);
+    m.TabControl1->setCurrentIndex(TPrntPrmpt1::kOrganizeTab);
+    auto& c = m.state.current;
+    c.FRMALBUM_FLG = true;
+    c.CURRENT_TAG = id;
+    c.CURRFILE_PATH = itemPath;
+    showPrint();
+    PrntPrmpt1->OKBtnClick();
+    ASSERT_EQ(recorder.pictures.size(), 1u);
+    EXPECT_EQ(recorder.pictures[0].centre, QColor(Qt::green));
+    m.state.options.USEIMGPATH_FLG = true; // the file instead
+    showPrint();
+    PrntPrmpt1->OKBtnClick();
+    EXPECT_EQ(recorder.pictures[0].centre, QColor(Qt::yellow));
+}
+
+TEST_F(PrintWindowTest, AnUnreadablePictureKeepsTheLastPreview)
+{
+    TVimbrel1& m = begin();
+    m.SelectDiskFile(picture("good.png", Qt::red));
+    showPrint();
+    const QImage before = PrntPrmpt1->Picture();
+    m.SelectDiskFile(file("camera-named-this.jpg")); // does not exist
+    showPrint();
+    EXPECT_EQ(PrntPrmpt1->Picture(), before);
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    EXPECT_TRUE(dialogs.script.notices()[0].startsWith("Cannot show the picture to print"));
+}
+
+TEST_F(PrintWindowTest, TextFilesArePrintedAndBinaryFilesRefused)
+{
+    TVimbrel1& m = begin();
+    m.SelectDiskFile(data.write("notes.txt", "first\nsecond\n"));
+    showPrint();
+    EXPECT_EQ(PrntPrmpt1->TabControl1->currentWidget(), PrntPrmpt1->TabItem3);
+    EXPECT_EQ(PrntPrmpt1->Memo1->toPlainText(), "first\nsecond");
+    EXPECT_EQ(PrntPrmpt1->Memo1->palette().color(QPalette::Text), QColor(0, 0, 0x8B));
+    PrntPrmpt1->OKBtnClick();
+    EXPECT_EQ(recorder.docTitle, "Print - notes.txt");
+    EXPECT_NE(recorder.find("second"), nullptr);
+
+    m.SelectDiskFile(data.write("clip.txt", QByteArray("\0\0\0 ftypisom", 12)));
+    showPrint();
+    EXPECT_TRUE(PrntPrmpt1->Memo1->toPlainText().isEmpty());
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    EXPECT_TRUE(dialogs.script.notices()[0].contains("clip.txt"));
+    const int made = printersMade;
+    PrntPrmpt1->OKBtnClick();
+    EXPECT_EQ(printersMade, made); // nothing printed
+}
+
+TEST_F(PrintWindowTest, AlbumTabPrintsTheChosenAlbumAndNothingWithoutOne)
+{
+    TVimbrel1& m = begin();
+    m.Share().CMBALBUMS->clear();
+    showPrint(); // no current file: the album tab
+    EXPECT_EQ(PrntPrmpt1->TabControl1->currentWidget(), PrntPrmpt1->TabItem2);
+    PrntPrmpt1->OKBtnClick();
+    EXPECT_EQ(printersMade, 0);
+
+    addItem(m, "Trip's end", file("nowhere.png"), Qt::red);
+    addItem(m, "Other", file("elsewhere.png"), Qt::red);
+    m.Share().CMBALBUMS->addItems({"Trip's end", "Other"});
+    showPrint();
+    EXPECT_EQ(PrntPrmpt1->CMBALBUMS->currentText(), "Trip's end");
+    PrntPrmpt1->OKBtnClick();
+    EXPECT_EQ(recorder.docTitle, "Trip's end");
+    EXPECT_NE(recorder.find("about nowhere.png"), nullptr);
+    EXPECT_EQ(recorder.find("about elsewhere.png"), nullptr);
+    EXPECT_NE(recorder.find("Picture Description"), nullptr);
+    EXPECT_FALSE(PrntPrmpt1->ClientDataSet1.Active()); // closed after printing
+}
+
+TEST_F(PrintWindowTest, HelpOpensThePrintingTopic)
+{
+    begin();
+    showPrint();
+    PrntPrmpt1->HelpBtn->click();
+    EXPECT_TRUE(HelpWin1->isVisible());
+    EXPECT_EQ(HelpWin1->CurrentTopic(), 7);
+}
