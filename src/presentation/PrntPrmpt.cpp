@@ -8,6 +8,7 @@
 #include "presentation/print/PrintJobs.h"
 #include "presentation/print/TextForPrint.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -54,8 +55,8 @@ TPrntPrmpt1::TPrntPrmpt1(catalogue::SharedState& state, catalogue::MainServices&
     Printer = [] { return std::make_unique<platform::print::CupsCanvas>(); };
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
     TabControl1 = named(new QTabWidget(this), "TabControl1");
     layout->addWidget(TabControl1, 1);
     buildPictureTab();
@@ -104,7 +105,7 @@ void TPrntPrmpt1::buildPictureTab()
     Label9->setAlignment(Qt::AlignCenter);
 
     HScrollBar = named(new QScrollBar(Qt::Horizontal, TabItem1), "HScrollBar");
-    HScrollBar->setGeometry(kPaperOffset.x(), kPaperOffset.y() + 319, 282, 16);
+    HScrollBar->setGeometry(kPaperOffset.x(), kPaperOffset.y() + 318, 282, 14);
     VScrollBar = named(new QScrollBar(Qt::Vertical, TabItem1), "VScrollBar");
     VScrollBar->setGeometry(kPaperOffset.x() + 282, kPaperOffset.y(), 16, 317);
     HScrollBar->setRange(0, 100);
@@ -115,7 +116,7 @@ void TPrntPrmpt1::buildPictureTab()
     GroupBox1 = named(new QGroupBox(QStringLiteral(" Select "), TabItem1), "GroupBox1");
     GroupBox1->setToolTip(
         QStringLiteral("Select Photo Size or Position on Paper to Move or Enlarge"));
-    GroupBox1->setGeometry(262, 340, 90, 66);
+    GroupBox1->setGeometry(262, 338, 90, 66);
     RDSIZE = named(new QRadioButton(QStringLiteral("Size"), GroupBox1), "RDSIZE");
     RDSIZE->setGeometry(8, 18, 78, 20);
     RDSIZE->setChecked(true);
@@ -123,13 +124,13 @@ void TPrntPrmpt1::buildPictureTab()
     RDPOS->setGeometry(8, 40, 78, 20);
 
     auto* titleLabel = new QLabel(QStringLiteral("Enter Picture Title:"), TabItem1);
-    titleLabel->setGeometry(12, 340, 172, 16);
+    titleLabel->setGeometry(12, 336, 172, 14);
     Edit1 = named(new QLineEdit(TabItem1), "Edit1");
-    Edit1->setGeometry(12, 356, 172, 22);
+    Edit1->setGeometry(12, 350, 172, 20);
     auto* descLabel = new QLabel(QStringLiteral("Enter Picture Description:"), TabItem1);
-    descLabel->setGeometry(12, 380, 172, 16);
+    descLabel->setGeometry(12, 371, 172, 14);
     Edit2 = named(new QLineEdit(TabItem1), "Edit2");
-    Edit2->setGeometry(12, 396, 172, 22);
+    Edit2->setGeometry(12, 385, 172, 20);
 }
 
 void TPrntPrmpt1::buildAlbumTab()
@@ -137,9 +138,10 @@ void TPrntPrmpt1::buildAlbumTab()
     TabItem2 = named(new QWidget, "TabItem2");
     TabControl1->addTab(TabItem2, QStringLiteral("Print Album"));
     auto* albumLabel = new QLabel(QStringLiteral("Select Photo Album:"), TabItem2);
-    albumLabel->setGeometry(12, 24, 120, 22);
+    albumLabel->setGeometry(12, 16, 200, 20);
     CMBALBUMS = named(new QComboBox(TabItem2), "CMBALBUMS");
-    CMBALBUMS->setGeometry(132, 24, 132, 24);
+    CMBALBUMS->setGeometry(12, 38, 132, 24);
+    CMBALBUMS->view()->setMinimumWidth(240); // long album names in the open list
     Label1 =
         named(new QLabel(QStringLiteral("Click OK to Print a List of Favorite Pictures"), TabItem2),
               "Label1");
@@ -259,9 +261,8 @@ void TPrntPrmpt1::loadTextFile()
         platform::ui::dialogs().notice(this, text.error);
         return;
     }
-    QPalette p = Memo1->palette();
-    p.setColor(QPalette::Text, QColor(0x00, 0x00, 0x8B));
-    Memo1->setPalette(p);
+    // A style sheet, so the program's style sheet does not override the colour.
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { color: #00008b; }"));
     Memo1->setPlainText(text.lines.join(QLatin1Char('\n')));
 }
 

@@ -117,7 +117,6 @@ QSize PdfCanvas::TextExtent(const QString& text) const
 void PdfCanvas::TextRect(const QRect& rect, const QString& text)
 {
     QPainter& p = painter();
-    p.fillRect(rect, Qt::white);
     p.setPen(Qt::black);
     p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }

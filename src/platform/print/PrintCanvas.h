@@ -48,7 +48,7 @@ public:
     virtual int FontSize() const = 0;
     // Size of text at the current font, in device units.
     virtual QSize TextExtent(const QString& text) const = 0;
-    // Draws text from rect's top-left, on an opaque white ground, clipped to rect, unwrapped.
+    // Draws text in solid black from rect's top-left, clipped to rect, unwrapped.
     virtual void TextRect(const QRect& rect, const QString& text) = 0;
     // Draws the source part of picture stretched into dest.
     virtual void StretchDraw(const QRect& dest, const QImage& picture, const QRect& source) = 0;

@@ -206,6 +206,7 @@ TEST_F(PrintWindowTest, TextFilesArePrintedAndBinaryFilesRefused)
     showPrint();
     EXPECT_EQ(PrntPrmpt1->TabControl1->currentWidget(), PrntPrmpt1->TabItem3);
     EXPECT_EQ(PrntPrmpt1->Memo1->toPlainText(), "first\nsecond");
+    PrntPrmpt1->Memo1->ensurePolished();
     EXPECT_EQ(PrntPrmpt1->Memo1->palette().color(QPalette::Text), QColor(0, 0, 0x8B));
     PrntPrmpt1->OKBtnClick();
     EXPECT_EQ(recorder.docTitle, "Print - notes.txt");
