@@ -1,10 +1,12 @@
 #include "presentation/print/PrintJobs.h"
 
+#include "catalogue/organize/PicturePrefetch.h"
 #include "platform/image/ImageFile.h"
 #include "platform/table/ClientDataSet.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cmath>
 
@@ -47,20 +49,35 @@ QSize decodeBox(QSize dest, int dpi)
             std::max(1, int(std::lround(dest.height() * f)))};
 }
 
+// A thumbnail file: decoded to cover box, then squeezed into it (the square does not keep the
+// picture's proportions).
+platform::image::ImageResult decodeThumbnail(const QString& path, QSize box)
+{
+    platform::image::ImageResult r = platform::image::decodeFileSized(path, [box](QSize upright) {
+        return upright.scaled(box, Qt::KeepAspectRatioByExpanding).boundedTo(upright);
+    });
+    if (r.ok())
+        r.image = scaledForPrint(r.image, box, kPictureDpi);
+    return r;
+}
+
+// Whether an item's thumbnail comes from the file its Path names.
+bool thumbnailFromFile(const QString& path)
+{
+    return QDir::isAbsolutePath(path) && QFileInfo(path).isFile();
+}
+
 // The item's thumbnail, scaled for dest; null when it has none.
-QImage albumThumbnail(platform::TClientDataSet& items, QSize dest, int dpi)
+QImage albumThumbnail(platform::TClientDataSet& items, QSize dest, int dpi,
+                      catalogue::organize::PicturePrefetch& files)
 {
     const QString path = items.FieldByName(QStringLiteral("Path")).AsString();
     const QSize box = decodeBox(dest, dpi);
-    // A picture drawn unproportioned into a square: decode it to cover the box, then squeeze.
-    const auto cover = [box](QSize upright) {
-        return upright.scaled(box, Qt::KeepAspectRatioByExpanding).boundedTo(upright);
-    };
     platform::image::ImageResult r;
     if (QDir::isAbsolutePath(path)) {
-        if (!QFileInfo(path).isFile())
+        if (!thumbnailFromFile(path))
             return {};
-        r = platform::image::decodeFileSized(path, cover);
+        r = files.take(path);
     } else {
         // Merged items carry bare names; their picture is the one stored in the item.
         const QByteArray stored = items.PeekPicture(
@@ -144,13 +161,25 @@ void PrintAlbum(PagePrinter& p, platform::TClientDataSet& items, const QString& 
     c.SetTitle(album);
     DocumentGuard doc(c);
     p.SetResolution();
+    // The thumbnail files are decoded ahead on other threads, a few at a time.
+    QStringList files;
+    for (items.First(); !items.Eof(); items.Next()) {
+        const QString path = items.FieldByName(QStringLiteral("Path")).AsString();
+        if (thumbnailFromFile(path))
+            files << path;
+    }
+    const QSize box =
+        decodeBox(deviceRect(p, kThumbLeft, 0, kThumbSide, kThumbSide).size(), c.Resolution());
+    catalogue::organize::PicturePrefetch prefetch(
+        files, [box](const QString& path) { return decodeThumbnail(path, box); },
+        std::max(2, QThread::idealThreadCount()));
     double y = p.PageY;
     bool first = true;
     for (items.First(); !items.Eof(); items.Next()) {
         pageBreak(p, y, PrintTab::Album, first);
         y += kLineStep;
         const QRect thumb = deviceRect(p, kThumbLeft, y + kLineStep, kThumbSide, kThumbSide);
-        const QImage picture = albumThumbnail(items, thumb.size(), c.Resolution());
+        const QImage picture = albumThumbnail(items, thumb.size(), c.Resolution(), prefetch);
         if (!picture.isNull()) {
             y += kLineStep;
             c.StretchDraw(thumb, picture, picture.rect());

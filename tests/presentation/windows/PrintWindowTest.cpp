@@ -244,6 +244,19 @@ TEST_F(PrintWindowTest, AlbumTabPrintsTheChosenAlbumAndNothingWithoutOne)
     EXPECT_FALSE(PrntPrmpt1->ClientDataSet1.Active()); // closed after printing
 }
 
+TEST_F(PrintWindowTest, WithoutAPrinterItSaysSoAndPrintsNothing)
+{
+    TVimbrel1& m = begin();
+    m.SelectDiskFile(data.write("notes.txt", "a line\n"));
+    showPrint();
+    PrntPrmpt1->Printer = []() -> std::unique_ptr<platform::print::PrintCanvas> {
+        throw platform::print::PrintError("No printer is set up.");
+    };
+    PrntPrmpt1->OKBtn->click();
+    EXPECT_EQ(dialogs.script.notices(), QStringList{"No printer is set up."});
+    EXPECT_FALSE(recorder.begun);
+}
+
 TEST_F(PrintWindowTest, HelpOpensThePrintingTopic)
 {
     begin();
