@@ -93,6 +93,17 @@ TEST(PrintPicture, PreviewPlaceMapsOntoThePage)
     }
 }
 
+TEST(PrintPicture, WithoutTheMacFlagTheDeviceOffsetsApply)
+{
+    RecordingCanvas c({4000, 8000});
+    PagePrinter p(c, false, kNow);
+    PrintPicture(p, {"T", "D", solid(Qt::red), {50, 75, 100, 150}, {200, 300}});
+    ASSERT_EQ(c.pictures.size(), 1u);
+    EXPECT_EQ(c.pictures[0].dest, QRect(1000 + 250, 2000, 2000, 4000));
+    EXPECT_EQ(c.find("D")->rect.topLeft(), QPoint(1250, 6000 + 350));
+    EXPECT_EQ(c.find("D")->fontSize, 105);
+}
+
 TEST(PrintPicture, LargePictureIsScaledToThreeHundredDpiBeforeDrawing)
 {
     RecordingCanvas c({4960, 7016}, 600);

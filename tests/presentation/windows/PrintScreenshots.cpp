@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 
-#include "catalogue/Tabs.h"
 #include "platform/print/PdfCanvas.h"
 #include "presentation/PrntPrmpt.h"
+#include "sharing/ShareTab.h"
 
 #include <QApplication>
 #include <QComboBox>

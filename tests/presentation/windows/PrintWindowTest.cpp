@@ -5,11 +5,11 @@
 
 #include "catalogue/OrganizeTab.h"
 #include "catalogue/SelectTab.h"
-#include "catalogue/Tabs.h"
 #include "catalogue/help/HelpWin.h"
 #include "platform/print/RecordingCanvas.h"
 #include "presentation/PictEdit.h"
 #include "presentation/PrntPrmpt.h"
+#include "sharing/ShareTab.h"
 
 #include <QComboBox>
 #include <QLineEdit>
