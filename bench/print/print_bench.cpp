@@ -33,6 +33,9 @@ namespace {
 
 constexpr int kItems = 50;
 constexpr int kRuns = 3;
+// The JPEG quality Qt's PDF writer embeds opaque pictures with (read back with pdfimages and
+// identify; Qt offers no setting for it).
+constexpr int kQtPdfJpegQuality = 94;
 const QDateTime kNow(QDate(2026, 1, 1), QTime(9, 0));
 
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
@@ -214,8 +217,10 @@ int main(int argc, char** argv)
                 kItems, o, v, o / v);
     std::printf("peak resident memory printing the album: %.0f MB (target < 300)\n", peak / 1024.0);
 
-    // The thumbnails the PDF holds, saved as JPEG files at the size they print at.
-    qint64 jpegBytes = 0;
+    // The thumbnails the PDF holds, saved as JPEG files at the size they print at: at the JPEG
+    // writer's default quality, and at the quality Qt's PDF writer embeds pictures with.
+    const int qualities[] = {-1, kQtPdfJpegQuality};
+    qint64 jpegBytes[2] = {0, 0};
     const QSize thumb = embedded.front();
     for (const QString& photo : photos(folder)) {
         const platform::image::ImageResult r = platform::image::decodeFileSized(
@@ -224,17 +229,22 @@ int main(int argc, char** argv)
             return 2;
         const QImage square =
             r.image.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QString path = QDir(vipsOut).filePath("square.jpg");
-        QImageWriter w(path, "jpeg");
-        if (!w.write(square))
-            return 2;
-        jpegBytes += QFileInfo(path).size();
+        for (int q = 0; q < 2; ++q) {
+            const QString path = QDir(vipsOut).filePath("square.jpg");
+            QImageWriter w(path, "jpeg");
+            w.setQuality(qualities[q]);
+            if (!w.write(square))
+                return 2;
+            jpegBytes[q] += QFileInfo(path).size();
+        }
     }
     const qint64 pdfBytes = QFileInfo(pdf).size();
-    std::printf("PDF %lld KB, the %d thumbnails (%dx%d) as JPEG files %lld KB, ratio %.2f "
-                "(target <= 1.5)\n",
-                pdfBytes / 1024, kItems, thumb.width(), thumb.height(), jpegBytes / 1024,
-                double(pdfBytes) / double(jpegBytes));
+    for (int q = 0; q < 2; ++q)
+        std::printf("PDF %lld KB, the %d thumbnails (%dx%d) as JPEG files at quality %s: %lld KB, "
+                    "ratio %.2f (target <= 1.5)\n",
+                    pdfBytes / 1024, kItems, thumb.width(), thumb.height(),
+                    q == 0 ? "default" : "94", jpegBytes[q] / 1024,
+                    double(pdfBytes) / double(jpegBytes[q]));
 
     const double t10 = printText(folder, 10000), t20 = printText(folder, 20000);
     std::printf("text file to PDF: 10,000 lines %.0f ms, 20,000 lines %.0f ms, ratio %.2f "
