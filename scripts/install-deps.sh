@@ -20,6 +20,7 @@ PACKAGES=(
   libzstd-dev libzip-dev zip unzip
   python3 curl
   chromium chromium-driver python3-html5lib
+  libcurl4-openssl-dev libgmime-3.0-dev dovecot-core dovecot-pop3d python3-aiosmtpd iproute2 util-linux
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libavdevice-dev libsdl2-dev libsdl2-mixer-dev fluid-soundfont-gm ffmpeg
 )
