@@ -83,6 +83,10 @@ struct MailState {
     QString TETHAPPOROF_TXT = QStringLiteral("GlimmoraApp1");
     QString WKUSER;
     bool WKCONNECTED_FLG = false, FRMEXPORT_FLG = false;
+    // The chosen mail account; the passwords live in memory only.
+    QString EM_POPSERVER, EM_POPACCOUNT, EM_POPPASSWORD, EM_SMTPSERVER, EM_SMTPACCOUNT,
+        EM_SMTPPASSWORD;
+    int EM_POPPORT = 0, EM_SMTPPORT = 0, EM_SMTPTYPE = 0;
 };
 
 // HTML page options and counters.
