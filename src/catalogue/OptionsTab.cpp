@@ -73,8 +73,7 @@ OptionsTab::OptionsTab(SharedState& state, MainServices& main, QWidget* parent)
     TabControl2 = new QTabWidget(this);
     TabItem6 = buildGeneralPage();
     TabItem7 = buildEmailPage();
-    TabItem8 = new QWidget(this);
-    TabItem8->setObjectName("TabItem8");
+    TabItem8 = buildBackupPage();
     TabControl2->addTab(TabItem6, "General Options");
     TabControl2->addTab(TabItem7, "EMail Options");
     TabControl2->addTab(TabItem8, "Backup / Restore");
@@ -140,7 +139,9 @@ QWidget* OptionsTab::buildGeneralPage()
     sg->addWidget(RDSAVEDLG2);
 
     int row = 0;
-    grid->addWidget(label("Select Startup Folder", page), row, 0);
+    Label10 = label("Select Startup Folder", page);
+    Label10->setObjectName("Label10");
+    grid->addWidget(Label10, row, 0);
     grid->addWidget(Edit1, row++, 1, 1, 6);
     grid->addWidget(label("Folder Location to Save Transfered Photos - Double Click", page), row,
                     0);
@@ -300,6 +301,7 @@ void OptionsTab::connectHandlers()
     connectGuarded(CHKENCRPT, &QCheckBox::toggled, this, &OptionsTab::CHKENCRPTChange);
     connectGuarded(CHKAUTOEDIT, &QCheckBox::toggled, this, &OptionsTab::CHKAUTOEDITChange);
     connectGuarded(CHKTOEMAIL, &QCheckBox::toggled, this, &OptionsTab::CHKTOEMAILChange);
+    connectGuarded(SpinBox4, &QSpinBox::valueChanged, this, &OptionsTab::SpinBox4Change);
     connectGuarded(CHKQKSTOF, &QCheckBox::clicked, this, &OptionsTab::CHKQKSTOFClick);
     connectGuarded(ALBCOUNT, &QSpinBox::valueChanged, this, &OptionsTab::ALBCOUNTChange);
     connectGuarded(SLSCOUNT, &QSpinBox::valueChanged, this, &OptionsTab::SLSCOUNTChange);
@@ -358,6 +360,35 @@ void OptionsTab::CHKENCRPTChange()
 void OptionsTab::CHKAUTOEDITChange()
 {
     state_.options.AUTODISPEDIT_FLG = CHKAUTOEDIT->isChecked();
+}
+
+void OptionsTab::SpinBox4Change()
+{
+    state_.options.NUMEMAIL_READ = SpinBox4->value();
+}
+
+QWidget* OptionsTab::buildBackupPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName("TabItem8");
+    GroupBox1 = new QGroupBox(" Backup or Restore All Files ", page);
+    GroupBox1->setObjectName("GroupBox1");
+    RDBACKREST1 = new QRadioButton("Backup All Quillmere Files", GroupBox1);
+    RDBACKREST1->setObjectName("RDBACKREST1");
+    RDBACKREST1->setChecked(true);
+    RDBACKREST2 = new QRadioButton("Restore All Quillmere Files", GroupBox1);
+    RDBACKREST2->setObjectName("RDBACKREST2");
+    ObkRstBtn = new QPushButton("OK", GroupBox1);
+    ObkRstBtn->setObjectName("ObkRstBtn");
+    ObkRstBtn->setToolTip("Backup or Restore Photo Albums and Slide Shows");
+    auto* g = new QVBoxLayout(GroupBox1);
+    g->addWidget(RDBACKREST1);
+    g->addWidget(RDBACKREST2);
+    g->addWidget(ObkRstBtn, 0, Qt::AlignLeft);
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(GroupBox1);
+    v->addStretch(1);
+    return page;
 }
 
 void OptionsTab::CHKTOEMAILChange()

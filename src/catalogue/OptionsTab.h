@@ -55,6 +55,11 @@ public:
     QListWidget* ListBox1;
     QTabWidget* TabControl2;
     QWidget *TabItem6, *TabItem7, *TabItem8;
+    // Backup / Restore (the OK button's handler is the main window's ObkRstBtnClick)
+    QGroupBox* GroupBox1;
+    QRadioButton *RDBACKREST1, *RDBACKREST2;
+    QPushButton* ObkRstBtn;
+    QLabel* Label10; // above the start folder box
     // General Options
     DblClickLineEdit *Edit1, *Edit2;
     QSpinBox* SpinBox3;
@@ -98,6 +103,7 @@ public:
     void CHKENCRPTChange();
     void CHKAUTOEDITChange();
     void CHKTOEMAILChange();
+    void SpinBox4Change();
     void CHKQKSTOFClick();
     void ALBCOUNTChange();
     void SLSCOUNTChange();
@@ -110,6 +116,7 @@ protected:
 private:
     QWidget* buildGeneralPage();
     QWidget* buildEmailPage();
+    QWidget* buildBackupPage();
     QWidget* buildColourPanel();
     void connectHandlers();
     void connectColourHandlers();

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -239,11 +240,14 @@ void TVimbrel1::FormCreate()
     Options().ListBox3->addItems(catalogue::kindColourRowTexts());
     // 6 (the mail password tables join here with the mail accounts)
     SetDefaultStyleAndBounds();
+    BldAlphaArrays();
     // 7-9: each step reports its own failure, so a damaged file does not stop the others.
     guarded(this, [this] { fillDriveList(); });
     guarded(this, [this] { OpenOptionsFile(); });
     guarded(this, [this] { OpenMediaDFile(); });
     guarded(this, [this] { OpenMediaHFile(); });
+    guarded(this, [this] { OpenEMailCfgFile(); });
+    guarded(this, [this] { OpenEMailAddrFile(); });
     state.paths.SETFOLDER = state.paths.STRTFLDRPATH;
     FillFileKinds();
     guarded(this, [this] { BldTileList1(state.paths.SETFOLDER); });
@@ -268,6 +272,7 @@ void TVimbrel1::connectFrameButtons()
                    &TVimbrel1::TOSelectBtnClick);
     connectGuarded(Select().CornerButton3, &QToolButton::clicked, this,
                    &TVimbrel1::CornerButton3Click);
+    connectGuarded(Options().ObkRstBtn, &QPushButton::clicked, this, &TVimbrel1::ObkRstBtnClick);
     // Features that are not built yet keep their buttons, greyed out.
     for (QToolButton* b : {Select().TCameraBtn, Select().TSendBtn, Organize().TOSendBtn})
         b->setEnabled(false);

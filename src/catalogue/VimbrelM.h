@@ -9,6 +9,8 @@
 #include "encryption/CatalogueKey.h"
 #include "platform/os/FolderLock.h"
 #include "platform/table/ClientDataSet.h"
+#include "sharing/mail/AccountPasswords.h"
+#include "sharing/mail/PasswordSubstitution.h"
 #include "platform/ui/Window.h"
 #include "sharing/copies/CopyTables.h"
 
@@ -73,6 +75,13 @@ public:
     void OpenAlbHdrFile(const QString& path) { sharing::copies::OpenAlbHdrFile(copies, path); }
     void OpenSlsHdrFile(const QString& path) { sharing::copies::OpenSlsHdrFile(copies, path); }
     void OpenSlsAudFile(const QString& path) { sharing::copies::OpenSlsAudFile(copies, path); }
+    platform::TClientDataSet ClientDataSet4; // mail accounts "EMailCfg.cds"
+    platform::TClientDataSet ClientDataSet5; // contacts "EMailAddr.cds"
+    // The old password substitution tables (ALPHA_ARR, ALPHCNV_ARR) and the mail passwords.
+    sharing::mail::AlphaArrays Alpha;
+    std::unique_ptr<sharing::mail::AccountPasswords> MailPasswords;
+    // The last backup or restore folder.
+    QString WKFOLDER;
     std::unique_ptr<encryption::TAESEncryption> AESEncryption1;
     // Where the catalogue keys come from (the old build key for now). Replace it before the
     // first table is opened: EncryptedFiles() keeps a reference to it.
@@ -108,6 +117,13 @@ public:
     void OpenOptionsFile();
     void OpenMediaDFile() override;
     void OpenMediaHFile();
+    void BldAlphaArrays();
+    void OpenEMailCfgFile();
+    void OpenEMailAddrFile();
+    // Options tab, Backup / Restore page.
+    void ObkRstBtnClick();
+    void BackupTables();
+    void RestoreTables();
     void SaveOptions() override;
     void LoadOptions();
     void SaveWindowBounds();

@@ -1,6 +1,8 @@
 // The main window's options: the record read and written by position, window bounds, styles.
 
 #include "catalogue/VimbrelM.h"
+#include "sharing/MailPanel.h"
+#include "sharing/ShareTab.h"
 
 #include "catalogue/OptionsTab.h"
 #include "catalogue/state/OptionsBinding.h"
@@ -88,6 +90,9 @@ void TVimbrel1::LoadOptions()
     c.TEXTLIST_CTR = controls.TXTCOUNT;
     showLoadedOptions();
     state.paths.SETFOLDER = state.paths.STRTFLDRPATH;
+    // 14: a new message's address boxes from the options.
+    if (state.mail.AUTOFILLEM_FLG)
+        Share().Mail->FillEMAddresses();
 }
 
 void TVimbrel1::showLoadedOptions()

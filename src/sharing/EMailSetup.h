@@ -1,18 +1,93 @@
 #pragma once
 
+#include "catalogue/state/MainServices.h"
+#include "catalogue/state/SharedState.h"
 #include "platform/ui/Window.h"
+#include "sharing/mail/AccountPasswords.h"
+#include "sharing/mail/PasswordSubstitution.h"
 
 #include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace platform {
+class TClientDataSet;
+}
+namespace platform::ui {
+class BindScope;
+}
 
 class TEMailSet1;
 extern TEMailSet1* EMailSet1;
 
-// Window "EMail Setup", created once at start.
+// Window "EMail Setup", created once at start: adds, edits, saves, deletes and browses the mail
+// accounts of the main window's account table.
 class TEMailSet1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
-    explicit TEMailSet1(QWidget* parent = nullptr);
+    // accountsChanged refills the Share tab's account combo.
+    TEMailSet1(catalogue::SharedState& state, catalogue::MainServices& main,
+               platform::TClientDataSet& accounts, sharing::mail::AccountPasswords& passwords,
+               const sharing::mail::AlphaArrays& alpha, std::function<void()> accountsChanged,
+               QWidget* parent = nullptr);
+    ~TEMailSet1() override;
+
+    QTabWidget* TabControl1;
+    QWidget *TabItem1, *TabItem2;
+    QLineEdit *Email, *AccountName, *POPServer, *POPPort, *POPAccount, *POPPassword;
+    QLineEdit *SMTPServer, *SMTPPort, *SMTPAccount, *SMTPPassword;
+    QComboBox* cboAuthType;
+    QCheckBox* CHKSECURE;
+    QLabel *Label12, *Label13;
+    QPushButton *EMailBtn, *GoBtn, *PasswordBtn, *PasswordBtn2;
+    QPushButton *AddBtn, *EditBtn, *SaveBtn, *DeleteBtn, *NextBtn, *PriorBtn, *OKBtn, *CancelBtn,
+        *HelpBtn;
+
+    void FormCreate();
+    void FormShow() override;
+    void AddBtnClick();
+    void EditBtnClick();
+    void SaveBtnClick();
+    void DeleteBtnClick();
+    void NextBtnClick();
+    void PriorBtnClick();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void HelpBtnClick();
+    void EMailBtnClick();
+    void PasswordBtnClick();
+    void PasswordBtn2Click();
+    void POPServerExit();
+    void POPPasswordExit();
+    void CHKSECUREChange();
+    void Label12Click();
+    void GoBtnClick();
+
+    // The address of the page listing the servers of common mail providers (a setting).
+    static QString serverListPage();
 
 private:
+    void SetSecureFromPort();
+    bool AccountComplete();
+    void OpenServerList();
+    void showRecordPasswords();
+    QWidget* buildPopTab();
+    QWidget* buildSmtpTab();
+
+    catalogue::SharedState& state_;
+    catalogue::MainServices& main_;
+    platform::TClientDataSet& accounts_;
+    sharing::mail::AccountPasswords& passwords_;
+    const sharing::mail::AlphaArrays& alpha_;
+    std::function<void()> accountsChanged_;
+    platform::ui::BindScope* scope_ = nullptr;
+    QString editingName_; // the current record's name when it was shown
     platform::ui::Instance<TEMailSet1> instance_{EMailSet1, this};
 };

@@ -1,0 +1,141 @@
+// The main window's mail tables and the Backup / Restore page.
+
+#include "catalogue/OptionsTab.h"
+#include "catalogue/VimbrelM.h"
+#include "catalogue/backup/BackupTables.h"
+#include "catalogue/tables/MediaTables.h"
+#include "platform/dialogs/Dialogs.h"
+#include "presentation/SldShow.h"
+#include "sharing/MailPanel.h"
+#include "sharing/ShareTab.h"
+#include "sharing/mail/Accounts.h"
+#include "sharing/mail/MailTables.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+void TVimbrel1::BldAlphaArrays()
+{
+    sharing::mail::BldAlphaArrays(Alpha);
+    // The mail panel reads the options' addresses from the next step on.
+    MailPasswords = std::make_unique<sharing::mail::AccountPasswords>();
+    MailPasswords->tellUser = [this](const QString& text) {
+        platform::ui::dialogs().notice(this, text);
+    };
+    Share().Mail->attach(ClientDataSet4, *MailPasswords, Alpha, [this] {
+        QStringList to;
+        for (const QLineEdit* e : Options().ToEdits)
+            to << e->text();
+        return to;
+    });
+}
+
+void TVimbrel1::OpenEMailCfgFile()
+{
+    sharing::MailPanel& mail = *Share().Mail;
+    sharing::mail::OpenEMailCfgFile(ClientDataSet4, state.paths.ROOTPATH, *MailPasswords, Alpha);
+    if (ClientDataSet4.RecordCount() > 0) {
+        mail.SetEMAccounts();
+        ClientDataSet4.First();
+        mail.SelectEMAccount();
+    }
+}
+
+void TVimbrel1::OpenEMailAddrFile()
+{
+    if (ClientDataSet5.FieldDefs().empty())
+        sharing::mail::defineEMailAddrTable(ClientDataSet5);
+    ClientDataSet5.SetFileName(state.paths.ROOTPATH + "/" + sharing::mail::kEMailAddrFile);
+    if (QFileInfo::exists(ClientDataSet5.FileName())) {
+        ClientDataSet5.Open();
+        ClientDataSet5.SetIndexFieldNames(sharing::mail::kEMailAddrIndex);
+    } else {
+        ClientDataSet5.CreateDataSet();
+    }
+}
+
+namespace {
+
+// "/a/b/Backup.d" -> "/a/b"
+QString folderOf(const QString& chosen)
+{
+    const int at = chosen.lastIndexOf(QLatin1Char('/'));
+    return at < 0 ? chosen : chosen.left(at);
+}
+
+std::vector<catalogue::BackupTable> backupTablesOf(TVimbrel1& m)
+{
+    const QString root = m.state.paths.ROOTPATH;
+    std::vector<catalogue::BackupTable> t{
+        {&m.ClientDataSet1, root + "/MediaD.cds", "MediaD.CDS", "MediaD.CDS", {}, true},
+        {&m.ClientDataSet2, root + "/MediaH.cds", "MediaH.CDS", "MediaH.CDS", {}, true},
+        {&m.ClientDataSet3, root + "/Options.cds", "Options.CDS", "Options.CDS", {}, true},
+        {&m.ClientDataSet4, root + "/EMailCfg.cds", "EMailCfg.CDS", "EMailCfg.CDS", {}, true},
+    };
+    if (SldShow1) {
+        TSldShow1* s = SldShow1;
+        const QString shows = root + "/SlideShow/";
+        t.push_back({&s->ClientDataSet6, shows + s->CURRENT_SLIDESHOWHDRFILE, "SlideShowsHDR.CDS",
+                     "SlideShowsHDR.CDS",
+                     [s, shows] { s->OpenDataFile6(shows + s->CURRENT_SLIDESHOWHDRFILE); }, false});
+        t.push_back({&s->ClientDataSet2, shows + s->CURRENT_SLIDESHOWFILE, "SlideShows.CDS",
+                     "SlideShows.cds",
+                     [s, shows] { s->OpenDataFile2(shows + s->CURRENT_SLIDESHOWFILE); }, false});
+        t.push_back({&s->ClientDataSet3, shows + s->CURRENT_SLIDESHOWAUDFILE, "SlideShowsAUD.CDS",
+                     "SlideShowsAUD.CDS",
+                     [s, shows] { s->OpenDataFile3(shows + s->CURRENT_SLIDESHOWAUDFILE); }, false});
+    }
+    return t;
+}
+
+bool askReplace(QWidget* parent, const QString& question)
+{
+    return platform::ui::dialogs().question(parent, question) == platform::ui::Answer::Yes;
+}
+
+} // namespace
+
+void TVimbrel1::ObkRstBtnClick()
+{
+    auto& o = Options();
+    if (o.RDBACKREST1->isChecked()) {
+        platform::ui::FileDialogRequest req;
+        req.fileName = QStringLiteral("Backup.d");
+        const QString chosen = platform::ui::dialogs().saveFile(this, req);
+        if (chosen.isEmpty())
+            return;
+        WKFOLDER = folderOf(chosen);
+        BackupTables();
+        o.Label10->setText(QStringLiteral(" Files Copied."));
+    } else if (o.RDBACKREST2->isChecked()) {
+        platform::ui::FileDialogRequest req;
+        req.filter = QStringLiteral("CDS Files|*.CDS");
+        req.fileName = QStringLiteral("Restore.d");
+        const QStringList chosen = platform::ui::dialogs().openFiles(this, req);
+        if (chosen.isEmpty())
+            return;
+        WKFOLDER = folderOf(chosen.front());
+        RestoreTables();
+    }
+}
+
+void TVimbrel1::BackupTables()
+{
+    auto tables = backupTablesOf(*this);
+    catalogue::BackupTables(WKFOLDER, tables, [this](const QString& q) { return askReplace(this, q); });
+}
+
+void TVimbrel1::RestoreTables()
+{
+    auto tables = backupTablesOf(*this);
+    const auto result = catalogue::RestoreTables(
+        WKFOLDER, tables, [this](const QString& q) { return askReplace(this, q); });
+    // Says so when nothing was restored, and names the tables left as they were.
+    QString text = result.restored.isEmpty() ? QStringLiteral(" No Files Restored.")
+                                             : QStringLiteral(" Files Restored.");
+    if (!result.skipped.isEmpty())
+        text += QStringLiteral(" Not restored: ") + result.skipped.join(QStringLiteral(", "));
+    Options().Label10->setText(text);
+}

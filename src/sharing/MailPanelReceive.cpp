@@ -1,0 +1,235 @@
+// The mail panel's receive side: listing, showing, saving attachments, viewing and deleting.
+
+#include "sharing/MailPanel.h"
+
+#include "platform/dialogs/Dialogs.h"
+#include "platform/mail/MailError.h"
+#include "platform/mail/Pop3Session.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/BareName.h"
+#include "platform/os/OpenExternal.h"
+#include "sharing/ShareTab.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+namespace sharing {
+
+using platform::mail::MailPart;
+using platform::mail::ParsedMessage;
+using platform::mail::Pop3Session;
+
+namespace {
+
+constexpr int kViewedPartRole = Qt::UserRole + 1;
+
+struct HeaderRow {
+    QString date, from, subject;
+};
+
+QString dateText(const QDateTime& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd MMM yyyy hh:mm:ss")) : QString();
+}
+
+// The page "a.htm" shows: plain text escaped in <pre>; an HTML text without its own <meta> and
+// <base>, behind a policy that runs no script and loads nothing from elsewhere.
+QByteArray mailPage(const QString& text, bool isHtml)
+{
+    static const QRegularExpression metaOrBase(QStringLiteral("<\\s*/?\\s*(meta|base)\\b[^>]*>"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QString body = isHtml ? QString(text).remove(metaOrBase)
+                          : QStringLiteral("<pre>") + text.toHtmlEscaped() + QStringLiteral("</pre>");
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                          "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                          "'none'; img-src data:; style-src 'unsafe-inline'\">\n</head><body>\n%1\n"
+                          "</body></html>\n")
+        .arg(body)
+        .toUtf8();
+}
+
+} // namespace
+
+platform::mail::ServerSettings MailPanel::popSettings() const
+{
+    const auto& m = tab_.state().mail;
+    platform::mail::ServerSettings s;
+    s.host = m.EM_POPSERVER;
+    s.port = m.EM_POPPORT;
+    s.user = m.EM_POPACCOUNT;
+    s.password = m.EM_POPPASSWORD.toUtf8();
+    s.caFile = TestCaFile;
+    return s;
+}
+
+void MailPanel::EMRecvBtnClick()
+{
+    tab_.state().mail.REPLYFORWRD_FLG.clear();
+    ReceivePOPMail();
+}
+
+void MailPanel::ReceivePOPMail()
+{
+    AttachBtn->setEnabled(false);
+    DellAttBtn->setEnabled(false);
+    SaveAttBtn->setEnabled(false);
+    FMsgCount = 0;
+    auto old = std::move(pop_);
+    auto session = std::make_shared<std::shared_ptr<Pop3Session>>();
+    auto count = std::make_shared<int>(0);
+    auto uids = std::make_shared<QMap<int, QByteArray>>();
+    auto rows = std::make_shared<QList<HeaderRow>>();
+    const auto settings = popSettings();
+    const int toRead = tab_.state().options.NUMEMAIL_READ;
+    runOff(
+        [=, this] {
+            if (old)
+                old->quit(); // the server now removes the messages marked deleted
+            *session = std::make_shared<Pop3Session>(settings);
+            (*session)->noop();
+            *count = (*session)->stat();
+            if (*count < 1)
+                return;
+            *uids = (*session)->uidl();
+            const mail::ListedRange r = mail::listedRange(*count, toRead);
+            for (int i = r.first; i < r.first + r.count; ++i) {
+                const ParsedMessage h = platform::mail::parseMessage((*session)->top(i));
+                rows->append({dateText(h.date), h.from, h.subject});
+            }
+        },
+        [=, this] {
+            pop_ = *session;
+            FMsgCount = *count;
+            if (FMsgCount < 1)
+                return;
+            uids_ = *uids;
+            listed_ = mail::listedRange(FMsgCount, toRead);
+            const QSignalBlocker block(StringGrid4);
+            StringGrid4->setRowCount(0);
+            for (const HeaderRow& r : *rows) {
+                const int at = StringGrid4->rowCount();
+                StringGrid4->insertRow(at);
+                StringGrid4->setItem(at, 0, new QTableWidgetItem(r.date));
+                StringGrid4->setItem(at, 1, new QTableWidgetItem(r.from));
+                StringGrid4->setItem(at, 2, new QTableWidgetItem(r.subject));
+            }
+            SetMailGridColor();
+            if (StringGrid4->rowCount() > 0) {
+                StringGrid4->selectRow(0);
+                QMetaObject::invokeMethod(this, [this] { StringGrid4SelChanged(); }, Qt::QueuedConnection);
+            }
+        });
+}
+
+void MailPanel::StringGrid4SelChanged()
+{
+    if (StringGrid4->rowCount() == 0 || !pop_ || busy_)
+        return;
+    SaveAttBtn->setEnabled(false);
+    const int i = mail::messageOfRow(listed_, StringGrid4->currentRow());
+    auto session = pop_;
+    auto message = std::make_shared<ParsedMessage>();
+    // A failure closes the connection without a word; the next Receive opens a new one.
+    runOff([=, this] { *message = platform::mail::parseMessage(session->retr(i)); },
+           [=, this] { showMessage(*message); },
+           [=, this] {
+               if (pop_ == session)
+                   pop_.reset();
+           });
+}
+
+void MailPanel::showMessage(const ParsedMessage& m)
+{
+    viewed_ = m;
+    viewedIsHtml_ = false;
+    Memo4->setPlainText(m.plainBody);
+    Edit16->setText(m.cc);
+    ListBox6->clear();
+    QStringList renamed;
+    for (int k = 0; k < m.parts.size(); ++k) {
+        const MailPart& p = m.parts[k];
+        if (p.kind == MailPart::Text) {
+            Memo4->setPlainText(p.text);
+            viewedIsHtml_ = p.subtype == QLatin1String("html");
+            continue;
+        }
+        auto* item = new QListWidgetItem(p.fileName, ListBox6);
+        item->setData(kViewedPartRole, k);
+        SaveAttBtn->setEnabled(true);
+        if (p.nameReplaced)
+            renamed << p.fileName;
+    }
+    Edit19->setText(m.from);
+    Edit18->setText(m.to);
+    Edit17->setText(m.subject);
+    Label4->setText(dateText(m.date));
+    Label4->setVisible(true);
+    if (Memo4->toPlainText().isEmpty())
+        Memo4->setPlainText(m.plainBody);
+    if (!renamed.isEmpty())
+        tab_.main().SetStatus(QStringLiteral("An attachment's name could not be used as a file "
+                                             "name; it is listed as %1")
+                                  .arg(renamed.join(QStringLiteral(", "))));
+}
+
+void MailPanel::WriteMailText(const QString& path)
+{
+    platform::os::AtomicFile f(path, 0600);
+    f.open();
+    f.device().write(mailPage(Memo4->toPlainText(), viewedIsHtml_));
+    f.commit();
+}
+
+void MailPanel::ViewBtnClick()
+{
+    const QString page = tab_.state().paths.ROOTPATH + QStringLiteral("/a.htm");
+    WriteMailText(page);
+    QString error;
+    if (!platform::os::openExternal(page, &error))
+        platform::ui::dialogs().notice(this, error);
+}
+
+void MailPanel::SaveAttBtnClick()
+{
+    QListWidgetItem* item = ListBox6->currentItem();
+    if (!item || !item->data(kViewedPartRole).isValid())
+        return;
+    const MailPart& p = viewed_.parts.value(item->data(kViewedPartRole).toInt());
+    if (!platform::os::isBareName(p.fileName))
+        return;
+    const QString target =
+        tab_.state().paths.ROOTPATH + QStringLiteral("/EMailAttm/") + p.fileName;
+    // Replaces a link of that name, never the file it points to.
+    if (QFileInfo(target).isSymLink())
+        QFile::remove(target);
+    platform::os::writeFileAtomically(target, p.data);
+}
+
+void MailPanel::DellMsgBtnClick()
+{
+    if (StringGrid4->rowCount() == 0)
+        return;
+    if (!pop_)
+        throw platform::mail::MailError(
+            QStringLiteral("The connection to the mail server is closed; receive again before "
+                           "deleting."));
+    const int i = mail::messageOfRow(listed_, StringGrid4->currentRow());
+    const QByteArray uid = uids_.value(i);
+    auto session = pop_;
+    runOff([=, this] { session->dele(i, uid); }, [] {});
+}
+
+void MailPanel::SetMailGridColor()
+{
+    QPalette p = StringGrid4->palette();
+    p.setColor(QPalette::Text, QColor::fromRgba(mail::SetMailGridColor(tab_.state().options.STYLE_INDEX)));
+    StringGrid4->setPalette(p);
+}
+
+} // namespace sharing

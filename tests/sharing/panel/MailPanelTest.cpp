@@ -1,0 +1,265 @@
+// The mail panel in the running program against Dovecot and an SMTP sink on loopback: receive,
+// show, save, delete, compose modes and what goes out.
+
+#include "AppFixture.h"
+#include "MailServers.h"
+
+#include "catalogue/OptionsTab.h"
+#include "platform/mail/MailMessage.h"
+#include "sharing/EMailAddr.h"
+#include "sharing/MailPanel.h"
+#include "sharing/ShareTab.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+namespace {
+
+QByteArray withTwoFiles(int n)
+{
+    return QStringLiteral(
+               "From: Sender %1 <sender%1@example.org>\r\nTo: ana@example.org\r\n"
+               "Reply-To: replies@example.org\r\nSubject: message %1\r\n"
+               "Date: Tue, 01 Dec 2026 10:20:30 +0000\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\n"
+               "--o\r\nContent-Type: multipart/alternative; boundary=\"i\"\r\n\r\n"
+               "--i\r\nContent-Type: text/plain\r\n\r\nplain %1\r\n"
+               "--i\r\nContent-Type: text/html\r\n\r\n<p>html %1</p><script>document.title='RAN'</script>\r\n--i--\r\n"
+               "--o\r\nContent-Type: application/octet-stream\r\n"
+               "Content-Disposition: attachment; filename=\"first.txt\"\r\n\r\nFIRST\r\n"
+               "--o\r\nContent-Type: application/octet-stream\r\n"
+               "Content-Disposition: attachment; filename=\"second.txt\"\r\n\r\nSECOND\r\n"
+               "--o--\r\n")
+        .arg(n)
+        .toUtf8();
+}
+
+class MailPanelTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        certs = qmtest::makeCertificates(data.file("servers/certs"));
+        popPort = qmtest::freePort();
+        smtpPort = qmtest::freePort();
+        dovecot = std::make_unique<qmtest::Dovecot>(data.file("servers/dovecot"), certs, popPort,
+                                                    qmtest::freePort());
+        sink = std::make_unique<qmtest::SmtpSink>(data.file("servers/sink"), certs, smtpPort,
+                                                  "starttls");
+        start();
+        mail = Vimbrel1->Share().Mail;
+        mail->TestCaFile = certs.caFile;
+        auto& m = Vimbrel1->state.mail;
+        m.EM_POPSERVER = m.EM_SMTPSERVER = "localhost";
+        m.EM_POPPORT = popPort;
+        m.EM_SMTPPORT = smtpPort;
+        m.EM_POPACCOUNT = qmtest::Dovecot::kUser;
+        m.EM_POPPASSWORD = qmtest::Dovecot::kPassword;
+        m.EM_SMTPACCOUNT = "ana";
+        m.EM_SMTPPASSWORD = "s3cret pass";
+        m.EM_SMTPTYPE = 1;
+        m.FROM_EMAIL = "ana@example.org";
+    }
+    void TearDown() override
+    {
+        stop();
+        sink.reset();
+        dovecot.reset();
+        AppFixture::TearDown();
+    }
+    // Clicks a button and waits until the panel's mail work is done.
+    void clickAndWait(QPushButton* b)
+    {
+        QSignalSpy idle(mail, &sharing::MailPanel::mailIdle);
+        b->click();
+        ASSERT_TRUE(idle.wait(60000));
+    }
+    void receive()
+    {
+        QSignalSpy idle(mail, &sharing::MailPanel::mailIdle);
+        mail->EMRecvBtn->click();
+        // The receive, then showing the first row.
+        while (idle.count() < 2)
+            ASSERT_TRUE(idle.wait(60000));
+    }
+    QStringList listEntries() const
+    {
+        QStringList out;
+        for (int i = 0; i < mail->ListBox6->count(); ++i)
+            out << mail->ListBox6->item(i)->text();
+        return out;
+    }
+
+    qmtest::TestCertificates certs;
+    int popPort = 0, smtpPort = 0;
+    std::unique_ptr<qmtest::Dovecot> dovecot;
+    std::unique_ptr<qmtest::SmtpSink> sink;
+    sharing::MailPanel* mail = nullptr;
+};
+
+TEST_F(MailPanelTest, ReceiveListsTheNewestAndShowsTheFirstWithItsFiles)
+{
+    for (int i = 1; i <= 4; ++i)
+        dovecot->deliver(withTwoFiles(i), i);
+    Vimbrel1->state.options.NUMEMAIL_READ = 3;
+    receive();
+    ASSERT_EQ(mail->StringGrid4->rowCount(), 3);
+    EXPECT_EQ(mail->StringGrid4->item(0, 2)->text(), "message 2");
+    EXPECT_EQ(mail->StringGrid4->item(2, 2)->text(), "message 4");
+    EXPECT_EQ(mail->Edit17->text(), "message 2");
+    EXPECT_TRUE(mail->Memo4->toPlainText().contains("html 2")) << "the last text part wins";
+    EXPECT_EQ(listEntries(), (QStringList{"first.txt", "second.txt"}));
+    EXPECT_EQ(mail->Label4->text(), "01 Dec 2026 10:20:30");
+    EXPECT_TRUE(mail->SaveAttBtn->isEnabled());
+
+    // Saving the second writes only it.
+    mail->ListBox6->setCurrentRow(1);
+    mail->SaveAttBtn->click();
+    EXPECT_EQ(qmtest::readAll(file("EMailAttm/second.txt")), "SECOND");
+    EXPECT_FALSE(exists("EMailAttm/first.txt"));
+
+    // The page: the policy first, the message's script kept out of action by it.
+    mail->WriteMailText(file("a.htm"));
+    const QByteArray page = qmtest::readAll(file("a.htm"));
+    EXPECT_TRUE(page.indexOf("Content-Security-Policy") < page.indexOf("html 2"));
+    EXPECT_TRUE(page.contains("default-src 'none'"));
+    EXPECT_EQ(QFileInfo(file("a.htm")).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+TEST_F(MailPanelTest, DeleteThenReceiveAgainAndTheMessageIsGone)
+{
+    for (int i = 1; i <= 3; ++i)
+        dovecot->deliver(withTwoFiles(i), i);
+    receive();
+    mail->StringGrid4->selectRow(1);
+    QSignalSpy idle(mail, &sharing::MailPanel::mailIdle);
+    ASSERT_TRUE(idle.wait(60000)); // shows message 2
+    clickAndWait(mail->DellMsgBtn);
+    receive();
+    ASSERT_EQ(mail->StringGrid4->rowCount(), 2);
+    EXPECT_EQ(mail->StringGrid4->item(1, 2)->text(), "message 3");
+}
+
+TEST_F(MailPanelTest, NewSendsToEveryAddressWithOnlyTheFilesLeftInTheList)
+{
+    dovecot->deliver(withTwoFiles(1), 1);
+    receive();
+    const QString keep = data.write("keep.bin", QByteArray(5000, 'k'));
+    const QString removed = data.write("removed.bin", "gone");
+    // New drops the viewed message's files and starts with the From box set.
+    mail->EMSendBtn->click();
+    EXPECT_EQ(mail->EMSendBtn->text(), "Send");
+    EXPECT_EQ(mail->Label4->text(), " - Compose New - ");
+    EXPECT_TRUE(listEntries().isEmpty());
+    EXPECT_EQ(mail->Edit19->text(), "ana@example.org");
+    dialogs.script.files = {{keep}, {removed}};
+    mail->AttachBtn->click();
+    mail->AttachBtn->click();
+    mail->ListBox6->setCurrentRow(1);
+    mail->DellAttBtn->click();
+    mail->Edit18->setText("bo@example.org; Cy <cy@example.org>");
+    mail->Edit16->setText("di@example.org");
+    mail->Edit17->setText("hello");
+    mail->Memo4->setPlainText("body text");
+    clickAndWait(mail->EMSendBtn);
+    EXPECT_EQ(mail->Label4->text(), " - New Message Sent - ");
+    EXPECT_EQ(Vimbrel1->state.mail.EMAIL_MODE, "S");
+
+    const QJsonObject env = QJsonDocument::fromJson(sink->envelope(1)).object();
+    EXPECT_EQ(env["to"].toArray().toVariantList(),
+              (QVariantList{"bo@example.org", "cy@example.org", "di@example.org"}));
+    const auto sent = platform::mail::parseMessage(sink->message(1));
+    ASSERT_EQ(sent.parts.size(), 2);
+    EXPECT_EQ(sent.parts[1].fileName, "keep.bin");
+    EXPECT_EQ(sent.parts[1].data, QByteArray(5000, 'k'));
+    EXPECT_TRUE(sent.replyToAddresses.contains("ana@example.org"));
+
+    mail->EMSendBtn->click();
+    EXPECT_EQ(mail->EMSendBtn->text(), "New");
+    EXPECT_EQ(mail->Label4->text(), " - Receive Mode - ");
+}
+
+TEST_F(MailPanelTest, ReplyGoesToReplyToForwardStartsEmptyAndCarriesTheFiles)
+{
+    dovecot->deliver(withTwoFiles(1), 1);
+    receive();
+    mail->EMReplyBtn->click();
+    EXPECT_EQ(mail->Edit18->text(), "replies@example.org");
+    EXPECT_EQ(mail->Label4->text(), " - Compose Reply - ");
+    EXPECT_TRUE(listEntries().isEmpty());
+    clickAndWait(mail->EMSendBtn);
+    EXPECT_EQ(mail->Label4->text(), " - Reply Message Sent - ");
+    EXPECT_EQ(Vimbrel1->state.mail.EMAIL_MODE, "R");
+
+    receive();
+    mail->EMFrwdBtn->click();
+    EXPECT_EQ(mail->Edit18->text(), "");
+    EXPECT_EQ(mail->Label4->text(), " - Forward Message - ");
+    EXPECT_EQ(listEntries(), (QStringList{"first.txt", "second.txt"}));
+    mail->Edit18->setText("fw@example.org");
+    clickAndWait(mail->EMSendBtn);
+    const auto sent = platform::mail::parseMessage(sink->message(2));
+    QStringList names;
+    for (const auto& p : sent.parts)
+        if (p.kind == platform::mail::MailPart::File)
+            names << p.fileName;
+    EXPECT_EQ(names, (QStringList{"first.txt", "second.txt"}));
+}
+
+TEST_F(MailPanelTest, LineBreaksInAddressesOrSubjectAreRefusedAndNothingIsSent)
+{
+    mail->EMSendBtn->click();
+    mail->Edit18->setText("bo@example.org");
+    mail->Edit17->setText(QString("hello") + QChar('\n') + "Bcc: x@example.org");
+    mail->EMSendBtn->click();
+    EXPECT_EQ(Vimbrel1->state.mail.EMAIL_MODE, "N");
+    ASSERT_FALSE(dialogs.script.notices().isEmpty());
+    EXPECT_TRUE(dialogs.script.notices().back().contains("line break"));
+    EXPECT_TRUE(sink->envelope(1).isEmpty());
+}
+
+TEST_F(MailPanelTest, AutoFillAndThePackageHandOver)
+{
+    auto& o = Vimbrel1->Options();
+    o.ToEdits[2]->setText("c@example.org");
+    o.ToEdits[4]->setText("e@example.org");
+    Vimbrel1->state.mail.AUTOFILLEM_FLG = true;
+    const QString zip = data.write("Package.zip", "PK");
+    mail->startMessageWithAttachment(zip);
+    EXPECT_EQ(Vimbrel1->state.mail.EMAIL_MODE, "N");
+    EXPECT_EQ(mail->Edit18->text(), "c@example.org;e@example.org");
+    EXPECT_EQ(listEntries(), QStringList{zip});
+
+    Vimbrel1->state.mail.AUTOFILLEM_FLG = false;
+    Vimbrel1->state.mail.EMAIL_MODE = "R";
+    mail->EMSendBtn->click();
+    EXPECT_EQ(mail->Edit18->text(), "");
+    EXPECT_EQ(mail->Edit19->text(), "ana@example.org");
+    EXPECT_EQ(listEntries(), QStringList{zip}) << "New keeps added files and packages";
+}
+
+TEST_F(MailPanelTest, ContactsSelectJoinsTheToBox)
+{
+    struct Case {
+        QString to, result;
+    };
+    for (const Case& c : {Case{"", "z@example.org"}, Case{"a", "a;z@example.org"},
+                          Case{"  ", "  z@example.org"}}) {
+        mail->Edit18->setText(c.to);
+        EMailAddr1->show();
+        EMailAddr1->Edit2->setText("z@example.org");
+        EMailAddr1->SelectBtn->click();
+        EXPECT_EQ(mail->Edit18->text(), c.result);
+        EXPECT_EQ(Vimbrel1->state.mail.SELECT_EMAILADDR, "z@example.org");
+    }
+}
+
+} // namespace
