@@ -24,9 +24,9 @@
 #include "presentation/slideshow/ShowOpeners.h"
 #include "presentation/slideshow/ShowTables.h"
 #include "sharing/EMailAddr.h"
+#include "sharing/EMailSetup.h"
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
-#include "sharing/EMailSetup.h"
 
 #include "platform/dialogs/Dialogs.h"
 
@@ -166,9 +166,9 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TEMailAddr1>(
         m.state, m, m.ClientDataSet5, [&m] { return m.Share().Mail->Edit18->text(); },
         [&m](const QString& to) { m.Share().Mail->Edit18->setText(to); }));
-    windows_.emplace_back(std::make_unique<TEMailSet1>(
-        m.state, m, m.ClientDataSet4, *m.MailPasswords, m.Alpha,
-        [&m] { m.Share().Mail->SetEMAccounts(); }));
+    windows_.emplace_back(std::make_unique<TEMailSet1>(m.state, m, m.ClientDataSet4,
+                                                       *m.MailPasswords, m.Alpha,
+                                                       [&m] { m.Share().Mail->SetEMAccounts(); }));
     QStringList problems;
     windows_.emplace_back(makeHelpWindow(m, &problems));
     windows_.emplace_back(std::make_unique<TQuikStart1>(

@@ -27,12 +27,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>

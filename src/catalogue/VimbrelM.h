@@ -9,6 +9,7 @@
 #include "encryption/CatalogueKey.h"
 #include "platform/os/FolderLock.h"
 #include "platform/table/ClientDataSet.h"
+#include "platform/ui/Window.h"
 #include "sharing/mail/AccountPasswords.h"
 #include "sharing/mail/PasswordSubstitution.h"
 #include "platform/ui/Window.h"

@@ -124,7 +124,8 @@ void TVimbrel1::ObkRstBtnClick()
 void TVimbrel1::BackupTables()
 {
     auto tables = backupTablesOf(*this);
-    catalogue::BackupTables(WKFOLDER, tables, [this](const QString& q) { return askReplace(this, q); });
+    catalogue::BackupTables(WKFOLDER, tables,
+                            [this](const QString& q) { return askReplace(this, q); });
 }
 
 void TVimbrel1::RestoreTables()

@@ -34,7 +34,8 @@ QLineEdit* edit(QWidget* parent, const char* name, const QString& hint = {})
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint = {})
+QPushButton* button(QWidget* parent, const char* name, const QString& text,
+                    const QString& hint = {})
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -54,7 +55,10 @@ QLabel* pageLink(QWidget* parent, const char* name)
 // Clicks on the page labels.
 class ClickFilter : public QObject {
 public:
-    ClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), onClick_(std::move(onClick)) {}
+    ClickFilter(QObject* parent, std::function<void()> onClick)
+        : QObject(parent), onClick_(std::move(onClick))
+    {
+    }
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseButtonDblClick)
@@ -70,9 +74,10 @@ private:
 
 QString TEMailSet1::serverListPage()
 {
-    return QSettings().value(QStringLiteral("mail/serverListPage"),
-                             QStringLiteral("https://www.arclab.com/en/kb/email/"
-                                            "list-of-smtp-and-pop3-servers-mailserver-list.html"))
+    return QSettings()
+        .value(QStringLiteral("mail/serverListPage"),
+               QStringLiteral("https://www.arclab.com/en/kb/email/"
+                              "list-of-smtp-and-pop3-servers-mailserver-list.html"))
         .toString();
 }
 
@@ -188,8 +193,8 @@ QWidget* TEMailSet1::buildPopTab()
     f->addRow(QStringLiteral("Port:"), portRow);
     POPAccount = edit(page, "POPAccount", "Name or EMail Address - must match Carrier User ID");
     f->addRow(QStringLiteral("User Account:"), POPAccount);
-    POPPassword = edit(page, "POPPassword",
-                       "Enter Password - Click Edit button if only changing password");
+    POPPassword =
+        edit(page, "POPPassword", "Enter Password - Click Edit button if only changing password");
     POPPassword->setEchoMode(QLineEdit::Password);
     PasswordBtn = button(page, "PasswordBtn", "Password");
     auto* pwRow = new QHBoxLayout;
@@ -292,7 +297,8 @@ void TEMailSet1::showRecordPasswords()
     scope_->refreshControls();
     const bool any = accounts_.RecordCount() > 0;
     POPPassword->setText(any ? readablePassword(accounts_, "pop3", passwords_, alpha_) : QString());
-    SMTPPassword->setText(any ? readablePassword(accounts_, "smtp", passwords_, alpha_) : QString());
+    SMTPPassword->setText(any ? readablePassword(accounts_, "smtp", passwords_, alpha_)
+                              : QString());
     editingName_ = any ? accounts_.FieldByName("AccountName").AsString() : QString();
     SetSecureFromPort();
 }
@@ -370,8 +376,8 @@ void TEMailSet1::PasswordBtnClick()
 
 void TEMailSet1::PasswordBtn2Click()
 {
-    SMTPPassword->setEchoMode(SMTPPassword->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                              : QLineEdit::Password);
+    SMTPPassword->setEchoMode(
+        SMTPPassword->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
 }
 
 void TEMailSet1::POPServerExit()

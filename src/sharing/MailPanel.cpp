@@ -183,7 +183,8 @@ void MailPanel::connectHandlers()
 }
 
 void MailPanel::attach(platform::TClientDataSet& accounts, mail::AccountPasswords& passwords,
-                       const mail::AlphaArrays& alpha, std::function<QStringList()> toAddressOptions)
+                       const mail::AlphaArrays& alpha,
+                       std::function<QStringList()> toAddressOptions)
 {
     accounts_ = &accounts;
     passwords_ = &passwords;

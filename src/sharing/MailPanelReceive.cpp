@@ -44,8 +44,9 @@ QByteArray mailPage(const QString& text, bool isHtml)
 {
     static const QRegularExpression metaOrBase(QStringLiteral("<\\s*/?\\s*(meta|base)\\b[^>]*>"),
                                                QRegularExpression::CaseInsensitiveOption);
-    QString body = isHtml ? QString(text).remove(metaOrBase)
-                          : QStringLiteral("<pre>") + text.toHtmlEscaped() + QStringLiteral("</pre>");
+    QString body = isHtml
+                       ? QString(text).remove(metaOrBase)
+                       : QStringLiteral("<pre>") + text.toHtmlEscaped() + QStringLiteral("</pre>");
     return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
                           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
                           "'none'; img-src data:; style-src 'unsafe-inline'\">\n</head><body>\n%1\n"
@@ -122,7 +123,8 @@ void MailPanel::ReceivePOPMail()
             SetMailGridColor();
             if (StringGrid4->rowCount() > 0) {
                 StringGrid4->selectRow(0);
-                QMetaObject::invokeMethod(this, [this] { StringGrid4SelChanged(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { StringGrid4SelChanged(); }, Qt::QueuedConnection);
             }
         });
 }
@@ -203,8 +205,7 @@ void MailPanel::SaveAttBtnClick()
     const MailPart& p = viewed_.parts.value(item->data(kViewedPartRole).toInt());
     if (!platform::os::isBareName(p.fileName))
         return;
-    const QString target =
-        tab_.state().paths.ROOTPATH + QStringLiteral("/EMailAttm/") + p.fileName;
+    const QString target = tab_.state().paths.ROOTPATH + QStringLiteral("/EMailAttm/") + p.fileName;
     // Replaces a link of that name, never the file it points to.
     if (QFileInfo(target).isSymLink())
         QFile::remove(target);
@@ -228,7 +229,8 @@ void MailPanel::DellMsgBtnClick()
 void MailPanel::SetMailGridColor()
 {
     QPalette p = StringGrid4->palette();
-    p.setColor(QPalette::Text, QColor::fromRgba(mail::SetMailGridColor(tab_.state().options.STYLE_INDEX)));
+    p.setColor(QPalette::Text,
+               QColor::fromRgba(mail::SetMailGridColor(tab_.state().options.STYLE_INDEX)));
     StringGrid4->setPalette(p);
 }
 

@@ -65,10 +65,15 @@ TEST_F(BackupPageTest, RestoreNamesWhatItSkippedAndACancelDoesNothing)
     for (int i = 0; i < 7; ++i)
         dialogs.script.answers.push_back(platform::ui::Answer::Yes);
     o.ObkRstBtn->click();
-    EXPECT_TRUE(o.Label10->text().startsWith(" Files Restored.")) << o.Label10->text().toStdString();
+    EXPECT_TRUE(o.Label10->text().startsWith(" Files Restored."))
+        << o.Label10->text().toStdString();
     EXPECT_TRUE(o.Label10->text().contains("Options.CDS"));
     EXPECT_EQ(m.ClientDataSet1.RecordCount(), withNew - 1);
-    EXPECT_EQ(dialogs.script.calls.back().request.filter, "CDS Files|*.CDS");
+    QString filter;
+    for (const auto& c : dialogs.script.calls)
+        if (c.kind == "open")
+            filter = c.request.filter;
+    EXPECT_EQ(filter, "CDS Files|*.CDS");
 }
 
 } // namespace

@@ -32,7 +32,8 @@ QByteArray withTwoFiles(int n)
                "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\n"
                "--o\r\nContent-Type: multipart/alternative; boundary=\"i\"\r\n\r\n"
                "--i\r\nContent-Type: text/plain\r\n\r\nplain %1\r\n"
-               "--i\r\nContent-Type: text/html\r\n\r\n<p>html %1</p><script>document.title='RAN'</script>\r\n--i--\r\n"
+               "--i\r\nContent-Type: text/html\r\n\r\n<p>html "
+               "%1</p><script>document.title='RAN'</script>\r\n--i--\r\n"
                "--o\r\nContent-Type: application/octet-stream\r\n"
                "Content-Disposition: attachment; filename=\"first.txt\"\r\n\r\nFIRST\r\n"
                "--o\r\nContent-Type: application/octet-stream\r\n"
@@ -50,7 +51,7 @@ protected:
         certs = qmtest::makeCertificates(data.file("servers/certs"));
         popPort = qmtest::freePort();
         smtpPort = qmtest::freePort();
-        dovecot = std::make_unique<qmtest::Dovecot>(data.file("servers/dovecot"), certs, popPort,
+        dovecot = std::make_unique<qmtest::Dovecot>(data.file("dovecot"), certs, popPort,
                                                     qmtest::freePort());
         sink = std::make_unique<qmtest::SmtpSink>(data.file("servers/sink"), certs, smtpPort,
                                                   "starttls");
@@ -88,7 +89,7 @@ protected:
         mail->EMRecvBtn->click();
         // The receive, then showing the first row.
         while (idle.count() < 2)
-            ASSERT_TRUE(idle.wait(60000));
+            ASSERT_TRUE(idle.wait(60000)) << dialogs.script.notices().join("|").toStdString();
     }
     QStringList listEntries() const
     {
@@ -251,8 +252,8 @@ TEST_F(MailPanelTest, ContactsSelectJoinsTheToBox)
     struct Case {
         QString to, result;
     };
-    for (const Case& c : {Case{"", "z@example.org"}, Case{"a", "a;z@example.org"},
-                          Case{"  ", "  z@example.org"}}) {
+    for (const Case& c :
+         {Case{"", "z@example.org"}, Case{"a", "a;z@example.org"}, Case{"  ", "  z@example.org"}}) {
         mail->Edit18->setText(c.to);
         EMailAddr1->show();
         EMailAddr1->Edit2->setText("z@example.org");
