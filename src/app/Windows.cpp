@@ -163,6 +163,12 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TPrntPrmpt1>(m.state, m, printWindowLinks(m)));
     windows_.emplace_back(std::make_unique<TSldShow1>(slideShowLinks(m)));
     linkDistributeTab(m);
+    // Send on the Distribute tab starts a new message with the package's zip attached.
+    QObject::connect(&m.Distribute(), &sharing::DistributeTab::SendPackageRequested, m.Share().Mail,
+                     [&m](const QString& zip) {
+                         platform::ui::guarded(
+                             &m, [&] { m.Share().Mail->startMessageWithAttachment(zip); });
+                     });
     windows_.emplace_back(std::make_unique<TEMailAddr1>(
         m.state, m, m.ClientDataSet5, [&m] { return m.Share().Mail->Edit18->text(); },
         [&m](const QString& to) { m.Share().Mail->Edit18->setText(to); }));

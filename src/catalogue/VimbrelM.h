@@ -10,10 +10,9 @@
 #include "platform/os/FolderLock.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/Window.h"
+#include "sharing/copies/CopyTables.h"
 #include "sharing/mail/AccountPasswords.h"
 #include "sharing/mail/PasswordSubstitution.h"
-#include "platform/ui/Window.h"
-#include "sharing/copies/CopyTables.h"
 
 #include <QDateTime>
 #include <QMainWindow>
