@@ -8,6 +8,7 @@
 #include "platform/os/AtomicFile.h"
 #include "platform/os/BareName.h"
 #include "platform/os/OpenExternal.h"
+#include "platform/ui/Contrast.h"
 #include "sharing/ShareTab.h"
 
 #include <QFileInfo>
@@ -229,8 +230,11 @@ void MailPanel::DellMsgBtnClick()
 void MailPanel::SetMailGridColor()
 {
     QPalette p = StringGrid4->palette();
+    // The table's colour suits the style it was chosen for; on a grid whose base it would not
+    // stand out from (white on a light style), a readable ink of the same kind is used.
+    const QRgb wanted = mail::SetMailGridColor(tab_.state().options.STYLE_INDEX);
     p.setColor(QPalette::Text,
-               QColor::fromRgba(mail::SetMailGridColor(tab_.state().options.STYLE_INDEX)));
+               QColor::fromRgba(platform::ui::readableInk(p.color(QPalette::Base).rgb(), wanted)));
     StringGrid4->setPalette(p);
 }
 
