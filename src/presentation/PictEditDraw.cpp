@@ -256,7 +256,9 @@ void TPictEdit1::Image1MouseMove(QPointF pos)
     const double scale = Image1->image().isNull()
                              ? 1.0
                              : Image1->shownRect().width() / double(Image1->image().width());
-    band1_->setBand(bandShape(DRAW_MODE), WKRECT, Canvas.penColor, Canvas.penWidth * scale);
+    // In the colour and width the release will draw with.
+    const double width = TabControl4->currentIndex() == 0 ? DRAWPEN_THK : Canvas.penWidth;
+    band1_->setBand(bandShape(DRAW_MODE), WKRECT, DRAW_COLOR, width * scale);
 }
 
 void TPictEdit1::Image1MouseUp(Qt::MouseButton, QPointF pos)

@@ -30,7 +30,8 @@ QToolButton* iconButton(QWidget* parent, const char* name, const QIcon& icon, co
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(icon);
-    b->setIconSize(QSize(24, 24));
+    b->setIconSize(QSize(22, 22));
+    b->setFixedSize(28, 28);
     b->setToolTip(QString::fromLatin1(hint));
     b->setAutoRaise(true);
     return b;
@@ -46,6 +47,7 @@ QToolButton* switchButton(QWidget* parent, const char* name, const char* text, c
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
     presentation::showSwitch(b, icons, false);
+    b->setFixedSize(b->sizeHint().expandedTo(QSize(48, 28)));
     return b;
 }
 
@@ -138,11 +140,14 @@ QWidget* TPictEdit1::buildDrawTab()
     CHKFILL->setToolTip(QStringLiteral("Fill Circle or Box with Pen Color"));
     ColorPanel1 = named(new presentation::ColourPanel(DRAW_COLOR, page), "ColorPanel1");
 
+    auto* onOff = new QHBoxLayout;
+    onOff->addWidget(TDOnOff);
+    onOff->addStretch(1);
     auto* tools = new QHBoxLayout;
+    tools->setSpacing(2);
     for (QToolButton* b : {TDLine, TDRect, TDRndRect, TDEclipse, TDArch, TDDots})
         tools->addWidget(b);
     tools->addStretch(1);
-    tools->addWidget(TDOnOff);
     auto* pen = new QGridLayout;
     pen->addWidget(label("Adjust Pen or Brush Size", page), 0, 0, 1, 3);
     pen->addWidget(label("0", page), 1, 0);
@@ -153,6 +158,7 @@ QWidget* TPictEdit1::buildDrawTab()
     pen->addWidget(TrackBar4, 3, 1);
     pen->addWidget(ArcEndLabel2, 3, 2);
     auto* v = new QVBoxLayout(page);
+    v->addLayout(onOff);
     v->addLayout(tools);
     v->addLayout(pen);
     v->addWidget(CHKFILL);
@@ -261,11 +267,14 @@ QWidget* TPictEdit1::buildTextTab()
     styles->addWidget(CHKFONTITALIC, 0, 1);
     styles->addWidget(CHKFONTUNDRL, 1, 0);
     styles->addWidget(CHKFONTSTRKE, 1, 1);
-    styles->addWidget(TDrwOnOffBtn2, 0, 2, 2, 1);
+    auto* onOff = new QHBoxLayout;
+    onOff->addWidget(TDrwOnOffBtn2);
+    onOff->addStretch(1);
     auto* v = new QVBoxLayout(page);
     v->addWidget(Memo1, 1);
     v->addLayout(lists, 2);
     v->addLayout(styles);
+    v->addLayout(onOff);
     v->addWidget(label("Select Font Color:", page));
     v->addWidget(ColorPanel2);
     return page;
@@ -279,7 +288,8 @@ QWidget* TPictEdit1::buildMergeTab()
     TDMergeOpnBtn->setToolTip(QStringLiteral("Open Photo to Merge with current Photo"));
     Image9 = named(new platform::ui::ImageView(page), "Image9");
     Image9->setWrapMode(platform::ui::WrapMode::Fit);
-    Image9->setFixedSize(285, 155);
+    Image9->setMaximumSize(285, 155);
+    Image9->setMinimumSize(100, 155);
     TDrwOnOffBtn3 = switchButton(page, "TDrwOnOffBtn3", "Draw",
                                  "Activate Area on Photo to Select for Merge", Image5);
     TDMergeBtn = switchButton(page, "TDMergeBtn", "Merge", "Activate Merge with Photo", Image5);
@@ -291,11 +301,11 @@ QWidget* TPictEdit1::buildMergeTab()
     band8_ = new presentation::BandOverlay(Image8);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(TDMergeOpnBtn);
-    buttons->addStretch(1);
     buttons->addWidget(TDrwOnOffBtn3);
     buttons->addWidget(TDMergeBtn);
+    buttons->addStretch(1);
     auto* v = new QVBoxLayout(page);
+    v->addWidget(TDMergeOpnBtn);
     v->addLayout(buttons);
     v->addWidget(Image9);
     v->addWidget(ScrollBox1, 1);
