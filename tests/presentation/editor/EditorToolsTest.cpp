@@ -122,20 +122,24 @@ TEST_F(EditorToolsTest, BoxToolsSpanThePressAndThePointerEitherWay)
     open();
     ed->ColorPanel1->setColor(kRed);
     ed->CHKFILL->setChecked(true);
+    using Tool = void (*)(TPictEdit1&);
+    const Tool rect = [](TPictEdit1& e) { e.TDRectClick(); };
+    const Tool rounded = [](TPictEdit1& e) { e.TDRndRectClick(); };
+    const Tool ellipse = [](TPictEdit1& e) { e.TDEclipseClick(); };
     struct Case {
-        void (TPictEdit1::*tool)();
+        Tool tool;
         QPointF from, to;
         QPoint inside, outside;
     };
     const Case cases[] = {
-        {&TPictEdit1::TDRectClick, {100, 100}, {150, 120}, {101, 101}, {200, 200}},
-        {&TPictEdit1::TDRectClick, {150, 120}, {100, 100}, {149, 119}, {90, 90}},
-        {&TPictEdit1::TDRndRectClick, {150, 120}, {100, 100}, {125, 110}, {100, 100}},
-        {&TPictEdit1::TDEclipseClick, {100, 100}, {150, 120}, {125, 110}, {101, 101}},
+        {rect, {100, 100}, {150, 120}, {101, 101}, {200, 200}},
+        {rect, {150, 120}, {100, 100}, {149, 119}, {90, 90}},
+        {rounded, {150, 120}, {100, 100}, {125, 110}, {100, 100}},
+        {ellipse, {100, 100}, {150, 120}, {125, 110}, {101, 101}},
     };
     for (const Case& c : cases) {
         ed->UndoLastStep();
-        (ed->*c.tool)();
+        c.tool(*ed);
         drag(c.from, c.to);
         EXPECT_EQ(ed->WKRECT, QRectF(100, 100, 50, 20));
         EXPECT_EQ(picture().pixel(c.inside), kRed) << ed->DRAW_MODE.toStdString();
@@ -321,21 +325,24 @@ TEST_F(EditorToolsTest, UndoAfterEachToolRestoresThePixels)
     ed->Memo1->setPlainText("Undo me");
     ed->ListBox8ItemClick(50); // STAR5
     struct Tool {
-        void (TPictEdit1::*choose)();
+        void (*choose)(TPictEdit1&);
         int tab;
     };
     const Tool tools[] = {
-        {&TPictEdit1::TDLineClick, 0},       {&TPictEdit1::TDDotsClick, 0},
-        {&TPictEdit1::TDRectClick, 0},       {&TPictEdit1::TDRndRectClick, 0},
-        {&TPictEdit1::TDEclipseClick, 0},    {&TPictEdit1::TDArchClick, 0},
-        {&TPictEdit1::TDrwOnOffBtnClick, 1}, {&TPictEdit1::TDrwOnOffBtn2Click, 2},
-        {&TPictEdit1::TDMergeBtnClick, 3},
+        {[](TPictEdit1& e) { e.TDLineClick(); }, 0},
+        {[](TPictEdit1& e) { e.TDDotsClick(); }, 0},
+        {[](TPictEdit1& e) { e.TDRectClick(); }, 0},
+        {[](TPictEdit1& e) { e.TDRndRectClick(); }, 0},
+        {[](TPictEdit1& e) { e.TDEclipseClick(); }, 0},
+        {[](TPictEdit1& e) { e.TDArchClick(); }, 0},
+        {[](TPictEdit1& e) { e.TDrwOnOffBtnClick(); }, 1},
+        {[](TPictEdit1& e) { e.TDrwOnOffBtn2Click(); }, 2},
+        {[](TPictEdit1& e) { e.TDMergeBtnClick(); }, 3},
     };
     for (const Tool& t : tools) {
         const QImage before = picture().convertToFormat(QImage::Format_ARGB32);
         ed->TabControl4->setCurrentIndex(t.tab);
-        if (!ed->DRAW_FLG || t.tab == 0)
-            (ed->*t.choose)();
+        t.choose(*ed);
         ASSERT_TRUE(ed->DRAW_FLG);
         drag({120, 120}, {170, 160});
         ASSERT_NE(picture().convertToFormat(QImage::Format_ARGB32), before)
