@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdg-utils
   fonts-dejavu-core
+  fonts-liberation fonts-crosextra-carlito
   imagemagick libvips-tools
   cups printer-driver-cups-pdf poppler-utils fonts-liberation
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin

@@ -4,6 +4,7 @@
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/image/ImageFile.h"
+#include "presentation/EditorWidgets.h"
 #include "presentation/PicPrmpt.h"
 #include "presentation/PrntPrmpt.h"
 #include "presentation/editor/Adjustments.h"
@@ -99,7 +100,6 @@ void TPictEdit1::buildControls()
     TPaperBtn = codeButton(ToolBar2, "TPaperBtn", 'D');
     TToonBtn = codeButton(ToolBar2, "TToonBtn", 'T');
     CropBtn = button(ToolBar2, "CropBtn", QStringLiteral("Crop"), QStringLiteral("Crop Photo"));
-    CropBtn->setEnabled(false); // a drawing tool, which comes with the drawing tabs
     ResizeBtn = codeButton(ToolBar2, "ResizeBtn", 'R');
     BlurBtn = codeButton(ToolBar2, "BlurBtn", 'L');
     SharpBtn = codeButton(ToolBar2, "SharpBtn", 'S');
@@ -113,8 +113,11 @@ void TPictEdit1::buildControls()
     TabControl4->setObjectName(QStringLiteral("TabControl4"));
     TabControl4->setTabPosition(QTabWidget::West);
     TabControl4->setFixedWidth(307);
-    for (const char* tab : {"Draw", "Shapes", "Text", "Merge"})
-        TabControl4->addTab(new QWidget(TabControl4), QString::fromLatin1(tab));
+    Image5 = presentation::switchIcons();
+    TabControl4->addTab(buildDrawTab(), QStringLiteral("Draw"));
+    TabControl4->addTab(buildShapesTab(), QStringLiteral("Shapes"));
+    TabControl4->addTab(buildTextTab(), QStringLiteral("Text"));
+    TabControl4->addTab(buildMergeTab(), QStringLiteral("Merge"));
 
     Image1 = new platform::ui::ImageView(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -125,6 +128,7 @@ void TPictEdit1::buildControls()
     Image6 = new platform::ui::ImageView(this);
     Image6->setObjectName(QStringLiteral("Image6"));
     Image6->hide();
+    band1_ = new presentation::BandOverlay(Image1);
 
     auto* status = new QStatusBar(this);
     Label1 = new QLabel(QStringLiteral("."), status);
@@ -163,6 +167,8 @@ void TPictEdit1::connectHandlers()
         connectGuarded(b, &QToolButton::clicked, this, handler);
     connectGuarded(Image1, &platform::ui::ImageView::doubleClicked, this,
                    &TPictEdit1::Image1DblClick);
+    connectGuarded(CropBtn, &QToolButton::clicked, this, &TPictEdit1::CropBtnClick);
+    connectDrawTools();
 }
 
 // ---------------------------------------------------------------- arrival and periods

@@ -41,12 +41,10 @@ void ImageView::setWrapMode(WrapMode mode)
     update();
 }
 
-void ImageView::paintEvent(QPaintEvent*)
+QRect ImageView::shownRect() const
 {
     if (image_.isNull())
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+        return {};
     const QSize area = size();
     QRect target;
     switch (mode_) {
@@ -70,7 +68,16 @@ void ImageView::paintEvent(QPaintEvent*)
         target = rect();
         break;
     }
-    p.drawImage(target, image_);
+    return target;
+}
+
+void ImageView::paintEvent(QPaintEvent*)
+{
+    if (image_.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(shownRect(), image_);
 }
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent* e)

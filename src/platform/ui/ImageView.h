@@ -23,6 +23,8 @@ public:
 
     WrapMode wrapMode() const { return mode_; }
     void setWrapMode(WrapMode mode);
+    // Where the picture is painted in the control; empty without a picture.
+    QRect shownRect() const;
 
 signals:
     void doubleClicked();
