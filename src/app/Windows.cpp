@@ -26,6 +26,7 @@
 #include "sharing/EMailAddr.h"
 #include "sharing/EMailSetup.h"
 #include "sharing/MailPanel.h"
+#include "sharing/PeersPanel.h"
 #include "sharing/ShareTab.h"
 
 #include "platform/dialogs/Dialogs.h"
@@ -138,6 +139,46 @@ void linkDistributeTab(TVimbrel1& m)
     };
 }
 
+// The peers panel's links: the copy tables, the builder's tables (through its openers) and the
+// other tabs' Send buttons.
+void attachPeers(TVimbrel1& m)
+{
+    namespace show = presentation::slideshow;
+    sharing::PeersLinks links;
+    links.copies = &m.copies;
+    links.slides = &SldShow1->ClientDataSet2;
+    links.sounds = &SldShow1->ClientDataSet3;
+    links.showHeaders = &SldShow1->ClientDataSet6;
+    links.openShowTables = [&m] {
+        const QString root = m.state.paths.ROOTPATH;
+        SldShow1->OpenDataFile2(show::showFilePath(root, show::kSlideFile));
+        SldShow1->OpenDataFile3(show::showFilePath(root, show::kSoundFile));
+        SldShow1->OpenDataFile6(show::showFilePath(root, show::kShowHeaderFile));
+    };
+    links.closeShowTables = [] {
+        SldShow1->ClientDataSet2.Close();
+        SldShow1->ClientDataSet3.Close();
+        SldShow1->ClientDataSet6.Close();
+    };
+    links.reopenShowTablesIfShown = [open = links.openShowTables] {
+        if (SldShow1->isVisible())
+            open();
+    };
+    links.setSelectSendEnabled = [&m](bool on) { m.Select().TSendBtn->setEnabled(on); };
+    links.showShareTab = [&m] {
+        m.TabControl1->setCurrentWidget(m.TabItem3);
+        m.show();
+    };
+    links.selectedItemPath = [&m] {
+        const auto* tile = m.Organize().TileList2->selectedTile();
+        return tile ? tile->DataString : QString();
+    };
+    m.Share().Peers->attach(std::move(links));
+    PictEdit1->SendToShare = [&m](const QImage& picture, const QString& path) {
+        m.Share().Peers->SetPhotoToSend(picture, path);
+    };
+}
+
 } // namespace
 
 AppWindows::AppWindows()
@@ -163,6 +204,7 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TPrntPrmpt1>(m.state, m, printWindowLinks(m)));
     windows_.emplace_back(std::make_unique<TSldShow1>(slideShowLinks(m)));
     linkDistributeTab(m);
+    attachPeers(m);
     // Send on the Distribute tab starts a new message with the package's zip attached.
     QObject::connect(&m.Distribute(), &sharing::DistributeTab::SendPackageRequested, m.Share().Mail,
                      [&m](const QString& zip) {

@@ -1,4 +1,5 @@
 #include "catalogue/VimbrelM.h"
+#include "sharing/PeersPanel.h"
 
 #include "catalogue/DataFolderSafety.h"
 #include "catalogue/OptionsTab.h"
@@ -273,8 +274,12 @@ void TVimbrel1::connectFrameButtons()
     connectGuarded(Select().CornerButton3, &QToolButton::clicked, this,
                    &TVimbrel1::CornerButton3Click);
     connectGuarded(Options().ObkRstBtn, &QPushButton::clicked, this, &TVimbrel1::ObkRstBtnClick);
+    connectGuarded(Select().TSendBtn, &QToolButton::clicked, Share().Peers,
+                   &sharing::PeersPanel::TSendBtnClick);
+    connectGuarded(Organize().TOSendBtn, &QToolButton::clicked, Share().Peers,
+                   &sharing::PeersPanel::TOSendBtnClick);
     // Features that are not built yet keep their buttons, greyed out.
-    for (QToolButton* b : {Select().TCameraBtn, Select().TSendBtn, Organize().TOSendBtn})
+    for (QToolButton* b : {Select().TCameraBtn})
         b->setEnabled(false);
 }
 

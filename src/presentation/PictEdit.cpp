@@ -90,8 +90,7 @@ void TPictEdit1::buildControls()
         button(ToolBar1, "TPrintBtn", QStringLiteral("Print"), QStringLiteral("Print Image File"));
     RotateBtn = codeButton(ToolBar1, "RotateBtn", 'O');
     THelpBtn = button(ToolBar1, "THelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
-    // Sending arrives with the local-network window.
-    TSendBtn->setEnabled(false);
+    platform::ui::connectGuarded(TSendBtn, &QToolButton::clicked, this, &TPictEdit1::TSendBtnClick);
 
     ToolBar2 = new QToolBar(this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
@@ -523,4 +522,10 @@ void TPictEdit1::ResizePicture()
         Image1->setMinimumSize(shown);
     Image1->update();
     SaveUndoStep();
+}
+
+void TPictEdit1::TSendBtnClick()
+{
+    if (SendToShare)
+        SendToShare(Image1->image(), Label1->text());
 }

@@ -62,6 +62,8 @@ public:
     std::function<QString()> SlideShowName = [] { return QString(); };
     // Shows the Photo Settings dialog modally; tests answer it without a person.
     std::function<void(TPictPrmt1&)> RunSettingsDialog;
+    // Hands the picture and its path to the Share tab's photo to send.
+    std::function<void(const QImage&, const QString&)> SendToShare;
 
     // --- how a picture arrives (the opener sets the current file and origin first) ---
     // While the editor is shown, the picture it holds gets the close check first and the new
@@ -148,6 +150,7 @@ public:
     // --- buttons ---
     void TUndoBtnClick();
     void TSavePicBtnClick();
+    void TSendBtnClick();
     void TPrintBtnClick();
     void THelpBtnClick();
     void Image1DblClick();
