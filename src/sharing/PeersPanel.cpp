@@ -99,11 +99,11 @@ void PeersPanel::attach(PeersLinks links)
 
 void PeersPanel::buildControls()
 {
-    RDALL = new QRadioButton(QStringLiteral("Send Photos to other Apps on LAN"));
+    RDALL = new QRadioButton(QStringLiteral("Send Photos to other Apps on LAN"), this);
     RDALL->setObjectName("RDALL");
     RDALL->setToolTip("Send Individual Photos to other Corvane apps on the LAN");
-    RDVIMBREL =
-        new QRadioButton(QStringLiteral("Send Photo Albums or Slide Shows to Quillmere on LAN"));
+    RDVIMBREL = new QRadioButton(
+        QStringLiteral("Send Photo Albums or Slide Shows to Quillmere on LAN"), this);
     RDVIMBREL->setObjectName("RDVIMBREL");
     RDVIMBREL->setToolTip(
         "Send Photo Albums or Slide Shows to other Quillmeres running on the LAN");
@@ -120,9 +120,8 @@ void PeersPanel::buildControls()
     CAddSlsBtn->setText("Send Show");
     CAddSlsBtn->setToolTip("Send Selected Slide Show to another User on the LAN.");
     tab_.CMBSLS2->setToolTip("Send Slide Show Selected to User pon LAN.");
-    for (QWidget* w : {static_cast<QWidget*>(RDALL), static_cast<QWidget*>(RDVIMBREL),
-                       static_cast<QWidget*>(CAddAlbBtn), static_cast<QWidget*>(CAddSlsBtn)})
-        insertBeforeHelp(tab_, w);
+    insertBeforeHelp(tab_, CAddAlbBtn);
+    insertBeforeHelp(tab_, CAddSlsBtn);
 
     Label5 = new QLabel("Connect to Mobile Device or LAN for Photo or Album Transfer", this);
     Label5->setObjectName("Label5");
@@ -148,12 +147,14 @@ void PeersPanel::buildControls()
     SetPasswordBtn->setObjectName("SetPasswordBtn");
     auto* g = new QGridLayout(this);
     g->addWidget(Label5, 0, 0, 1, 4);
-    g->addWidget(ConnectBtn, 1, 0);
-    g->addWidget(CMBUSERS, 1, 1);
-    g->addWidget(TSSendBtn, 1, 2);
-    g->addWidget(TSOpenBtn, 1, 3);
-    g->addWidget(PairingPasswordEdit, 2, 0, 1, 3);
-    g->addWidget(SetPasswordBtn, 2, 3);
+    g->addWidget(RDALL, 1, 0, 1, 4);
+    g->addWidget(RDVIMBREL, 2, 0, 1, 4);
+    g->addWidget(ConnectBtn, 3, 0);
+    g->addWidget(CMBUSERS, 3, 1);
+    g->addWidget(TSSendBtn, 3, 2);
+    g->addWidget(TSOpenBtn, 3, 3);
+    g->addWidget(PairingPasswordEdit, 4, 0, 1, 3);
+    g->addWidget(SetPasswordBtn, 4, 3);
     g->setColumnStretch(1, 1);
 }
 

@@ -32,6 +32,7 @@ Discovery::Discovery(const TetherSettings& settings, QObject* parent)
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &Discovery::finish);
     connect(&socket_, &QUdpSocket::readyRead, this, &Discovery::readDatagrams);
+    connect(&probes_, &QUdpSocket::readyRead, this, &Discovery::readAnswers);
 }
 
 void Discovery::start()
@@ -41,6 +42,12 @@ void Discovery::start()
         throw TetherError(QStringLiteral("Cannot listen for network probes on port %1: %2")
                               .arg(settings_.discoveryPort)
                               .arg(socket_.errorString())
+                              .toStdString());
+    // Two copies on one computer share the group's port, where an answer would reach only one
+    // of them: probes go out, and answers come back, on a port of the prober's own.
+    if (!probes_.bind(QHostAddress::AnyIPv4, 0))
+        throw TetherError(QStringLiteral("Cannot send network probes: %1")
+                              .arg(probes_.errorString())
                               .toStdString());
     if (settings_.multicast)
         for (const QNetworkInterface& i : multicastInterfaces())
@@ -54,12 +61,12 @@ void Discovery::probe()
     const QByteArray datagram = kProbe + self_().id.toUtf8();
     if (settings_.multicast) {
         for (const QNetworkInterface& i : multicastInterfaces()) {
-            socket_.setMulticastInterface(i);
-            socket_.writeDatagram(datagram, settings_.group, settings_.discoveryPort);
+            probes_.setMulticastInterface(i);
+            probes_.writeDatagram(datagram, settings_.group, settings_.discoveryPort);
         }
     }
     for (const Target& t : settings_.targets)
-        socket_.writeDatagram(datagram, t.address, t.port);
+        probes_.writeDatagram(datagram, t.address, t.port);
     timer_.start(settings_.discoveryTimeoutMs);
 }
 
@@ -76,11 +83,16 @@ void Discovery::readDatagrams()
     while (socket_.hasPendingDatagrams()) {
         const QNetworkDatagram d = socket_.receiveDatagram(kMaxDatagram);
         const QByteArray data = d.data();
-        if (data.startsWith(kProbe)) {
-            if (data.mid(kProbe.size()) != self_().id.toUtf8())
-                answer(d.senderAddress(), quint16(d.senderPort()));
-            continue;
-        }
+        if (data.startsWith(kProbe) && data.mid(kProbe.size()) != self_().id.toUtf8())
+            answer(d.senderAddress(), quint16(d.senderPort()));
+    }
+}
+
+void Discovery::readAnswers()
+{
+    while (probes_.hasPendingDatagrams()) {
+        const QNetworkDatagram d = probes_.receiveDatagram(kMaxDatagram);
+        const QByteArray data = d.data();
         if (!probing_ || !data.startsWith(kHere))
             continue;
         const QList<QByteArray> parts = data.mid(kHere.size()).split(' ');
@@ -93,7 +105,7 @@ void Discovery::readDatagrams()
         m.fingerprint = QByteArray::fromHex(parts[2]);
         m.text = QString::fromUtf8(
             data.mid(kHere.size() + parts[0].size() + parts[1].size() + parts[2].size() + 3));
-        QHostAddress from = d.senderAddress();
+        const QHostAddress from = d.senderAddress();
         bool isV4 = false;
         const quint32 v4 = from.toIPv4Address(&isV4);
         m.address = isV4 ? QHostAddress(v4) : from;

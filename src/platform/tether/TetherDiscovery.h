@@ -34,11 +34,13 @@ signals:
 
 private:
     void readDatagrams();
+    void readAnswers();
     void answer(const QHostAddress& to, quint16 port);
     void finish();
 
     const TetherSettings& settings_;
-    QUdpSocket socket_;
+    QUdpSocket socket_; // the group's port: answers probes
+    QUdpSocket probes_; // a port of its own: sends probes and hears the answers
     QTimer timer_;
     std::function<Self()> self_;
     QList<ManagerInfo> found_;

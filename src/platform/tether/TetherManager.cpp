@@ -130,6 +130,11 @@ TetherManager::~TetherManager()
         l->disconnect(this);
         l->goodbye();
     }
+    // Links still pairing go too, before the state their handlers use.
+    for (Link* l : findChildren<Link*>(Qt::FindDirectChildrenOnly)) {
+        l->disconnect(this);
+        delete l;
+    }
     d->discovery.reset();
 }
 

@@ -267,3 +267,36 @@ TEST_F(Tether, TheKeyFileIsReadableByItsOwnerOnlyAndKeptAcrossRuns)
 }
 
 } // namespace
+
+namespace {
+
+// Run by the test "TetherMulticastInPrivateNetwork" inside a network namespace of its own with
+// a veth pair up (unshare -n): a real multicast probe on both interfaces.
+TEST(TetherMulticast, AProbeToTheGroupFindsTheOtherManager)
+{
+    if (qEnvironmentVariable("QM_TETHER_NETNS") != "1")
+        GTEST_SKIP() << "runs only inside its own network namespace";
+    qmtest::DataFolder folder;
+    const quint16 port = freeUdpPort();
+    std::vector<std::unique_ptr<TetherManager>> managers;
+    for (const char* name : {"a", "b"}) {
+        TetherSettings s;
+        s.discoveryPort = port;
+        s.discoveryTimeoutMs = 800;
+        s.identityFolder = folder.file(QString(name) + "/id");
+        s.spoolFolder = folder.file(QString(name) + "/spool");
+        managers.push_back(std::make_unique<TetherManager>(s));
+        managers.back()->Text = "Glimmora";
+        managers.back()->SetPairingPassword(kPassword);
+        managers.back()->Start();
+    }
+    QSignalSpy end(managers[0].get(), &TetherManager::EndManagersDiscovery);
+    managers[0]->DiscoverManagers();
+    ASSERT_TRUE(end.wait(5000));
+    const auto found = end[0][0].value<QList<ManagerInfo>>();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].id, managers[1]->Id());
+    EXPECT_EQ(found[0].port, managers[1]->StreamPort());
+}
+
+} // namespace

@@ -247,3 +247,52 @@ TEST(PeersPanel, WhatArrivesIsDispatchedByNameAndBadInputChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of both Share tabs after an album went from one copy to the other, for a person to
+// look at: written only when QM_SCREENSHOT_DIR names a folder.
+TEST(PeersPanel, Screenshots)
+{
+    const QString out = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    platform::ui::ScopedDialogs dialogs;
+    Copy a("12"), b("85");
+    a.lookAt(b);
+    b.lookAt(a);
+    b.peers().RDVIMBREL->setChecked(true);
+    a.peers().RDVIMBREL->setChecked(true);
+    ASSERT_TRUE(waitFor(
+        [&] { return a.peers().CMBUSERS->count() == 1 && b.peers().CMBUSERS->count() == 1; }));
+    const QStringList photos{"/usr/share/wallpapers/Autumn/contents/images/1920x1080.jpg",
+                             "/usr/share/wallpapers/BytheWater/contents/images/1920x1080.jpg"};
+    for (const QString& path : photos) {
+        a.items.Append();
+        a.items.FieldByName("MediaList").SetAsString("Autumn walk");
+        a.items.FieldByName("RecordType").SetAsString("P");
+        a.items.FieldByName("Name").SetAsString(QFileInfo(path).dir().path().section('/', -3, -3));
+        a.items.FieldByName("Path").SetAsString(path);
+        a.items.FieldByName("Image").SetAsImage(QImage(path).scaledToWidth(1024));
+        a.items.Post();
+    }
+    a.tab->CMBALBUMS->addItem("Autumn walk");
+    a.tab->Image13->setImage(QImage(photos[0]));
+    a.tab->Edit13C->setText(photos[0]);
+    b.tab->CMBALBUMS->addItem("Autumn walk");
+    dialogs.script.answers.push_back(platform::ui::Answer::Yes);
+    a.peers().CAddAlbBtn->click();
+    ASSERT_TRUE(waitFor([&] { return b.items.RecordCount() == 2; }));
+    b.items.First();
+    b.tab->Image14->setImage(b.items.FieldByName("Image").AsImage());
+    b.tab->Edit4->setText(b.items.FieldByName("Path").AsString());
+    for (const auto& [copy, name] :
+         {std::pair{&a, "share-sender.png"}, std::pair{&b, "share-receiver.png"}}) {
+        copy->tab->resize(1100, 700);
+        copy->tab->show();
+        QTest::qWait(200);
+        EXPECT_TRUE(copy->tab->grab().save(QDir(out).filePath(name)));
+    }
+}
+
+} // namespace
