@@ -537,9 +537,9 @@ TEST_F(OrganizeTabTest, ColumnsAndRowsFollowTheTileListSizeExceptOnABound)
 TEST_F(OrganizeTabTest, ButtonsOfWindowsStillToComeAreGreyedAndTheGroupListIsFilled)
 {
     start();
-    EXPECT_FALSE(tab().TOSendBtn->isEnabled());
-    for (QToolButton* b : {tab().TOPrintBtn, tab().TNewAlbBtn, tab().TOOpenBtn, tab().TODeleteBtn,
-                           tab().TOGrpBtn, tab().TOSlideBtn, tab().TDeleteAlbBtn, tab().TOPropTBtn})
+    for (QToolButton* b :
+         {tab().TOPrintBtn, tab().TNewAlbBtn, tab().TOOpenBtn, tab().TODeleteBtn, tab().TOGrpBtn,
+          tab().TOSlideBtn, tab().TDeleteAlbBtn, tab().TOPropTBtn, tab().TOSendBtn})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     // First start: the ten default groups in creation order, none chosen.
     EXPECT_EQ(tab().CMBGROUP->count(), 10);

@@ -531,7 +531,7 @@ TEST_F(EditorTest, TheEditorStaysOnTopAndHelpOpensItsTopic)
     TVimbrel1& m = begin();
     EXPECT_TRUE(PictEdit1->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(PictPrmt1->parentWidget(), PictEdit1);
-    EXPECT_FALSE(PictEdit1->TSendBtn->isEnabled());
+    EXPECT_TRUE(PictEdit1->TSendBtn->isEnabled());
     EXPECT_TRUE(PictEdit1->TPrintBtn->isEnabled());
     PictEdit1->THelpBtnClick();
     EXPECT_TRUE(HelpWin1->isVisible());
