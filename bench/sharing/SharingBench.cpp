@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -156,32 +157,31 @@ double opensslMs(const QString& dir, const QString& path)
         {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
          "-keyout", dir + "/k.pem", "-out", dir + "/c.pem", "-days", "1", "-subj", "/CN=bench"});
     const quint16 port = freePort();
+    const QString out = dir + "/openssl-out";
     QProcess server;
-    server.setStandardOutputFile(dir + "/openssl-out");
-    const auto start = Clock::now();
+    server.setStandardOutputFile(out);
+    server.setStandardErrorFile(QProcess::nullDevice());
     server.start("openssl",
                  {"s_server", "-quiet", "-naccept", "1", "-tls1_3", "-accept",
                   QString::number(port), "-cert", dir + "/c.pem", "-key", dir + "/k.pem"});
     server.waitForStarted();
+    QThread::msleep(500); // listening before the clock starts
     QProcess client;
     client.setStandardInputFile(path);
     client.setStandardOutputFile(QProcess::nullDevice());
-    // s_server needs a moment to listen; retry the client until it connects.
-    for (int tries = 0; tries < 50; ++tries) {
-        client.start("openssl", {"s_client", "-quiet", "-tls1_3", "-connect",
-                                 "127.0.0.1:" + QString::number(port)});
-        client.waitForFinished(-1);
-        if (QFileInfo(dir + "/openssl-out").size() > 0 || client.exitCode() == 0)
-            break;
-        QEventLoop l;
-        QTimer::singleShot(50, &l, &QEventLoop::quit);
-        l.exec();
-    }
+    client.setStandardErrorFile(QProcess::nullDevice());
     const qint64 want = QFileInfo(path).size();
-    while (QFileInfo(dir + "/openssl-out").size() < want && server.state() != QProcess::NotRunning)
-        server.waitForFinished(10);
+    const auto start = Clock::now();
+    // s_client keeps its connection after the end of its input: the clock stops when the
+    // server has written every byte.
+    client.start("openssl", {"s_client", "-quiet", "-tls1_3", "-connect",
+                             "127.0.0.1:" + QString::number(port)});
+    while (QFileInfo(out).size() < want && server.state() != QProcess::NotRunning)
+        QThread::msleep(2);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    client.kill();
     server.kill();
+    client.waitForFinished();
     server.waitForFinished();
     return ms;
 }
