@@ -181,47 +181,48 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariantList& values
     return false;
 }
 
+std::pair<const Row*, size_t> TClientDataSet::Impl::rowAndField(const QString& keyField,
+                                                                const QVariant& key,
+                                                                const QString& field)
+{
+    requireActive();
+    const int k = positions(defs, keyField).at(0);
+    const int p = positions(defs, field).at(0);
+    const Value wanted = wantedValue(defs[size_t(k)], key);
+    for (const auto& row : rows)
+        if (sameValue(cell(row.get(), size_t(k)), wanted))
+            return {row.get(), size_t(p)};
+    return {nullptr, size_t(p)};
+}
+
 QByteArray TClientDataSet::PeekPicture(const QString& keyField, const QVariant& key,
                                        const QString& field)
 {
-    d->requireActive();
-    const int k = d->positions(d->defs, keyField).at(0);
-    const int p = d->positions(d->defs, field).at(0);
-    const Impl::Value wanted = d->wantedValue(d->defs[size_t(k)], key);
-    for (const auto& row : d->rows) {
-        if (!sameValue(d->cell(row.get(), size_t(k)), wanted))
-            continue;
-        const Impl::Value& v = row->values[size_t(p)];
-        if (!isNotLoaded(v))
-            return bytesOf(d->defs[size_t(p)], v);
-        if (!d->conn)
-            return {};
-        return bytesOf(d->defs[size_t(p)], d->conn->fetchPicture(row->rowid, size_t(p)));
-    }
-    return {};
+    const auto [row, p] = d->rowAndField(keyField, key, field);
+    if (!row)
+        return {};
+    const Impl::Value& v = row->values[p];
+    if (!isNotLoaded(v))
+        return bytesOf(d->defs[p], v);
+    if (!d->conn)
+        return {};
+    return bytesOf(d->defs[p], d->conn->fetchPicture(row->rowid, p));
 }
 
 TClientDataSet::PictureRead TClientDataSet::PictureReader(const QString& keyField,
                                                           const QVariant& key, const QString& field)
 {
-    d->requireActive();
-    const int k = d->positions(d->defs, keyField).at(0);
-    const int p = d->positions(d->defs, field).at(0);
-    const Impl::Value wanted = d->wantedValue(d->defs[size_t(k)], key);
-    for (const auto& row : d->rows) {
-        if (!sameValue(d->cell(row.get(), size_t(k)), wanted))
-            continue;
-        const TFieldDef def = d->defs[size_t(p)];
-        const Impl::Value& v = row->values[size_t(p)];
-        if (!isNotLoaded(v))
-            return [bytes = bytesOf(def, v)] { return bytes; };
-        if (!d->conn)
-            return [] { return QByteArray(); };
-        return [loc = d->conn->pictureLocation(size_t(p)), rowid = row->rowid] {
-            return bytesOf(loc.def, detail::readPictureOnThisThread(loc, rowid));
-        };
-    }
-    return {};
+    const auto [row, p] = d->rowAndField(keyField, key, field);
+    if (!row)
+        return {};
+    const Impl::Value& v = row->values[p];
+    if (!isNotLoaded(v))
+        return [bytes = bytesOf(d->defs[p], v)] { return bytes; };
+    if (!d->conn)
+        return [] { return QByteArray(); };
+    return [loc = d->conn->pictureLocation(p), rowid = row->rowid] {
+        return bytesOf(loc.def, detail::readPictureOnThisThread(loc, rowid));
+    };
 }
 
 // --- cursor ---

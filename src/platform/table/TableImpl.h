@@ -69,6 +69,10 @@ struct TClientDataSet::Impl {
     void useDefs(const std::vector<TFieldDef>& d, TClientDataSet* owner);
     std::vector<std::pair<int, Value>> resolveFilter(const std::vector<TFieldDef>& d) const;
     Value wantedValue(const TFieldDef& def, const QVariant& v) const;
+    // The first row (visible or not) whose keyField equals key (null when none), and the
+    // position of field.
+    std::pair<const Row*, size_t> rowAndField(const QString& keyField, const QVariant& key,
+                                              const QString& field);
 
     bool less(const Row* a, const Row* b) const;
     bool visible(const Row* r) const;
