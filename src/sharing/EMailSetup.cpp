@@ -152,7 +152,7 @@ TEMailSet1::TEMailSet1(catalogue::SharedState& state, catalogue::MainServices& m
     connectGuarded(POPPassword, &QLineEdit::editingFinished, this, &TEMailSet1::POPPasswordExit);
     connectGuarded(CHKSECURE, &QCheckBox::clicked, this, &TEMailSet1::CHKSECUREChange);
     Label12->installEventFilter(new ClickFilter(this, [this] { Label12Click(); }));
-    Label13->installEventFilter(new ClickFilter(this, [this] { Label12Click(); }));
+    Label13->installEventFilter(new ClickFilter(this, [this] { Label13Click(); }));
     platform::ui::guarded(this, [this] { FormCreate(); });
 }
 
@@ -410,6 +410,11 @@ void TEMailSet1::SetSecureFromPort()
 }
 
 void TEMailSet1::Label12Click()
+{
+    OpenServerList();
+}
+
+void TEMailSet1::Label13Click()
 {
     OpenServerList();
 }

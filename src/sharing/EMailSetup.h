@@ -68,6 +68,7 @@ public:
     void POPPasswordExit();
     void CHKSECUREChange();
     void Label12Click();
+    void Label13Click();
     void GoBtnClick();
 
     // The address of the page listing the servers of common mail providers (a setting).

@@ -74,6 +74,11 @@ public:
     // Receiving and viewing.
     void EMRecvBtnClick();
     void ReceivePOPMail();
+    // The grid's rows: date, sender and subject of each listed message, in order.
+    struct HeaderRow {
+        QString date, from, subject;
+    };
+    void ListPOPMessages(const QList<HeaderRow>& rows);
     void StringGrid4SelChanged();
     void ViewBtnClick();
     void WriteMailText(const QString& path);

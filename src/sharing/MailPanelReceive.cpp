@@ -30,10 +30,6 @@ namespace {
 
 constexpr int kViewedPartRole = Qt::UserRole + 1;
 
-struct HeaderRow {
-    QString date, from, subject;
-};
-
 QString dateText(const QDateTime& d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd MMM yyyy hh:mm:ss")) : QString();
@@ -112,22 +108,27 @@ void MailPanel::ReceivePOPMail()
                 return;
             uids_ = *uids;
             listed_ = mail::listedRange(FMsgCount, toRead);
-            const QSignalBlocker block(StringGrid4);
-            StringGrid4->setRowCount(0);
-            for (const HeaderRow& r : *rows) {
-                const int at = StringGrid4->rowCount();
-                StringGrid4->insertRow(at);
-                StringGrid4->setItem(at, 0, new QTableWidgetItem(r.date));
-                StringGrid4->setItem(at, 1, new QTableWidgetItem(r.from));
-                StringGrid4->setItem(at, 2, new QTableWidgetItem(r.subject));
-            }
-            SetMailGridColor();
-            if (StringGrid4->rowCount() > 0) {
-                StringGrid4->selectRow(0);
-                QMetaObject::invokeMethod(
-                    this, [this] { StringGrid4SelChanged(); }, Qt::QueuedConnection);
-            }
+            ListPOPMessages(*rows);
         });
+}
+
+void MailPanel::ListPOPMessages(const QList<HeaderRow>& rows)
+{
+    const QSignalBlocker block(StringGrid4);
+    StringGrid4->setRowCount(0);
+    for (const HeaderRow& r : rows) {
+        const int at = StringGrid4->rowCount();
+        StringGrid4->insertRow(at);
+        StringGrid4->setItem(at, 0, new QTableWidgetItem(r.date));
+        StringGrid4->setItem(at, 1, new QTableWidgetItem(r.from));
+        StringGrid4->setItem(at, 2, new QTableWidgetItem(r.subject));
+    }
+    SetMailGridColor();
+    if (StringGrid4->rowCount() > 0) {
+        StringGrid4->selectRow(0);
+        QMetaObject::invokeMethod(
+            this, [this] { StringGrid4SelChanged(); }, Qt::QueuedConnection);
+    }
 }
 
 void MailPanel::StringGrid4SelChanged()
