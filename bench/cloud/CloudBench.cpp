@@ -4,12 +4,15 @@
 //    against one `curl` fetching the same pages over one connection (target <= 1.5x);
 //  - a 200 MB upload (an upload session, as past 150 MB) against `curl --data-binary @file`
 //    to the upload endpoint (target >= 0.8x its throughput), and the memory above idle while
-//    it runs (target < 64 MB); the download likewise against `curl -o`;
+//    it runs (target < 64 MB); the download likewise against `curl -o`. Beside each, a second
+//    form of the anchor: `curl -T` streaming the file, and `curl -o` with the file synced
+//    after it as ours is;
 //  - an album of 300 photos downloaded into the catalogue: the 300th photo against the 10th
 //    (target <= 1.5x), and the whole against `curl` fetching the same addresses plus
 //    `vips copy` of each into its saved format (target <= 1.5x).
 // Both sides' results are compared before the figures print.
-// Usage: qm_cloud_bench   (needs python3, openssl, curl and vips on the PATH)
+// Usage: qm_cloud_bench [tree] [transfer[=rounds]] [album]   (all by default; needs python3,
+// openssl, curl and vips on the PATH)
 
 #include "platform/cloud/FakeCloud.h"
 
@@ -31,9 +34,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace platform::cloud;
@@ -171,7 +176,75 @@ void treeBench(const QString& dir)
                 theirs[2], ours[2] / theirs[2]);
 }
 
-void transferBench(const QString& dir)
+// The highest resident size while it runs, read on a thread of its own so the transfer's own
+// callbacks stay as they are in the program.
+class PeakMemory {
+public:
+    PeakMemory() : idle_(rssKb()), peak_(idle_)
+    {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                qint64 now = rssKb();
+                if (now > peak_)
+                    peak_ = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    // MB above the resident size when it started.
+    qint64 stop()
+    {
+        stop_ = true;
+        thread_.join();
+        return (peak_ - idle_) / 1024;
+    }
+
+private:
+    qint64 idle_;
+    std::atomic<qint64> peak_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Times in ms of each round: ours, the named anchor and a second form of it.
+struct Figures {
+    std::vector<double> ours, curl, other;
+    std::vector<qint64> memory;
+    bool same = true;
+
+    static std::pair<double, double> range(const std::vector<double>& v)
+    {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        return {*lo, *hi};
+    }
+    static std::pair<double, double> ratio(const std::vector<double>& anchor,
+                                           const std::vector<double>& ours)
+    {
+        std::vector<double> r;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            r.push_back(anchor[i] / ours[i]);
+        return range(r);
+    }
+    void print(const char* what, const char* anchor, const char* second, double mb) const
+    {
+        const auto [olo, ohi] = range(ours);
+        const auto [clo, chi] = range(curl);
+        const auto [xlo, xhi] = range(other);
+        const auto [rlo, rhi] = ratio(curl, ours);
+        const auto [slo, shi] = ratio(other, ours);
+        const auto mhi = std::max_element(memory.begin(), memory.end());
+        std::printf("%s of 200 MB (%s, %zu rounds): ours %.0f-%.0f MB/s, memory above idle up to "
+                    "%lld MB (target < 64)\n",
+                    what, same ? "identical" : "DIFFERENT", ours.size(), mb * 1000 / ohi,
+                    mb * 1000 / olo, static_cast<long long>(*mhi));
+        std::printf("  %s %.0f-%.0f MB/s: %.2f-%.2fx (target >= 0.8x)\n", anchor, mb * 1000 / chi,
+                    mb * 1000 / clo, rlo, rhi);
+        std::printf("  %s %.0f-%.0f MB/s: %.2f-%.2fx\n", second, mb * 1000 / xhi, mb * 1000 / xlo,
+                    slo, shi);
+    }
+};
+
+void transferBench(const QString& dir, int rounds)
 {
     qmtest::FakeCloud cloud({{"client_id", "test-client"}});
     qmtest::MemorySecrets secrets;
@@ -194,56 +267,86 @@ void transferBench(const QString& dir)
             f.write(block);
         }
     }
+    const QByteArray bigSum = sha(big);
     const double mb = 200.0;
-    qint64 idle = rssKb();
-    qint64 peak = idle;
-    const auto sample = [&](qint64, qint64) { peak = std::max(peak, rssKb()); };
-    DropboxItem up;
-    auto t0 = Clock::now();
-    if (!d.Upload("", big, sample, up))
-        return (void)std::printf("upload: %s\n", qPrintable(d.lastError()));
-    const double oursUp = msSince(t0);
-    const qint64 upPeak = peak - idle;
+    qint64 progressCalls = 0;
+    const auto progress = [&](qint64, qint64) { ++progressCalls; };
+    Figures up, down;
+    for (int round = 0; round < rounds; ++round) {
+        // Each side stores its own copy; the server renames a second one.
+        const QString oursName = QString("ours%1.bin").arg(round);
+        const QString upload = dir + "/" + oursName;
+        QFile::remove(upload);
+        QFile::copy(big, upload);
+        PeakMemory upMemory;
+        DropboxItem item;
+        auto t0 = Clock::now();
+        if (!d.Upload("", upload, progress, item))
+            return (void)std::printf("upload: %s\n", qPrintable(d.lastError()));
+        up.ours.push_back(msSince(t0));
+        up.memory.push_back(upMemory.stop());
 
-    QStringList args = curlBase(cloud, d.tokens().access);
-    args << "-H"
-         << "Content-Type: application/octet-stream"
-         << "-H"
-         << R"(Dropbox-API-Arg: {"path":"/curl.bin","mode":"add","autorename":true})"
-         << "--data-binary"
-         << "@" + big << "-o"
-         << "/dev/null" << cloud.base() + "/content/2/files/upload";
-    t0 = Clock::now();
-    run("curl", args);
-    const double curlUp = msSince(t0);
-    const QJsonObject files = cloud.state()["dropbox"].toObject();
-    const bool sameUp = files.contains("/big.bin") && files.contains("/curl.bin");
+        const QString curlName = QString("curl%1.bin").arg(round);
+        QStringList args = curlBase(cloud, d.tokens().access);
+        args << "-H"
+             << "Content-Type: application/octet-stream"
+             << "-H"
+             << QString(R"(Dropbox-API-Arg: {"path":"/%1","mode":"add","autorename":true})")
+                    .arg(curlName)
+             << "--data-binary"
+             << "@" + big << "-o"
+             << "/dev/null" << cloud.base() + "/content/2/files/upload";
+        t0 = Clock::now();
+        run("curl", args);
+        up.curl.push_back(msSince(t0));
+        // curl reads all of a --data-binary file into memory first; -T streams it.
+        const QString streamedName = QString("streamed%1.bin").arg(round);
+        args = curlBase(cloud, d.tokens().access);
+        args << "-H"
+             << "Content-Type: application/octet-stream"
+             << "-H"
+             << QString(R"(Dropbox-API-Arg: {"path":"/%1","mode":"add","autorename":true})")
+                    .arg(streamedName)
+             << "-X"
+             << "POST"
+             << "-T" << big << "-o"
+             << "/dev/null" << cloud.base() + "/content/2/files/upload";
+        t0 = Clock::now();
+        run("curl", args);
+        up.other.push_back(msSince(t0));
+        const QJsonObject files = cloud.state()["dropbox"].toObject();
+        up.same = up.same && item.pathDisplay == "/" + oursName && files.contains("/" + oursName) &&
+                  files.contains("/" + curlName) && files.contains("/" + streamedName);
 
-    peak = idle = rssKb();
-    t0 = Clock::now();
-    if (!d.Download("/big.bin", dir + "/ours.bin", sample))
-        return (void)std::printf("download: %s\n", qPrintable(d.lastError()));
-    const double oursDown = msSince(t0);
-    const qint64 downPeak = peak - idle;
-    args = curlBase(cloud, d.tokens().access);
-    args << "-X"
-         << "POST"
-         << "-H"
-         << R"(Dropbox-API-Arg: {"path":"/big.bin"})"
-         << "-o" << dir + "/curl.bin" << cloud.base() + "/content/2/files/download";
-    t0 = Clock::now();
-    run("curl", args);
-    const double curlDown = msSince(t0);
-    const bool sameDown = sha(big) == sha(dir + "/ours.bin") && sha(big) == sha(dir + "/curl.bin");
-
-    std::printf("Upload of 200 MB (%s): ours %.0f MB/s, curl --data-binary %.0f MB/s: %.2fx "
-                "(target >= 0.8x); memory above idle %lld MB (target < 64)\n",
-                sameUp ? "both stored" : "MISSING", mb * 1000 / oursUp, mb * 1000 / curlUp,
-                curlUp / oursUp, upPeak / 1024);
-    std::printf("Download of 200 MB (%s): ours %.0f MB/s, curl -o %.0f MB/s: %.2fx "
-                "(target >= 0.8x); memory above idle %lld MB (target < 64)\n",
-                sameDown ? "identical" : "DIFFERENT", mb * 1000 / oursDown, mb * 1000 / curlDown,
-                curlDown / oursDown, downPeak / 1024);
+        QFile::remove(dir + "/ours.bin");
+        QFile::remove(dir + "/curl.bin");
+        PeakMemory downMemory;
+        t0 = Clock::now();
+        if (!d.Download("/" + oursName, dir + "/ours.bin", progress))
+            return (void)std::printf("download: %s\n", qPrintable(d.lastError()));
+        down.ours.push_back(msSince(t0));
+        down.memory.push_back(downMemory.stop());
+        args = curlBase(cloud, d.tokens().access);
+        args << "-X"
+             << "POST"
+             << "-H" << QString(R"(Dropbox-API-Arg: {"path":"/%1"})").arg(curlName) << "-o"
+             << dir + "/curl.bin" << cloud.base() + "/content/2/files/download";
+        t0 = Clock::now();
+        run("curl", args);
+        down.curl.push_back(msSince(t0));
+        // Ours syncs the file before renaming it into place; curl -o leaves it to the kernel.
+        QFile::remove(dir + "/curl.bin");
+        t0 = Clock::now();
+        run("curl", args);
+        run("sync", {dir + "/curl.bin"});
+        down.other.push_back(msSince(t0));
+        down.same =
+            down.same && bigSum == sha(dir + "/ours.bin") && bigSum == sha(dir + "/curl.bin");
+        QFile::remove(upload);
+    }
+    up.print("Upload", "curl --data-binary", "curl -T (streamed)", mb);
+    down.print("Download", "curl -o", "curl -o, then sync of the file", mb);
+    std::printf("  (progress reported %lld times)\n", static_cast<long long>(progressCalls));
 }
 
 void albumBench(const QString& dir)
@@ -345,9 +448,21 @@ int main(int argc, char** argv)
     // The fake server and its certificates live in the source tree.
     if (qEnvironmentVariableIsEmpty("QM_SOURCE_DIR"))
         qputenv("QM_SOURCE_DIR", QM_SOURCE_TREE);
+    // Sections to run (all by default): tree, transfer[=rounds], album.
+    QStringList parts = app.arguments().mid(1);
+    if (parts.isEmpty())
+        parts = {"tree", "transfer", "album"};
     QTemporaryDir dir;
-    treeBench(dir.path());
-    transferBench(dir.path());
-    albumBench(dir.path());
+    for (const QString& part : parts) {
+        if (part == "tree")
+            treeBench(dir.path());
+        else if (part.section('=', 0, 0) == "transfer")
+            transferBench(dir.path(),
+                          part.contains('=') ? std::max(1, part.section('=', 1).toInt()) : 3);
+        else if (part == "album")
+            albumBench(dir.path());
+        else
+            std::fprintf(stderr, "unknown section %s\n", qPrintable(part));
+    }
     return 0;
 }
