@@ -1,5 +1,6 @@
 #include "platform/cloud/CloudHttp.h"
 
+#include "platform/cloud/BodyTransfer.h"
 #include "platform/cloud/Log.h"
 
 #include <QEventLoop>
@@ -29,7 +30,8 @@ QString serviceError(int status, const QByteArray& body)
     return QStringLiteral("The service answered HTTP %1: %2").arg(status).arg(text);
 }
 
-CloudHttp::CloudHttp(const CloudSettings& settings) : settings_(settings)
+CloudHttp::CloudHttp(const CloudSettings& settings)
+    : settings_(settings), bodies_(std::make_unique<BodyTransfer>(settings))
 {
     if (!settings_.caBundle.isEmpty()) {
         QFile f(settings_.caBundle);
@@ -43,6 +45,8 @@ CloudHttp::CloudHttp(const CloudSettings& settings) : settings_(settings)
                               .arg(settings_.caBundle);
     }
 }
+
+CloudHttp::~CloudHttp() = default;
 
 QNetworkRequest CloudHttp::request(const QUrl& url, const QString& bearer) const
 {
@@ -66,85 +70,61 @@ HttpResult CloudHttp::get(const QNetworkRequest& req, qint64 cap)
 {
     if (!setupError_.isEmpty())
         return {0, {}, setupError_};
-    return wait(manager_.get(req), nullptr, cap, {}, {});
+    return wait(manager_.get(req), cap);
 }
 
 HttpResult CloudHttp::post(const QNetworkRequest& req, const QByteArray& body, qint64 cap)
 {
     if (!setupError_.isEmpty())
         return {0, {}, setupError_};
-    return wait(manager_.post(req, body), nullptr, cap, {}, {});
+    return wait(manager_.post(req, body), cap);
 }
 
 HttpResult CloudHttp::postStream(const QNetworkRequest& req, QIODevice* body,
+                                 const Progress& progress, qint64 length)
+{
+    if (!setupError_.isEmpty())
+        return {0, {}, setupError_};
+    BodyCall call;
+    call.request = req;
+    call.upload = body;
+    call.uploadLength = length < 0 ? body->size() - body->pos() : length;
+    call.up = progress;
+    return bodies_->run(call);
+}
+
+HttpResult CloudHttp::downloadTo(const QNetworkRequest& req, QIODevice* sink,
                                  const Progress& progress)
 {
     if (!setupError_.isEmpty())
         return {0, {}, setupError_};
-    QNetworkRequest r(req);
-    r.setHeader(QNetworkRequest::ContentLengthHeader, body->size() - body->pos());
-    r.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    return wait(manager_.post(r, body), nullptr, kMaxAnswerBytes, {}, progress);
+    BodyCall call;
+    call.request = req;
+    call.sink = sink;
+    call.cap = 1 << 20; // an error's answer
+    call.down = progress;
+    return bodies_->run(call);
 }
 
-HttpResult CloudHttp::downloadTo(const QNetworkRequest& req, const QByteArray& postBody,
-                                 QIODevice* sink, const Progress& progress)
-{
-    if (!setupError_.isEmpty())
-        return {0, {}, setupError_};
-    return wait(manager_.post(req, postBody), sink, kMaxAnswerBytes, progress, {});
-}
-
-HttpResult CloudHttp::wait(QNetworkReply* reply, QIODevice* sink, qint64 cap, const Progress& down,
-                           const Progress& up)
+HttpResult CloudHttp::wait(QNetworkReply* reply, qint64 cap)
 {
     HttpResult r;
-    qint64 kept = 0;
     QString failure;
-    const bool streaming = sink != nullptr;
-    if (streaming)
-        reply->setReadBufferSize(1 << 20);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray chunk = reply->readAll();
-        if (streaming && status >= 200 && status < 300) {
-            if (sink->write(chunk) != chunk.size()) {
-                failure =
-                    QStringLiteral("Cannot write the downloaded file: %1").arg(sink->errorString());
-                reply->abort();
-            }
-            return;
-        }
-        kept += chunk.size();
-        if (kept > cap) {
+        if (r.body.size() + reply->bytesAvailable() > cap) {
             failure = QStringLiteral("The service's answer is larger than %1 MB.").arg(cap >> 20);
             reply->abort();
             return;
         }
-        r.body += chunk;
+        r.body += reply->readAll();
     });
-    if (down)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
-                         [&](qint64 d, qint64 t) { down(d, t); });
-    if (up)
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &loop,
-                         [&](qint64 d, qint64 t) { up(d, t); });
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     // What is left after the last readyRead.
-    if (failure.isEmpty() && reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (streaming && status >= 200 && status < 300) {
-            if (sink->write(rest) != rest.size())
-                failure =
-                    QStringLiteral("Cannot write the downloaded file: %1").arg(sink->errorString());
-        } else {
-            r.body += rest;
-        }
-    }
+    if (failure.isEmpty() && reply->bytesAvailable() > 0)
+        r.body += reply->readAll();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!failure.isEmpty()) {
         r.error = failure;

@@ -14,10 +14,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 
 namespace platform::cloud {
+
+class BodyTransfer;
 
 struct HttpResult {
     int status = 0;
@@ -36,6 +39,9 @@ inline constexpr qint64 kMaxAnswerBytes = 256LL << 20;
 class CloudHttp {
 public:
     explicit CloudHttp(const CloudSettings& settings);
+    ~CloudHttp();
+    CloudHttp(const CloudHttp&) = delete;
+    CloudHttp& operator=(const CloudHttp&) = delete;
 
     // A request to url with the user-agent, the time-out and the trusted authorities set;
     // bearer, when given, goes in the Authorization header.
@@ -44,23 +50,26 @@ public:
     HttpResult get(const QNetworkRequest& req, qint64 cap = kMaxAnswerBytes);
     HttpResult post(const QNetworkRequest& req, const QByteArray& body,
                     qint64 cap = kMaxAnswerBytes);
-    // Sends body (open, read as it goes, never held whole in memory).
-    HttpResult postStream(const QNetworkRequest& req, QIODevice* body, const Progress& progress);
-    // Writes the answer's body into sink as it arrives; a failed write ends the call.
-    HttpResult downloadTo(const QNetworkRequest& req, const QByteArray& postBody, QIODevice* sink,
-                          const Progress& progress);
+    // Sends length bytes of body from its position on (all that is left when negative), read
+    // as they go, never held whole in memory.
+    HttpResult postStream(const QNetworkRequest& req, QIODevice* body, const Progress& progress,
+                          qint64 length = -1);
+    // POSTs nothing and writes the answer's body into sink as it arrives; a failed write ends
+    // the call.
+    HttpResult downloadTo(const QNetworkRequest& req, QIODevice* sink, const Progress& progress);
 
     // Why the settings' certificate bundle could not be used; empty when it could.
     const QString& setupError() const { return setupError_; }
 
 private:
-    HttpResult wait(QNetworkReply* reply, QIODevice* sink, qint64 cap, const Progress& down,
-                    const Progress& up);
+    HttpResult wait(QNetworkReply* reply, qint64 cap);
 
     CloudSettings settings_;
     QList<QSslCertificate> extraCas_;
     QString setupError_;
     QNetworkAccessManager manager_;
+    // File bodies go through libcurl (see BodyTransfer.h).
+    std::unique_ptr<BodyTransfer> bodies_;
 };
 
 // The service's own reason in an error answer (Dropbox "error_summary", Google

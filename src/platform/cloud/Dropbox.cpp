@@ -196,25 +196,41 @@ bool Dropbox::Upload(const QString& folderPath, const QString& file, const Progr
 bool Dropbox::uploadSession(QFile& f, const QString& target, const Progress& progress,
                             DropboxItem& item)
 {
+    // Each chunk is streamed from the file; the last one goes with the finish call.
     const qint64 total = f.size();
     QString session;
     qint64 offset = 0;
-    while (offset < total || session.isEmpty()) {
-        const QByteArray chunk = f.read(std::min(chunkSize, total - offset));
-        if (chunk.size() != std::min(chunkSize, total - offset)) {
-            setError(QStringLiteral("Cannot read \"%1\": %2").arg(f.fileName(), f.errorString()));
-            return false;
-        }
+    for (;;) {
+        const qint64 length = std::min(chunkSize, total - offset);
+        const bool last = !session.isEmpty() && offset + length == total;
+        const QJsonObject cursor{{"session_id", session}, {"offset", offset}};
         QNetworkRequest req =
             session.isEmpty()
                 ? content(QStringLiteral("files/upload_session/start"), {{"close", false}})
+            : last
+                ? content(QStringLiteral("files/upload_session/finish"),
+                          {{"cursor", cursor},
+                           {"commit",
+                            QJsonObject{{"path", target}, {"mode", "add"}, {"autorename", true}}}})
                 : content(QStringLiteral("files/upload_session/append_v2"),
-                          {{"cursor", QJsonObject{{"session_id", session}, {"offset", offset}}},
-                           {"close", false}});
+                          {{"cursor", cursor}, {"close", false}});
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-        const HttpResult r = http().post(req, chunk, 1 << 20);
+        const Progress within = [&](qint64 done, qint64) {
+            if (progress)
+                progress(offset + done, total);
+        };
+        if (!f.seek(offset)) {
+            setError(QStringLiteral("Cannot read \"%1\": %2").arg(f.fileName(), f.errorString()));
+            return false;
+        }
+        const HttpResult r = http().postStream(req, &f, within, length);
         if (!note(r))
             return false;
+        offset += length;
+        if (last) {
+            item = dropboxItemFrom(QJsonDocument::fromJson(r.body).object());
+            return true;
+        }
         if (session.isEmpty()) {
             session = QJsonDocument::fromJson(r.body).object().value("session_id").toString();
             if (session.isEmpty()) {
@@ -222,20 +238,7 @@ bool Dropbox::uploadSession(QFile& f, const QString& target, const Progress& pro
                 return false;
             }
         }
-        offset += chunk.size();
-        if (progress)
-            progress(offset, total);
     }
-    QNetworkRequest fin =
-        content(QStringLiteral("files/upload_session/finish"),
-                {{"cursor", QJsonObject{{"session_id", session}, {"offset", offset}}},
-                 {"commit", QJsonObject{{"path", target}, {"mode", "add"}, {"autorename", true}}}});
-    fin.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-    const HttpResult r = http().post(fin, QByteArray(), 1 << 20);
-    if (!note(r))
-        return false;
-    item = dropboxItemFrom(QJsonDocument::fromJson(r.body).object());
-    return true;
 }
 
 bool Dropbox::Download(const QString& path, const QString& localFile, const Progress& progress)
@@ -245,7 +248,7 @@ bool Dropbox::Download(const QString& path, const QString& localFile, const Prog
         out.open();
         QNetworkRequest req = content(QStringLiteral("files/download"), {{"path", path}});
         req.setRawHeader("Content-Type", "text/plain; charset=dropbox-cors-hack");
-        const HttpResult r = http().downloadTo(req, QByteArray(), &out.device(), progress);
+        const HttpResult r = http().downloadTo(req, &out.device(), progress);
         if (!note(r))
             return false; // the temporary file goes with out
         out.commit();

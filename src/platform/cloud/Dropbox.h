@@ -58,9 +58,10 @@ public:
     // Creates name in parentPath ("" for the top).
     bool CreateFolder(const QString& parentPath, const QString& name, DropboxItem& item);
 
-    // Files larger than this go up in a session of chunks of chunkSize.
+    // Files larger than this go up in a session of chunks of chunkSize, each streamed from the
+    // file; a call takes at most 150 MB, and 4 MB multiples suit the service.
     qint64 sessionThreshold = kSingleUploadLimit;
-    qint64 chunkSize = 16LL << 20;
+    qint64 chunkSize = 128LL << 20;
 
 protected:
     HttpResult testCall() override;

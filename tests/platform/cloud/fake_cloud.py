@@ -13,7 +13,7 @@ Seed (all optional): {"client_id": "...", "page_size": 2,
   "dropbox": [{"path": "/Photos", "folder": true},
               {"path": "/Photos/a.JPEG", "file": "/path/a.jpg"}],
   "dropbox_generate": 10000}
-Test hooks: GET /_control/state (JSON), POST /_control/expire (every access token dies).
+Test hooks: GET /_control/state (JSON, with the User-Agent of the last file call), POST /_control/expire (every access token dies).
 """
 
 import argparse
@@ -48,6 +48,7 @@ class State:
         self.sessions = {}  # session id -> file
         self.dropbox = {}  # path_lower -> {name, path_display, folder, file, modified}
         self.cursors = {}
+        self.agent = ""  # the User-Agent of the last file call
         for a in seed.get("albums", []):
             album = self.new_album(a["title"])
             for p in a.get("photos", []):
@@ -132,14 +133,17 @@ class Handler(BaseHTTPRequestHandler):
         return self.rfile.read(n) if n else b""
 
     def body_to_file(self, target):
+        """Appends the body to target; False when the client stopped before its end."""
         n = int(self.headers.get("Content-Length", "0"))
         with open(target, "ab") as f:
             while n > 0:
                 chunk = self.rfile.read(min(n, 1 << 20))
                 if not chunk:
-                    break
+                    self.close_connection = True
+                    return False
                 f.write(chunk)
                 n -= len(chunk)
+        return True
 
     def json_body(self):
         raw = self.body_bytes()
@@ -166,7 +170,8 @@ class Handler(BaseHTTPRequestHandler):
         if url.path == "/_control/state":
             with LOCK:
                 return self.send(200, {"albums": STATE.albums, "media": STATE.media,
-                                       "dropbox": STATE.dropbox, "grants": STATE.grants})
+                                       "dropbox": STATE.dropbox, "grants": STATE.grants,
+                                       "agent": STATE.agent})
         if url.path == "/v1/albums":
             return self.authorized() and self.google_albums(q)
         if url.path.startswith("/pic/"):
@@ -189,6 +194,9 @@ class Handler(BaseHTTPRequestHandler):
             with LOCK:
                 STATE.access.clear()
             return self.send(200, {})
+        if p.startswith("/content/"):
+            with LOCK:
+                STATE.agent = self.headers.get("User-Agent", "")
         if not self.authorized():
             self.body_bytes()
             return None
@@ -309,7 +317,8 @@ class Handler(BaseHTTPRequestHandler):
         with LOCK:
             token = STATE.next_id("upload-")
         target = os.path.join(STATE.data_dir, token)
-        self.body_to_file(target)
+        if not self.body_to_file(target):
+            return
         with LOCK:
             STATE.uploads[token] = target
         self.send(200, token, "text/plain")
@@ -406,8 +415,8 @@ class Handler(BaseHTTPRequestHandler):
         with LOCK:
             target = os.path.join(STATE.data_dir, STATE.next_id("dbx-"))
         open(target, "wb").close()
-        self.body_to_file(target)
-        self.send(200, self.store_upload(arg["path"], target))
+        if self.body_to_file(target):
+            self.send(200, self.store_upload(arg["path"], target))
 
     def db_session_start(self):
         with LOCK:
@@ -415,8 +424,8 @@ class Handler(BaseHTTPRequestHandler):
             target = os.path.join(STATE.data_dir, sid)
             STATE.sessions[sid] = target
         open(target, "wb").close()
-        self.body_to_file(target)
-        self.send(200, {"session_id": sid})
+        if self.body_to_file(target):
+            self.send(200, {"session_id": sid})
 
     def db_session_append(self):
         cursor = self.arg().get("cursor", {})
@@ -424,16 +433,18 @@ class Handler(BaseHTTPRequestHandler):
         if not target or os.path.getsize(target) != cursor.get("offset"):
             self.body_bytes()
             return self.send(409, {"error_summary": "incorrect_offset/"})
-        self.body_to_file(target)
-        self.send(200, "null")
+        if self.body_to_file(target):
+            self.send(200, "null")
 
     def db_session_finish(self):
+        # The cursor's offset is what came before this call; its body is the last chunk.
         arg = self.arg()
         target = STATE.sessions.pop(arg.get("cursor", {}).get("session_id"), None)
-        self.body_to_file(target) if target else self.body_bytes()
         if not target or os.path.getsize(target) != arg["cursor"].get("offset"):
+            self.body_bytes()
             return self.send(409, {"error_summary": "incorrect_offset/"})
-        self.send(200, self.store_upload(arg["commit"]["path"], target))
+        if self.body_to_file(target):
+            self.send(200, self.store_upload(arg["commit"]["path"], target))
 
     def db_download(self):
         self.body_bytes()
