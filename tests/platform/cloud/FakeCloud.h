@@ -1,7 +1,8 @@
 #pragma once
 
 // The fake Google Photos and Dropbox server (fake_cloud.py) for tests: started with a seed,
-// reached over HTTPS with a test CA; the test plays the browser.
+// reached over HTTPS with a test CA; the test plays the browser. What it is sent is kept in
+// this object's temporary folder, which goes with it even though the server is killed.
 
 #include "platform/cloud/CloudHttp.h"
 #include "platform/cloud/CloudSettings.h"
@@ -52,7 +53,7 @@ public:
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start("python3", {sourceDir() + "/tests/platform/cloud/fake_cloud.py", "--cert",
                                 certs + "/" + cert + ".pem", "--key", certs + "/" + cert + ".key",
-                                "--config", seedFile_});
+                                "--config", seedFile_, "--data", folder_.file("uploads")});
         if (!proc_.waitForStarted(30000))
             return;
         QByteArray line;

@@ -6,6 +6,7 @@ code), the token endpoint (authorization code with a PKCE S256 check, refresh gr
 Google Photos Library calls and the Dropbox API v2 calls. Prints "PORT <n>" once listening.
 
   fake_cloud.py --cert server.pem --key server.key [--port 0] [--config seed.json]
+                [--data folder]   (where uploads are kept; a new temporary folder by default)
 
 Seed (all optional): {"client_id": "...", "page_size": 2,
   "albums": [{"title": "T", "photos": [{"filename": "a.jpg", "description": "d",
@@ -463,12 +464,16 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--port", type=int, default=0)
     ap.add_argument("--config")
+    ap.add_argument("--data")
     args = ap.parse_args()
     seed = {}
     if args.config:
         with open(args.config) as f:
             seed = json.load(f)
-    data_dir = tempfile.mkdtemp(prefix="fake-cloud-")
+    # A folder given by the caller is the caller's to remove, even when this server is killed.
+    owned = not args.data
+    data_dir = tempfile.mkdtemp(prefix="fake-cloud-") if owned else args.data
+    os.makedirs(data_dir, exist_ok=True)
     STATE = State(seed, data_dir)
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -478,7 +483,8 @@ def main():
     try:
         server.serve_forever()
     finally:
-        shutil.rmtree(data_dir, ignore_errors=True)
+        if owned:
+            shutil.rmtree(data_dir, ignore_errors=True)
 
 
 if __name__ == "__main__":
