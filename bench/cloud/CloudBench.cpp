@@ -191,11 +191,15 @@ public:
             }
         });
     }
+    ~PeakMemory() { stop(); }
+    PeakMemory(const PeakMemory&) = delete;
+    PeakMemory& operator=(const PeakMemory&) = delete;
     // MB above the resident size when it started.
     qint64 stop()
     {
         stop_ = true;
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
         return (peak_ - idle_) / 1024;
     }
 
