@@ -277,11 +277,11 @@ void transferBench(const QString& dir, int rounds)
     const auto progress = [&](qint64, qint64) { ++progressCalls; };
     Figures up, down;
     for (int round = 0; round < rounds; ++round) {
-        // Each side stores its own copy; the server renames a second one.
+        // Each side stores its own copy under a name of its own (a link to the same file).
         const QString oursName = QString("ours%1.bin").arg(round);
         const QString upload = dir + "/" + oursName;
         QFile::remove(upload);
-        QFile::copy(big, upload);
+        QFile::link(big, upload);
         PeakMemory upMemory;
         DropboxItem item;
         auto t0 = Clock::now();
@@ -322,14 +322,15 @@ void transferBench(const QString& dir, int rounds)
         up.same = up.same && item.pathDisplay == "/" + oursName && files.contains("/" + oursName) &&
                   files.contains("/" + curlName) && files.contains("/" + streamedName);
 
-        QFile::remove(dir + "/ours.bin");
-        QFile::remove(dir + "/curl.bin");
+        // Each download is checked and removed at once: the disk holds one at a time.
         PeakMemory downMemory;
         t0 = Clock::now();
         if (!d.Download("/" + oursName, dir + "/ours.bin", progress))
             return (void)std::printf("download: %s\n", qPrintable(d.lastError()));
         down.ours.push_back(msSince(t0));
         down.memory.push_back(downMemory.stop());
+        down.same = down.same && bigSum == sha(dir + "/ours.bin");
+        QFile::remove(dir + "/ours.bin");
         args = curlBase(cloud, d.tokens().access);
         args << "-X"
              << "POST"
@@ -338,14 +339,15 @@ void transferBench(const QString& dir, int rounds)
         t0 = Clock::now();
         run("curl", args);
         down.curl.push_back(msSince(t0));
+        down.same = down.same && bigSum == sha(dir + "/curl.bin");
         // Ours syncs the file before renaming it into place; curl -o leaves it to the kernel.
         QFile::remove(dir + "/curl.bin");
         t0 = Clock::now();
         run("curl", args);
         run("sync", {dir + "/curl.bin"});
         down.other.push_back(msSince(t0));
-        down.same =
-            down.same && bigSum == sha(dir + "/ours.bin") && bigSum == sha(dir + "/curl.bin");
+        down.same = down.same && bigSum == sha(dir + "/curl.bin");
+        QFile::remove(dir + "/curl.bin");
         QFile::remove(upload);
     }
     up.print("Upload", "curl --data-binary", "curl -T (streamed)", mb);
