@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace platform::cloud;
@@ -221,30 +222,32 @@ struct Figures {
         const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
         return {*lo, *hi};
     }
-    static std::pair<double, double> ratio(const std::vector<double>& anchor,
-                                           const std::vector<double>& ours)
+    // Lowest, median and highest of the rounds' ratios.
+    static std::tuple<double, double, double> ratio(const std::vector<double>& anchor,
+                                                    const std::vector<double>& ours)
     {
         std::vector<double> r;
         for (std::size_t i = 0; i < ours.size(); ++i)
             r.push_back(anchor[i] / ours[i]);
-        return range(r);
+        std::sort(r.begin(), r.end());
+        return {r.front(), r[r.size() / 2], r.back()};
     }
     void print(const char* what, const char* anchor, const char* second, double mb) const
     {
         const auto [olo, ohi] = range(ours);
         const auto [clo, chi] = range(curl);
         const auto [xlo, xhi] = range(other);
-        const auto [rlo, rhi] = ratio(curl, ours);
-        const auto [slo, shi] = ratio(other, ours);
+        const auto [rlo, rmid, rhi] = ratio(curl, ours);
+        const auto [slo, smid, shi] = ratio(other, ours);
         const auto mhi = std::max_element(memory.begin(), memory.end());
         std::printf("%s of 200 MB (%s, %zu rounds): ours %.0f-%.0f MB/s, memory above idle up to "
                     "%lld MB (target < 64)\n",
                     what, same ? "identical" : "DIFFERENT", ours.size(), mb * 1000 / ohi,
                     mb * 1000 / olo, static_cast<long long>(*mhi));
-        std::printf("  %s %.0f-%.0f MB/s: %.2f-%.2fx (target >= 0.8x)\n", anchor, mb * 1000 / chi,
-                    mb * 1000 / clo, rlo, rhi);
-        std::printf("  %s %.0f-%.0f MB/s: %.2f-%.2fx\n", second, mb * 1000 / xhi, mb * 1000 / xlo,
-                    slo, shi);
+        std::printf("  %s %.0f-%.0f MB/s: %.2f-%.2fx, median %.2fx (target >= 0.8x)\n", anchor,
+                    mb * 1000 / chi, mb * 1000 / clo, rlo, rhi, rmid);
+        std::printf("  %s %.0f-%.0f MB/s: %.2f-%.2fx, median %.2fx\n", second, mb * 1000 / xhi,
+                    mb * 1000 / xlo, slo, shi, smid);
     }
 };
 
