@@ -1,8 +1,8 @@
 // Printing to PDF against its anchors, in the same run:
 //  - a 50-item album of 24-megapixel JPEGs printed to PDF (in a child process, so its peak
 //    resident memory is its own) against `vipsthumbnail --size 512` over the same 50 files in
-//    one process; the PDF's size against the 50 thumbnails it holds saved as JPEG files at the
-//    size they print at (300 dots per inch);
+//    one process; the PDF's size against the 50 thumbnails made by vipsthumbnail at the size
+//    they print at (300 dots per inch) and saved as JPEG at its default quality;
 //  - a 20,000-line text file printed against a 10,000-line one.
 // Before timing, both sides are checked to make 50 thumbnails of the expected size.
 // Targets: album at most 1.5x vipsthumbnail, peak memory under 300 MB, PDF at most 1.5x the
@@ -12,7 +12,6 @@
 //   bench_print --child <folder> <out.pdf>
 
 #include "catalogue/tables/MediaTables.h"
-#include "platform/image/ImageFile.h"
 #include "platform/print/PdfCanvas.h"
 #include "platform/table/ClientDataSet.h"
 #include "presentation/print/PrintJobs.h"
@@ -21,7 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageWriter>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -33,9 +32,6 @@ namespace {
 
 constexpr int kItems = 50;
 constexpr int kRuns = 3;
-// The JPEG quality Qt's PDF writer embeds opaque pictures with (read back with pdfimages and
-// identify; Qt offers no setting for it).
-constexpr int kQtPdfJpegQuality = 94;
 const QDateTime kNow(QDate(2026, 1, 1), QTime(9, 0));
 
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
@@ -60,7 +56,17 @@ QStringList photos(const QString& folder)
     return out;
 }
 
-// Five different 6000 x 4000 photo-like JPEGs, each copied ten times.
+// Photographs among the desktop wallpapers (plasma-workspace-wallpapers), when installed.
+QString wallpaper(int i)
+{
+    const char* names[] = {"Autumn", "BytheWater", "ColorfulCups", "OneStandsOut", "Path"};
+    const QString path = QStringLiteral("/usr/share/wallpapers/%1/contents/images/2560x1600.jpg")
+                             .arg(QLatin1String(names[i]));
+    return QFile::exists(path) ? path : QString();
+}
+
+// Five different 6000 x 4000 JPEGs, each copied ten times: wallpaper photographs enlarged with a
+// little sensor-like noise, or where there are none, noisy gradients.
 bool ensurePhotos(const QString& folder)
 {
     QDir().mkpath(folder);
@@ -71,9 +77,14 @@ bool ensurePhotos(const QString& folder)
         if (QFile::exists(all[i]))
             continue;
         if (i < 5) {
-            if (!run("convert",
-                     {"-size", "6000x4000", QStringLiteral("gradient:") + colours[i], "-attenuate",
-                      "0.4", "+noise", "Gaussian", "-quality", "90", all[i] + ".part.jpg"}) ||
+            const QString photo = wallpaper(i);
+            const QStringList source =
+                photo.isEmpty()
+                    ? QStringList{"-size", "6000x4000", QStringLiteral("gradient:") + colours[i],
+                                  "-attenuate", "0.4"}
+                    : QStringList{photo, "-resize", "6000x4000!", "-attenuate", "0.15"};
+            if (!run("convert", source + QStringList{"+noise", "Gaussian", "-quality", "90",
+                                                     all[i] + ".part.jpg"}) ||
                 !QFile::rename(all[i] + ".part.jpg", all[i]))
                 return false;
         } else if (!QFile::copy(all[i % 5], all[i])) {
@@ -217,34 +228,28 @@ int main(int argc, char** argv)
                 kItems, o, v, o / v);
     std::printf("peak resident memory printing the album: %.0f MB (target < 300)\n", peak / 1024.0);
 
-    // The thumbnails the PDF holds, saved as JPEG files at the size they print at: at the JPEG
-    // writer's default quality, and at the quality Qt's PDF writer embeds pictures with.
-    const int qualities[] = {-1, kQtPdfJpegQuality};
-    qint64 jpegBytes[2] = {0, 0};
+    // The anchor: the same thumbnails made by vipsthumbnail at the size they print at, saved as
+    // JPEG at its default quality.
     const QSize thumb = embedded.front();
-    for (const QString& photo : photos(folder)) {
-        const platform::image::ImageResult r = platform::image::decodeFileSized(
-            photo, [thumb](QSize up) { return up.scaled(thumb, Qt::KeepAspectRatioByExpanding); });
-        if (!r.ok())
-            return 2;
-        const QImage square =
-            r.image.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        for (int q = 0; q < 2; ++q) {
-            const QString path = QDir(vipsOut).filePath("square.jpg");
-            QImageWriter w(path, "jpeg");
-            w.setQuality(qualities[q]);
-            if (!w.write(square))
-                return 2;
-            jpegBytes[q] += QFileInfo(path).size();
-        }
+    const QString squares = QDir(folder).filePath("squares");
+    QDir(squares).removeRecursively();
+    QDir().mkpath(squares);
+    if (!run("vipsthumbnail",
+             QStringList{"--size", QStringLiteral("%1x%2!").arg(thumb.width()).arg(thumb.height()),
+                         "-o", squares + "/%s.jpg"} +
+                 photos(folder)))
+        return 2;
+    qint64 jpegBytes = 0;
+    for (const QFileInfo& f : QDir(squares).entryInfoList({"*.jpg"}, QDir::Files)) {
+        if (QImageReader(f.filePath()).size() != thumb)
+            return 3;
+        jpegBytes += f.size();
     }
     const qint64 pdfBytes = QFileInfo(pdf).size();
-    for (int q = 0; q < 2; ++q)
-        std::printf("PDF %lld KB, the %d thumbnails (%dx%d) as JPEG files at quality %s: %lld KB, "
-                    "ratio %.2f (target <= 1.5)\n",
-                    pdfBytes / 1024, kItems, thumb.width(), thumb.height(),
-                    q == 0 ? "default" : "94", jpegBytes[q] / 1024,
-                    double(pdfBytes) / double(jpegBytes[q]));
+    std::printf("PDF %lld KB (pictures at JPEG quality %d), the %d thumbnails (%dx%d) by "
+                "vipsthumbnail as JPEG files: %lld KB, ratio %.2f (target <= 1.5)\n",
+                pdfBytes / 1024, platform::print::kDefaultPictureQuality, kItems, thumb.width(),
+                thumb.height(), jpegBytes / 1024, double(pdfBytes) / double(jpegBytes));
 
     const double t10 = printText(folder, 10000), t20 = printText(folder, 20000);
     std::printf("text file to PDF: 10,000 lines %.0f ms, 20,000 lines %.0f ms, ratio %.2f "
