@@ -10,6 +10,7 @@
 //
 //   bench_print [work-folder]            (default: $TMPDIR/qm-bench-print, photos made once)
 //   bench_print --child <folder> <out.pdf>
+//   bench_print --text <lines> <folder>/text.pdf  (one text print, e.g. under perf stat)
 
 #include "catalogue/tables/MediaTables.h"
 #include "platform/print/PdfCanvas.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -151,21 +153,36 @@ std::vector<QSize> pdfImages(const QString& pdf)
     return sizes;
 }
 
-double printText(const QString& folder, int lines)
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wallMs, cpuMs;
+};
+
+// Medians of wall and processor time; the processor time stays fair when other work shares the
+// machine.
+Timing printText(const QString& folder, int lines, int runs = kRuns)
 {
     QStringList text;
     for (int i = 0; i < lines; ++i)
         text << QStringLiteral("%1 Path/to/some/picture/file_%1.jpg   Fade   5   1/1/26").arg(i);
-    std::vector<double> times;
-    for (int r = 0; r < kRuns; ++r) {
+    std::vector<double> walls, cpus;
+    for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         platform::print::PdfCanvas canvas(QDir(folder).filePath("text.pdf"));
         presentation::print::PagePrinter p(canvas, true, kNow);
         presentation::print::PrintTextFile(p, text, "bench.txt");
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        walls.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpus.push_back(cpuMs() - cpu);
     }
-    return median(times);
+    return {median(walls), median(cpus)};
 }
 
 } // namespace
@@ -176,6 +193,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == "--child")
         return child(args[2], args[3]);
+    if (args.size() == 4 && args[1] == "--text") // one text print alone, to profile
+        return printText(QFileInfo(args[3]).absolutePath(), args[2].toInt(), 1).wallMs > 0 ? 0 : 1;
     const QString folder =
         args.size() > 1 ? args[1] : QDir::temp().filePath(QStringLiteral("qm-bench-print"));
     if (!ensurePhotos(folder))
@@ -251,9 +270,10 @@ int main(int argc, char** argv)
                 pdfBytes / 1024, platform::print::kDefaultPictureQuality, kItems, thumb.width(),
                 thumb.height(), jpegBytes / 1024, double(pdfBytes) / double(jpegBytes));
 
-    const double t10 = printText(folder, 10000), t20 = printText(folder, 20000);
+    const Timing t10 = printText(folder, 10000), t20 = printText(folder, 20000);
     std::printf("text file to PDF: 10,000 lines %.0f ms, 20,000 lines %.0f ms, ratio %.2f "
-                "(target <= 2.2)\n",
-                t10, t20, t20 / t10);
+                "(target <= 2.2); processor time %.0f / %.0f ms, ratio %.2f\n",
+                t10.wallMs, t20.wallMs, t20.wallMs / t10.wallMs, t10.cpuMs, t20.cpuMs,
+                t20.cpuMs / t10.cpuMs);
     return 0;
 }

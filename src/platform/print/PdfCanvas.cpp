@@ -95,7 +95,10 @@ void PdfCanvas::EndDoc()
             QStringLiteral("The PDF file %1 could not be drawn.").arg(path_).toStdString());
     }
     try {
-        pictures->writeDocument(*pdf, *file);
+        if (pictures->count() == 0)
+            file->write(*pdf); // a failed write fails the commit below
+        else
+            pictures->writeDocument(*pdf, *file);
     } catch (...) {
         file->cancelWriting();
         throw;
