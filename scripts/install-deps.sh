@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-dejavu-core
   fonts-liberation fonts-crosextra-carlito
   imagemagick libvips-tools
-  cups printer-driver-cups-pdf poppler-utils fonts-liberation
+  cups printer-driver-cups-pdf poppler-utils fonts-liberation qpdf
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
   libwebp-dev libmagick++-6.q16-dev libmagickcore-6.q16-6-extra libvips-dev libopenjp2-7-dev libdeflate-dev
   libzstd-dev libzip-dev zip unzip iproute2

@@ -1,8 +1,8 @@
 // Printing to PDF against its anchors, in the same run:
 //  - a 50-item album of 24-megapixel JPEGs printed to PDF (in a child process, so its peak
 //    resident memory is its own) against `vipsthumbnail --size 512` over the same 50 files in
-//    one process; the PDF's size against the 50 thumbnails it holds saved as JPEG files at the
-//    size they print at (300 dots per inch);
+//    one process; the PDF's size against the 50 thumbnails made by vipsthumbnail at the size
+//    they print at (300 dots per inch) and saved as JPEG at its default quality;
 //  - a 20,000-line text file printed against a 10,000-line one.
 // Before timing, both sides are checked to make 50 thumbnails of the expected size.
 // Targets: album at most 1.5x vipsthumbnail, peak memory under 300 MB, PDF at most 1.5x the
@@ -10,9 +10,9 @@
 //
 //   bench_print [work-folder]            (default: $TMPDIR/qm-bench-print, photos made once)
 //   bench_print --child <folder> <out.pdf>
+//   bench_print --text <lines> <folder>/text.pdf  (one text print, e.g. under perf stat)
 
 #include "catalogue/tables/MediaTables.h"
-#include "platform/image/ImageFile.h"
 #include "platform/print/PdfCanvas.h"
 #include "platform/table/ClientDataSet.h"
 #include "presentation/print/PrintJobs.h"
@@ -21,21 +21,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageWriter>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
 
 constexpr int kItems = 50;
 constexpr int kRuns = 3;
-// The JPEG quality Qt's PDF writer embeds opaque pictures with (read back with pdfimages and
-// identify; Qt offers no setting for it).
-constexpr int kQtPdfJpegQuality = 94;
 const QDateTime kNow(QDate(2026, 1, 1), QTime(9, 0));
 
 bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
@@ -60,7 +58,17 @@ QStringList photos(const QString& folder)
     return out;
 }
 
-// Five different 6000 x 4000 photo-like JPEGs, each copied ten times.
+// Photographs among the desktop wallpapers (plasma-workspace-wallpapers), when installed.
+QString wallpaper(int i)
+{
+    const char* names[] = {"Autumn", "BytheWater", "ColorfulCups", "OneStandsOut", "Path"};
+    const QString path = QStringLiteral("/usr/share/wallpapers/%1/contents/images/2560x1600.jpg")
+                             .arg(QLatin1String(names[i]));
+    return QFile::exists(path) ? path : QString();
+}
+
+// Five different 6000 x 4000 JPEGs, each copied ten times: wallpaper photographs enlarged with a
+// little sensor-like noise, or where there are none, noisy gradients.
 bool ensurePhotos(const QString& folder)
 {
     QDir().mkpath(folder);
@@ -71,9 +79,14 @@ bool ensurePhotos(const QString& folder)
         if (QFile::exists(all[i]))
             continue;
         if (i < 5) {
-            if (!run("convert",
-                     {"-size", "6000x4000", QStringLiteral("gradient:") + colours[i], "-attenuate",
-                      "0.4", "+noise", "Gaussian", "-quality", "90", all[i] + ".part.jpg"}) ||
+            const QString photo = wallpaper(i);
+            const QStringList source =
+                photo.isEmpty()
+                    ? QStringList{"-size", "6000x4000", QStringLiteral("gradient:") + colours[i],
+                                  "-attenuate", "0.4"}
+                    : QStringList{photo, "-resize", "6000x4000!", "-attenuate", "0.15"};
+            if (!run("convert", source + QStringList{"+noise", "Gaussian", "-quality", "90",
+                                                     all[i] + ".part.jpg"}) ||
                 !QFile::rename(all[i] + ".part.jpg", all[i]))
                 return false;
         } else if (!QFile::copy(all[i % 5], all[i])) {
@@ -140,21 +153,36 @@ std::vector<QSize> pdfImages(const QString& pdf)
     return sizes;
 }
 
-double printText(const QString& folder, int lines)
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double wallMs, cpuMs;
+};
+
+// Medians of wall and processor time; the processor time stays fair when other work shares the
+// machine.
+Timing printText(const QString& folder, int lines, int runs = kRuns)
 {
     QStringList text;
     for (int i = 0; i < lines; ++i)
         text << QStringLiteral("%1 Path/to/some/picture/file_%1.jpg   Fade   5   1/1/26").arg(i);
-    std::vector<double> times;
-    for (int r = 0; r < kRuns; ++r) {
+    std::vector<double> walls, cpus;
+    for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         platform::print::PdfCanvas canvas(QDir(folder).filePath("text.pdf"));
         presentation::print::PagePrinter p(canvas, true, kNow);
         presentation::print::PrintTextFile(p, text, "bench.txt");
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        walls.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpus.push_back(cpuMs() - cpu);
     }
-    return median(times);
+    return {median(walls), median(cpus)};
 }
 
 } // namespace
@@ -165,6 +193,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == "--child")
         return child(args[2], args[3]);
+    if (args.size() == 4 && args[1] == "--text") // one text print alone, to profile
+        return printText(QFileInfo(args[3]).absolutePath(), args[2].toInt(), 1).wallMs > 0 ? 0 : 1;
     const QString folder =
         args.size() > 1 ? args[1] : QDir::temp().filePath(QStringLiteral("qm-bench-print"));
     if (!ensurePhotos(folder))
@@ -217,38 +247,33 @@ int main(int argc, char** argv)
                 kItems, o, v, o / v);
     std::printf("peak resident memory printing the album: %.0f MB (target < 300)\n", peak / 1024.0);
 
-    // The thumbnails the PDF holds, saved as JPEG files at the size they print at: at the JPEG
-    // writer's default quality, and at the quality Qt's PDF writer embeds pictures with.
-    const int qualities[] = {-1, kQtPdfJpegQuality};
-    qint64 jpegBytes[2] = {0, 0};
+    // The anchor: the same thumbnails made by vipsthumbnail at the size they print at, saved as
+    // JPEG at its default quality.
     const QSize thumb = embedded.front();
-    for (const QString& photo : photos(folder)) {
-        const platform::image::ImageResult r = platform::image::decodeFileSized(
-            photo, [thumb](QSize up) { return up.scaled(thumb, Qt::KeepAspectRatioByExpanding); });
-        if (!r.ok())
-            return 2;
-        const QImage square =
-            r.image.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        for (int q = 0; q < 2; ++q) {
-            const QString path = QDir(vipsOut).filePath("square.jpg");
-            QImageWriter w(path, "jpeg");
-            w.setQuality(qualities[q]);
-            if (!w.write(square))
-                return 2;
-            jpegBytes[q] += QFileInfo(path).size();
-        }
+    const QString squares = QDir(folder).filePath("squares");
+    QDir(squares).removeRecursively();
+    QDir().mkpath(squares);
+    if (!run("vipsthumbnail",
+             QStringList{"--size", QStringLiteral("%1x%2!").arg(thumb.width()).arg(thumb.height()),
+                         "-o", squares + "/%s.jpg"} +
+                 photos(folder)))
+        return 2;
+    qint64 jpegBytes = 0;
+    for (const QFileInfo& f : QDir(squares).entryInfoList({"*.jpg"}, QDir::Files)) {
+        if (QImageReader(f.filePath()).size() != thumb)
+            return 3;
+        jpegBytes += f.size();
     }
     const qint64 pdfBytes = QFileInfo(pdf).size();
-    for (int q = 0; q < 2; ++q)
-        std::printf("PDF %lld KB, the %d thumbnails (%dx%d) as JPEG files at quality %s: %lld KB, "
-                    "ratio %.2f (target <= 1.5)\n",
-                    pdfBytes / 1024, kItems, thumb.width(), thumb.height(),
-                    q == 0 ? "default" : "94", jpegBytes[q] / 1024,
-                    double(pdfBytes) / double(jpegBytes[q]));
+    std::printf("PDF %lld KB (pictures at JPEG quality %d), the %d thumbnails (%dx%d) by "
+                "vipsthumbnail as JPEG files: %lld KB, ratio %.2f (target <= 1.5)\n",
+                pdfBytes / 1024, platform::print::kDefaultPictureQuality, kItems, thumb.width(),
+                thumb.height(), jpegBytes / 1024, double(pdfBytes) / double(jpegBytes));
 
-    const double t10 = printText(folder, 10000), t20 = printText(folder, 20000);
+    const Timing t10 = printText(folder, 10000), t20 = printText(folder, 20000);
     std::printf("text file to PDF: 10,000 lines %.0f ms, 20,000 lines %.0f ms, ratio %.2f "
-                "(target <= 2.2)\n",
-                t10, t20, t20 / t10);
+                "(target <= 2.2); processor time %.0f / %.0f ms, ratio %.2f\n",
+                t10.wallMs, t20.wallMs, t20.wallMs / t10.wallMs, t10.cpuMs, t20.cpuMs,
+                t20.cpuMs / t10.cpuMs);
     return 0;
 }

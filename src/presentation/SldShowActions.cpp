@@ -431,10 +431,12 @@ void TSldShow1::ColorPicker1Click()
 
 void TSldShow1::shapeChanged()
 {
+    // Frames are drawn in 2D only. "Stretch Photo" stays in view for every shape: the 3D runner's
+    // window is 1600 x 900 with it, and a tick the user cannot see must not size the window.
     const bool flat = RD2D->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(RDFRAME2), static_cast<QWidget*>(RDFRAME3),
                        static_cast<QWidget*>(SSINNSPINF), static_cast<QWidget*>(SSOUTSPINF),
-                       static_cast<QWidget*>(LabelFrames), static_cast<QWidget*>(CHKSTRETCH)})
+                       static_cast<QWidget*>(LabelFrames)})
         w->setVisible(flat);
 }
 

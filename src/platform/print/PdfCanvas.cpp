@@ -1,10 +1,12 @@
 #include "platform/print/PdfCanvas.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::print {
@@ -39,7 +41,11 @@ void PdfCanvas::BeginDoc()
         throw PrintError(QStringLiteral("Cannot write the PDF file %1: %2")
                              .arg(path_, file->errorString())
                              .toStdString());
-    auto writer = std::make_unique<QPdfWriter>(file.get());
+    auto drawn = std::make_unique<QByteArray>();
+    auto buffer = std::make_unique<QBuffer>(drawn.get());
+    buffer->open(QIODevice::WriteOnly);
+    auto pictures = std::make_unique<PdfPictures>();
+    auto writer = std::make_unique<QPdfWriter>(buffer.get());
     writer->setResolution(resolution_);
     writer->setPageSize(page_);
     writer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -51,6 +57,9 @@ void PdfCanvas::BeginDoc()
         throw PrintError(QStringLiteral("Cannot start the PDF file %1.").arg(path_).toStdString());
     }
     file_ = std::move(file);
+    drawn_ = std::move(drawn);
+    buffer_ = std::move(buffer);
+    pictures_ = std::move(pictures);
     writer_ = std::move(writer);
     painter_ = std::move(painter);
     painter_->setFont(font_);
@@ -76,11 +85,23 @@ void PdfCanvas::EndDoc()
     const bool drawn = painter_->end();
     painter_.reset();
     writer_.reset();
+    buffer_.reset();
+    std::unique_ptr<QByteArray> pdf = std::move(drawn_);
+    std::unique_ptr<PdfPictures> pictures = std::move(pictures_);
     std::unique_ptr<QSaveFile> file = std::move(file_);
     if (!drawn) {
         file->cancelWriting();
         throw PrintError(
             QStringLiteral("The PDF file %1 could not be drawn.").arg(path_).toStdString());
+    }
+    try {
+        if (pictures->count() == 0)
+            file->write(*pdf); // a failed write fails the commit below
+        else
+            pictures->writeDocument(*pdf, *file);
+    } catch (...) {
+        file->cancelWriting();
+        throw;
     }
     if (!file->commit())
         throw PrintError(QStringLiteral("Cannot write the PDF file %1: %2")
@@ -95,6 +116,9 @@ void PdfCanvas::Abort()
     painter_->end();
     painter_.reset();
     writer_.reset();
+    buffer_.reset();
+    drawn_.reset();
+    pictures_.reset();
     file_->cancelWriting();
     file_.reset(); // uncommitted: the temporary file is removed
 }
@@ -123,7 +147,20 @@ void PdfCanvas::TextRect(const QRect& rect, const QString& text)
 
 void PdfCanvas::StretchDraw(const QRect& dest, const QImage& picture, const QRect& source)
 {
-    painter().drawImage(QRectF(dest), picture, QRectF(source));
+    QPainter& p = painter();
+    const QRect part = source.intersected(picture.rect());
+    if (part.isEmpty() || dest.isEmpty())
+        return;
+    const int index =
+        pictures_->add(part == picture.rect() ? picture : picture.copy(part), quality_);
+    QImage placeholder(placeholderSize(index), QImage::Format_RGB32);
+    placeholder.fill(Qt::magenta);
+    p.drawImage(QRectF(dest), placeholder);
+}
+
+void PdfCanvas::SetPictureQuality(int quality)
+{
+    quality_ = std::clamp(quality, 1, 100);
 }
 
 } // namespace platform::print

@@ -1,8 +1,10 @@
 #pragma once
 
 // A print canvas that writes a PDF file. The file appears only when EndDoc succeeds; an aborted
-// or failed document leaves whatever was at its place before.
+// or failed document leaves whatever was at its place before. Texts and lines are Qt's; pictures
+// go in as JPEG at the canvas's picture quality (PdfPictures).
 
+#include "platform/print/PdfPictures.h"
 #include "platform/print/PrintCanvas.h"
 
 #include <QFont>
@@ -10,6 +12,7 @@
 
 #include <memory>
 
+class QBuffer;
 class QPainter;
 class QPdfWriter;
 class QSaveFile;
@@ -35,14 +38,22 @@ public:
     void TextRect(const QRect& rect, const QString& text) override;
     void StretchDraw(const QRect& dest, const QImage& picture, const QRect& source) override;
 
+    // JPEG quality (1 to 100) of the pictures drawn from now on.
+    void SetPictureQuality(int quality);
+    int PictureQuality() const { return quality_; }
+
 private:
     QPainter& painter();
     QString path_;
     QPageSize page_;
     int resolution_;
     int points_ = 10;
+    int quality_ = kDefaultPictureQuality;
     QFont font_;
     std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QByteArray> drawn_; // Qt's document, pictures still placeholders
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<PdfPictures> pictures_;
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
 };

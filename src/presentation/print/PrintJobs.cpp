@@ -122,7 +122,7 @@ QImage scaledForPrint(const QImage& picture, QSize dest, int dpi)
         return picture;
     QImage out = picture.scaled(box.boundedTo(picture.size()), Qt::IgnoreAspectRatio,
                                 Qt::SmoothTransformation);
-    // Opaque pictures go into the document as JPEG; an alpha channel would keep them raw.
+    // Opaque pictures go to the canvas without an alpha channel, so none is looked for again.
     if (!out.hasAlphaChannel())
         out = out.convertToFormat(QImage::Format_RGB32);
     return out;

@@ -7,9 +7,12 @@
 #include "catalogue/Tabs.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/PictEdit.h"
+#include "presentation/SSRun2.h"
 #include "presentation/slideshow/RunnerCore.h"
+#include "presentation/slideshow/Scene3D.h"
 #include "presentation/slideshow/ShowBuilder.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
 #include <QRadioButton>
@@ -156,6 +159,30 @@ TEST_F(SldShowTest, ShapeAndSizeAreStoredAndReadBack)
     EXPECT_FALSE(w.SSINNSPINF->isVisible()) << "frames belong to 2D";
     w.SSStopBtnClick();
     EXPECT_EQ(w.TreeView2->topLevelItemCount(), 3);
+}
+
+// "Stretch Photo" sizes the 3D window too, so it stays in view when a shape is chosen: a tick
+// left from a 2D show is seen, and taking it off gives the size step's window.
+TEST_F(SldShowTest, StretchPhotoStaysInViewForTheShapesItSizes)
+{
+    TSldShow1& w = openBuilder();
+    w.RD2D->setChecked(true);
+    w.RDSSSIZE1->setChecked(true); // 50 %
+    w.CHKSTRETCH->setChecked(true);
+    for (QRadioButton* shape : {w.RDCUBE, w.RDSPHERE, w.RDTRIANGLE, w.RDCYLNDR, w.RDPLANE}) {
+        SCOPED_TRACE(shape->text().toStdString());
+        shape->setChecked(true);
+        EXPECT_TRUE(w.CHKSTRETCH->isVisible());
+        EXPECT_FALSE(w.SSINNSPINF->isVisible()) << "frames belong to 2D";
+        const Show3DSettings s = w.run3DSettings();
+        EXPECT_EQ(bounds3D(s.run.sizeStep, s.run.stretch).rect, QRect(0, 0, 1600, 900));
+    }
+    w.CHKSTRETCH->setChecked(false);
+    const Show3DSettings s = w.run3DSettings();
+    EXPECT_EQ(bounds3D(s.run.sizeStep, s.run.stretch).rect, QRect(400, 250, 800, 450));
+    w.RD2D->setChecked(true);
+    EXPECT_TRUE(w.CHKSTRETCH->isVisible());
+    EXPECT_TRUE(w.SSINNSPINF->isVisible());
 }
 
 TEST_F(SldShowTest, SaveWithoutANameAsksForOne)

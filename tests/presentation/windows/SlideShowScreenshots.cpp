@@ -1,6 +1,6 @@
 // Not a test: builds a show from photos and a song as a user would and saves pictures of the
-// builder and of the flat runner mid-transition and after, and of the 3D runner on each shape
-// mid-turn (slideshow3d-*.png), into QM_SCREENSHOT_DIR. Photos come
+// builder (for 2D and for a shape) and of the flat runner mid-transition and after, and of the
+// 3D runner on each shape mid-turn (slideshow3d-*.png), into QM_SCREENSHOT_DIR. Photos come
 // from QM_SCREENSHOT_PHOTOS (a folder), the song from QM_SCREENSHOT_SONG (made when unset).
 //   QM_SCREENSHOT_DIR=/tmp/shots QM_SCREENSHOT_PHOTOS=/usr/share/wallpapers
 //   xvfb-run -a -s "-screen 0 1600x1000x24" ./qm_slideshow_screenshots
@@ -132,6 +132,9 @@ TEST_F(SlideShowScreenshots, ThreeDRunnerOnEachShape)
     const auto nodes = children(w);
     ASSERT_FALSE(nodes.isEmpty());
     select(w, nodes[0]);
+    w.RDCUBE->setChecked(true); // the builder as it stands for a shape
+    settle(100);
+    w.grab().save(out + "/slideshow-builder-cube.png");
     const std::pair<QRadioButton*, const char*> shapes[] = {{w.RDCUBE, "cube"},
                                                             {w.RDSPHERE, "sphere"},
                                                             {w.RDTRIANGLE, "cone"},
