@@ -7,7 +7,10 @@
 //    against `unzip -o` (target: at most 1.2x);
 //  - sending a 12-megapixel photo (decode, PNG encode) against `vips copy photo.jpg photo.png`
 //    (target: at most 1.5x).
-// Usage: qm_sharing_bench [folder]   (default: a temporary folder; needs about 2.5 GB free)
+// The receiving copy runs as a process of its own (this program with --receive), as it would on
+// another computer; the 1 GB is received by a fresh one, which reports its peak memory.
+// Usage: qm_sharing_bench [--only album|memory|zip|photo] [folder]
+//        (default: every part in a temporary folder; needs about 2.5 GB free)
 
 #include "platform/image/ImageFile.h"
 #include "platform/tether/Tether.h"
@@ -16,12 +19,14 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -30,6 +35,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace platform::tether;
 
@@ -65,7 +73,7 @@ QByteArray sha(const QString& path)
 {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    QCryptographicHash h(QCryptographicHash::Md5); // equality only, and quick
     h.addData(&f);
     return h.result();
 }
@@ -82,13 +90,14 @@ int run(const QString& program, const QStringList& args, const QString& dir = QS
     return p.exitCode();
 }
 
-qint64 peakKb()
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+qint64 statusKb(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     f.open(QIODevice::ReadOnly);
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLongLong();
     return 0;
 }
 
@@ -99,57 +108,162 @@ quint16 freePort()
     return s.localPort();
 }
 
-struct Pair {
-    std::unique_ptr<TetherManager> a, b;
+std::unique_ptr<TetherManager> startManager(const QString& root, const QString& name)
+{
+    TetherSettings s;
+    s.multicast = false;
+    s.discoveryPort = freePort();
+    s.listenAddress = QHostAddress::LocalHost;
+    s.identityFolder = root + "/" + name + "-id";
+    s.spoolFolder = root + "/" + name + "-spool";
+    auto m = std::make_unique<TetherManager>(s);
+    m->Text = "Glimmora";
+    m->SetProfileText("Vimbrel8App1:" + name);
+    m->SetPairingPassword("bench password");
+    m->Start();
+    return m;
+}
+
+// User and system time of this process so far, in ms.
+qint64 cpuMs()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+void say(const QByteArray& line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// The receiving copy, a process of its own as on another computer: says where it listens,
+// its resident memory once paired and idle (the peak is reset then), and each stream written
+// with the peak since. Ends when its input closes.
+int receiverMain(const QString& root)
+{
+    auto m = startManager(root, "b");
+    say("ready " + m->Id().toUtf8() + ' ' + QByteArray::number(m->StreamPort()) + ' ' +
+        m->Fingerprint().toHex());
+    QObject::connect(m.get(), &TetherManager::EndProfilesDiscovery, [] {
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        refs.close();
+        say("idle " + QByteArray::number(statusKb("VmRSS:")) + ' ' + QByteArray::number(cpuMs()));
+    });
+    QObject::connect(m.get(), &TetherManager::ResourceReceived,
+                     [](const QString&, const QString& file) {
+                         say("received " + QByteArray::number(statusKb("VmHWM:")) + ' ' +
+                             QByteArray::number(cpuMs()) + ' ' + file.toUtf8());
+                     });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char c;
+        if (::read(0, &c, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
+// The sending copy in this process, paired with a fresh receiver process.
+class Peers {
+public:
+    Peers(const QString& root, const QString& self)
+    {
+        QObject::connect(&receiver_, &QProcess::readyReadStandardOutput, [this] {
+            while (receiver_.canReadLine())
+                lines_ << receiver_.readLine().trimmed();
+        });
+        receiver_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        receiver_.start(self, {"--receive", root});
+        const QList<QByteArray> ready = waitLine("ready").split(' ');
+        if (ready.size() != 4)
+            return;
+        a_ = startManager(root, "a");
+        bool known = false;
+        QObject::connect(a_.get(), &TetherManager::EndProfilesDiscovery, [&] { known = true; });
+        a_->PairManager({QString::fromUtf8(ready[1]), "Glimmora", QHostAddress::LocalHost,
+                         quint16(ready[2].toUInt()), QByteArray::fromHex(ready[3])});
+        const QList<QByteArray> idle = waitLine("idle").split(' ');
+        idleKb_ = idle.value(1).toLongLong();
+        receiverCpuMs_ = idle.value(2).toLongLong();
+        // The sender knows the receiver's profile too.
+        QElapsedTimer t;
+        t.start();
+        while (!known && !t.hasExpired(20000))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        a_->disconnect();
+    }
+    ~Peers()
+    {
+        a_.reset();
+        receiver_.closeWriteChannel();
+        if (!receiver_.waitForFinished(10000))
+            receiver_.kill();
+    }
+    bool paired() const { return a_ && !a_->RemoteProfiles().isEmpty() && idleKb_ > 0; }
+    qint64 idleKb() const { return idleKb_; }
+
+    // Sends a file; the milliseconds until the receiver has it written, its path there and the
+    // receiver's peak memory in kB.
+    struct Result {
+        double ms = 0;
+        QString path;
+        qint64 peakKb = 0;
+        qint64 senderCpuMs = 0, receiverCpuMs = 0; // during the send
+    };
+    Result send(const QString& path)
+    {
+        const qint64 cpu = cpuMs();
+        const auto start = Clock::now();
+        a_->SendStream(a_->RemoteProfiles().first(), "FileAAlbum^|^Vimbrel8App1:b", path);
+        const QByteArray line = waitLine("received", 600000);
+        Result r;
+        r.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        r.senderCpuMs = cpuMs() - cpu;
+        const QList<QByteArray> words = line.split(' ');
+        r.peakKb = words.value(1).toLongLong();
+        r.receiverCpuMs = words.value(2).toLongLong() - receiverCpuMs_;
+        r.path = QString::fromUtf8(
+            line.mid(words.value(0).size() + words.value(1).size() + words.value(2).size() + 3));
+        return r;
+    }
+
+private:
+    QByteArray waitLine(const QByteArray& word, int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            while (!lines_.isEmpty()) {
+                const QByteArray line = lines_.takeFirst();
+                if (line.startsWith(word + ' '))
+                    return line;
+            }
+            if (receiver_.state() == QProcess::NotRunning || t.hasExpired(timeoutMs))
+                return {};
+            QEventLoop loop;
+            QObject::connect(&receiver_, &QProcess::readyReadStandardOutput, &loop,
+                             &QEventLoop::quit);
+            QObject::connect(&receiver_, &QProcess::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(int(timeoutMs - t.elapsed()), &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+
+    QProcess receiver_;
+    QList<QByteArray> lines_;
+    std::unique_ptr<TetherManager> a_;
+    qint64 idleKb_ = 0;
+    qint64 receiverCpuMs_ = 0;
 };
 
-Pair pairUp(const QString& root)
-{
-    Pair p;
-    for (auto* m : {&p.a, &p.b}) {
-        TetherSettings s;
-        s.multicast = false;
-        s.discoveryPort = freePort();
-        s.listenAddress = QHostAddress::LocalHost;
-        const QString name = m == &p.a ? "a" : "b";
-        s.identityFolder = root + "/" + name + "-id";
-        s.spoolFolder = root + "/" + name + "-spool";
-        *m = std::make_unique<TetherManager>(s);
-        (*m)->Text = "Glimmora";
-        (*m)->SetProfileText("Vimbrel8App1:" + name);
-        (*m)->SetPairingPassword("bench password");
-        (*m)->Start();
-    }
-    QEventLoop loop;
-    int profiles = 0;
-    for (auto* m : {p.a.get(), p.b.get()})
-        QObject::connect(m, &TetherManager::EndProfilesDiscovery, &loop, [&] {
-            if (++profiles == 2)
-                loop.quit();
-        });
-    p.a->PairManager(
-        {p.b->Id(), "Glimmora", QHostAddress::LocalHost, p.b->StreamPort(), p.b->Fingerprint()});
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return p;
-}
-
-// Sends a file from a to b; the milliseconds until b has it written, and its path.
-std::pair<double, QString> sendFile(Pair& p, const QString& path)
-{
-    QEventLoop loop;
-    QString received;
-    auto c = QObject::connect(p.b.get(), &TetherManager::ResourceReceived, &loop,
-                              [&](const QString&, const QString& file) {
-                                  received = file;
-                                  loop.quit();
-                              });
-    const auto start = Clock::now();
-    p.a->SendStream(p.a->RemoteProfiles().first(), "FileAAlbum^|^Vimbrel8App1:b", path);
-    loop.exec();
-    QObject::disconnect(c);
-    return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(), received};
-}
+// The suite our TLS 1.3 links negotiate (Qt on OpenSSL 3); the anchor is held to the same.
+const QString kCipher = QStringLiteral("TLS_AES_256_GCM_SHA384");
 
 double opensslMs(const QString& dir, const QString& path)
 {
@@ -161,9 +275,9 @@ double opensslMs(const QString& dir, const QString& path)
     QProcess server;
     server.setStandardOutputFile(out);
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start("openssl",
-                 {"s_server", "-quiet", "-naccept", "1", "-tls1_3", "-accept",
-                  QString::number(port), "-cert", dir + "/c.pem", "-key", dir + "/k.pem"});
+    server.start("openssl", {"s_server", "-quiet", "-naccept", "1", "-tls1_3", "-ciphersuites",
+                             kCipher, "-accept", QString::number(port), "-cert", dir + "/c.pem",
+                             "-key", dir + "/k.pem"});
     server.waitForStarted();
     QThread::msleep(500); // listening before the clock starts
     QProcess client;
@@ -174,7 +288,7 @@ double opensslMs(const QString& dir, const QString& path)
     const auto start = Clock::now();
     // s_client keeps its connection after the end of its input: the clock stops when the
     // server has written every byte.
-    client.start("openssl", {"s_client", "-quiet", "-tls1_3", "-connect",
+    client.start("openssl", {"s_client", "-quiet", "-tls1_3", "-ciphersuites", kCipher, "-connect",
                              "127.0.0.1:" + QString::number(port)});
     while (QFileInfo(out).size() < want && server.state() != QProcess::NotRunning)
         QThread::msleep(2);
@@ -190,99 +304,132 @@ double opensslMs(const QString& dir, const QString& path)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    QTemporaryDir tmp;
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-    QDir().mkpath(dir);
-
-    // --- album transfer over TLS ---
-    const QString album = dir + "/TransferALB.cds";
-    writeNoise(album, qint64(300) << 20, 7);
-    Pair p = pairUp(dir);
-    if (p.a->RemoteProfiles().isEmpty()) {
-        std::printf("pairing failed\n");
-        return 1;
+    if (argc == 3 && qstrcmp(argv[1], "--receive") == 0) {
+        QCoreApplication app(argc, argv);
+        return receiverMain(QString::fromLocal8Bit(argv[2]));
     }
-    auto [ours, got] = sendFile(p, album);
-    const bool same = sha(got) == sha(album);
-    QFile::remove(got);
-    const double anchor = opensslMs(dir, album);
-    const bool anchorSame = sha(dir + "/openssl-out") == sha(album);
-    std::printf(
-        "300 MB album, send to written: ours %.0f ms (%.0f MB/s), openssl s_server/s_client "
-        "%.0f ms (%.0f MB/s): %.2fx its throughput (target >= 0.7); same bytes: %s/%s\n",
-        ours, 300 / (ours / 1000), anchor, 300 / (anchor / 1000), anchor / ours,
-        same ? "yes" : "NO", anchorSame ? "yes" : "NO");
-    QFile::remove(dir + "/openssl-out");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString only;
+    if (args.size() >= 2 && args[0] == "--only") {
+        only = args[1];
+        args = args.mid(2);
+    }
+    const auto wanted = [&](const char* part) { return only.isEmpty() || only == part; };
+    QTemporaryDir tmp;
+    const QString dir = args.isEmpty() ? tmp.path() : args[0];
+    QDir().mkpath(dir);
+    const QString self = QCoreApplication::applicationFilePath();
 
-    const QString big = dir + "/big.bin";
-    writeNoise(big, qint64(1) << 30, 11);
-    const qint64 idle = peakKb();
-    auto [bigMs, bigGot] = sendFile(p, big);
-    const qint64 peak = peakKb();
-    std::printf("1 GB transfer in %.0f ms: peak memory %.0f MB above the idle peak (target <= 64, "
-                "both copies in this process)\n",
-                bigMs, (peak - idle) / 1024.0);
-    QFile::remove(bigGot);
-    QFile::remove(big);
-    QFile::remove(album);
+    // --- album transfer over TLS, each side a process of its own ---
+    if (wanted("album")) {
+        const QString album = dir + "/TransferALB.cds";
+        writeNoise(album, qint64(300) << 20, 7);
+        Peers peers(dir + "/album", self);
+        if (!peers.paired()) {
+            std::printf("pairing failed\n");
+            return 1;
+        }
+        ::sync(); // neither side pays for the other's pages still being written back
+        const Peers::Result ours = peers.send(album);
+        const bool same = sha(ours.path) == sha(album);
+        QFile::remove(ours.path);
+        ::sync();
+        const double anchor = opensslMs(dir, album);
+        const bool anchorSame = sha(dir + "/openssl-out") == sha(album);
+        std::printf("300 MB album, send to written: ours %.0f ms (%.0f MB/s), openssl "
+                    "s_server/s_client %.0f ms (%.0f MB/s): %.2fx its throughput (target >= "
+                    "0.7); same bytes: %s/%s\n",
+                    ours.ms, 300 / (ours.ms / 1000), anchor, 300 / (anchor / 1000),
+                    anchor / ours.ms, same ? "yes" : "NO", anchorSame ? "yes" : "NO");
+        std::printf("  processor time of ours: sender %lld ms, receiver %lld ms\n",
+                    ours.senderCpuMs, ours.receiverCpuMs);
+        QFile::remove(dir + "/openssl-out");
+        QFile::remove(album);
+    }
+
+    // --- 1 GB received by a fresh process ---
+    if (wanted("memory")) {
+        const QString big = dir + "/big.bin";
+        writeNoise(big, qint64(1) << 30, 11);
+        Peers peers(dir + "/memory", self);
+        if (!peers.paired()) {
+            std::printf("pairing failed\n");
+            return 1;
+        }
+        ::sync();
+        const Peers::Result r = peers.send(big);
+        const bool same = sha(r.path) == sha(big);
+        std::printf("1 GB received by a fresh process in %.0f ms: peak memory %.1f MB above "
+                    "its idle %.1f MB (target <= 64); same bytes: %s\n",
+                    r.ms, (r.peakKb - peers.idleKb()) / 1024.0, peers.idleKb() / 1024.0,
+                    same ? "yes" : "NO");
+        QFile::remove(r.path);
+        QFile::remove(big);
+    }
 
     // --- show zip of 20 sounds ---
-    QDir().mkpath(dir + "/sounds");
-    QStringList sounds;
-    for (int i = 0; i < 20; ++i) {
-        sounds << QString("song%1.mp3").arg(i);
-        writeNoise(dir + "/sounds/" + sounds.last(), 4 << 20, 100 + i, 4);
-    }
-    const double zipOurs = timeMs([&] {
-        platform::zip::ZipWriter w(dir + "/ours.Zip");
+    if (wanted("zip")) {
+        QDir().mkpath(dir + "/sounds");
+        QStringList sounds;
+        for (int i = 0; i < 20; ++i) {
+            sounds << QString("song%1.mp3").arg(i);
+            writeNoise(dir + "/sounds/" + sounds.last(), 4 << 20, 100 + i, 4);
+        }
+        const double zipOurs = timeMs([&] {
+            platform::zip::ZipWriter w(dir + "/ours.Zip");
+            for (const QString& s : sounds)
+                w.addFile(dir + "/sounds/" + s);
+            w.commit();
+        });
+        const double zipAnchor = timeMs([&] {
+            run("zip", QStringList{"-q", "-6", dir + "/theirs.zip"} + sounds, dir + "/sounds");
+        });
+        std::printf(
+            "zip of 20 sounds (80 MB): ours %.0f ms, zip -q -6 %.0f ms: %.2fx (target <= 1.2); "
+            "sizes %lld / %lld\n",
+            zipOurs, zipAnchor, zipOurs / zipAnchor, QFileInfo(dir + "/ours.Zip").size(),
+            QFileInfo(dir + "/theirs.zip").size());
+        QDir().mkpath(dir + "/out-ours");
+        QDir().mkpath(dir + "/out-theirs");
+        const double unzipOurs =
+            timeMs([&] { platform::zip::extractAll(dir + "/ours.Zip", dir + "/out-ours"); });
+        const double unzipAnchor = timeMs([&] {
+            run("unzip", {"-o", "-q", dir + "/ours.Zip", "-d", dir + "/out-theirs"});
+        });
+        bool unzipSame = true;
         for (const QString& s : sounds)
-            w.addFile(dir + "/sounds/" + s);
-        w.commit();
-    });
-    const double zipAnchor = timeMs([&] {
-        run("zip", QStringList{"-q", "-6", dir + "/theirs.zip"} + sounds, dir + "/sounds");
-    });
-    std::printf("zip of 20 sounds (80 MB): ours %.0f ms, zip -q -6 %.0f ms: %.2fx (target <= 1.2); "
-                "sizes %lld / %lld\n",
-                zipOurs, zipAnchor, zipOurs / zipAnchor, QFileInfo(dir + "/ours.Zip").size(),
-                QFileInfo(dir + "/theirs.zip").size());
-    QDir().mkpath(dir + "/out-ours");
-    QDir().mkpath(dir + "/out-theirs");
-    const double unzipOurs =
-        timeMs([&] { platform::zip::extractAll(dir + "/ours.Zip", dir + "/out-ours"); });
-    const double unzipAnchor = timeMs([&] {
-        run("unzip", {"-o", "-q", dir + "/ours.Zip", "-d", dir + "/out-theirs"});
-    });
-    bool unzipSame = true;
-    for (const QString& s : sounds)
-        unzipSame = unzipSame && sha(dir + "/out-ours/" + s) == sha(dir + "/out-theirs/" + s) &&
-                    sha(dir + "/out-ours/" + s) == sha(dir + "/sounds/" + s);
-    std::printf("unpacking it: ours %.0f ms, unzip -o %.0f ms: %.2fx (target <= 1.2); same files: "
-                "%s\n",
-                unzipOurs, unzipAnchor, unzipOurs / unzipAnchor, unzipSame ? "yes" : "NO");
+            unzipSame = unzipSame && sha(dir + "/out-ours/" + s) == sha(dir + "/out-theirs/" + s) &&
+                        sha(dir + "/out-ours/" + s) == sha(dir + "/sounds/" + s);
+        std::printf(
+            "unpacking it: ours %.0f ms, unzip -o %.0f ms: %.2fx (target <= 1.2); same files: "
+            "%s\n",
+            unzipOurs, unzipAnchor, unzipOurs / unzipAnchor, unzipSame ? "yes" : "NO");
+    }
 
     // --- a 12-megapixel photo ---
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x)
-            line[x] = qRgb((x * 255) / 4000, (y * 255) / 3000, ((x ^ y) * 13) & 255);
+    if (wanted("photo")) {
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x)
+                line[x] = qRgb((x * 255) / 4000, (y * 255) / 3000, ((x ^ y) * 13) & 255);
+        }
+        photo.save(dir + "/photo.jpg", "JPG", 90);
+        QByteArray png;
+        const double photoOurs = timeMs([&] {
+            const auto decoded = platform::image::decodeFile(dir + "/photo.jpg");
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            decoded.image.save(&b, "PNG");
+        });
+        const double photoAnchor = timeMs([&] {
+            run("vips", {"copy", dir + "/photo.jpg", dir + "/photo.png"});
+        });
+        std::printf("12 MP photo to its PNG stream: ours %.0f ms, vips copy %.0f ms: %.2fx (target "
+                    "<= 1.5); PNG %lld / %lld bytes\n",
+                    photoOurs, photoAnchor, photoOurs / photoAnchor, qint64(png.size()),
+                    QFileInfo(dir + "/photo.png").size());
     }
-    photo.save(dir + "/photo.jpg", "JPG", 90);
-    QByteArray png;
-    const double photoOurs = timeMs([&] {
-        const auto decoded = platform::image::decodeFile(dir + "/photo.jpg");
-        QBuffer b(&png);
-        b.open(QIODevice::WriteOnly);
-        decoded.image.save(&b, "PNG");
-    });
-    const double photoAnchor = timeMs([&] {
-        run("vips", {"copy", dir + "/photo.jpg", dir + "/photo.png"});
-    });
-    std::printf("12 MP photo to its PNG stream: ours %.0f ms, vips copy %.0f ms: %.2fx (target "
-                "<= 1.5); PNG %lld / %lld bytes\n",
-                photoOurs, photoAnchor, photoOurs / photoAnchor, qint64(png.size()),
-                QFileInfo(dir + "/photo.png").size());
     return 0;
 }

@@ -12,8 +12,14 @@ namespace {
 
 constexpr int kHeader = 5;
 constexpr qint64 kMaxControl = 64 * 1024;
-constexpr qint64 kChunk = 1 << 20;
-constexpr qint64 kMaxOutstanding = 4 << 20;
+constexpr qint64 kMaxChunk = 1 << 20; // the largest data frame a peer may send
+// What this side sends and reads at a time: buffers this small are reused while still in the
+// cache, where megabyte ones were allocated, faulted in and copied afresh for every piece.
+constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kMaxOutstanding = 256 * 1024;
+// Decrypted data waiting to be read; also bounds what the socket takes from the network at a
+// time, which unbounded grew to megabytes copied several times over on each arrival.
+constexpr qint64 kReadBuffer = 256 * 1024;
 constexpr int kMaxName = 1024;
 
 QByteArray pack(const std::function<void(QDataStream&)>& write)
@@ -33,6 +39,7 @@ Link::Link(QSslSocket* socket, Role role, LinkContext context, QByteArray expect
       expected_(std::move(expectedFingerprint))
 {
     socket_->setParent(this);
+    socket_->setReadBufferSize(kReadBuffer);
     pairingTimer_.setSingleShot(true);
     connect(&pairingTimer_, &QTimer::timeout, this,
             [this] { fail(QStringLiteral("the pairing did not finish in time")); });
@@ -70,6 +77,7 @@ void Link::fail(const QString& reason)
     pairingTimer_.stop();
     emit failed(this, reason);
     socket_->abort();
+    dropReceive(reason); // a stream cut short leaves no file behind
     emit closed(this);
 }
 
@@ -120,30 +128,49 @@ void Link::sendFrame(char type, const QByteArray& payload)
 
 void Link::onReadyRead()
 {
-    buffer_ += socket_->readAll();
-    qsizetype at = 0;
-    while (!closing_ && buffer_.size() - at >= kHeader) {
-        const char type = buffer_.at(at);
-        const qint64 size = qFromBigEndian<quint32>(buffer_.constData() + at + 1);
-        if (size > (type == 'D' ? kChunk : kMaxControl)) {
+    while (!closing_) {
+        if (dataLeft_ > 0) {
+            // Inside a data frame: from the socket straight to the stream's file.
+            if (inChunk_.isEmpty())
+                inChunk_.resize(qsizetype(kChunk));
+            const qint64 n = socket_->read(inChunk_.data(), std::min<qint64>(dataLeft_, kChunk));
+            if (n <= 0)
+                return;
+            dataLeft_ -= n;
+            handleData(inChunk_.constData(), n);
+            continue;
+        }
+        if (buffer_.size() < kHeader) {
+            buffer_ += socket_->read(kHeader - buffer_.size());
+            if (buffer_.size() < kHeader)
+                return;
+        }
+        const char type = buffer_.at(0);
+        const qint64 size = qFromBigEndian<quint32>(buffer_.constData() + 1);
+        if (size > (type == 'D' ? kMaxChunk : kMaxControl)) {
             fail(QStringLiteral("a frame is too large"));
             return;
         }
-        if (buffer_.size() - at - kHeader < size)
-            break;
         if (type == 'D') {
             if (!paired_) {
                 fail(QStringLiteral("data before pairing"));
                 return;
             }
-            handleData(buffer_.constData() + at + kHeader, size);
-        } else {
-            handleFrame(type, buffer_.mid(at + kHeader, size));
+            if (inRemaining_ < 0 || size > inRemaining_) {
+                fail(QStringLiteral("more data than the stream announced"));
+                return;
+            }
+            buffer_.clear();
+            dataLeft_ = size;
+            continue;
         }
-        at += kHeader + size;
+        buffer_ += socket_->read(kHeader + size - buffer_.size());
+        if (buffer_.size() < kHeader + size)
+            return;
+        const QByteArray payload = buffer_.mid(kHeader);
+        buffer_.clear();
+        handleFrame(type, payload);
     }
-    if (!closing_)
-        buffer_.remove(0, at);
 }
 
 void Link::handleFrame(char type, const QByteArray& payload)
@@ -328,7 +355,6 @@ bool Link::queue(const QString& name, std::unique_ptr<QIODevice> data, qint64 le
 
 void Link::pump()
 {
-    QByteArray chunk;
     while (!closing_ && !out_.empty() &&
            socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < kMaxOutstanding) {
         Out& o = out_.front();
@@ -337,8 +363,10 @@ void Link::pump()
             sendFrame('R', pack([&](QDataStream& s) { s << o.name.toUtf8() << o.remaining; }));
         }
         if (o.remaining > 0) {
-            chunk.resize(qsizetype(std::min(kChunk, o.remaining)));
-            const qint64 n = o.data->read(chunk.data(), chunk.size());
+            // The frame's header and its data in one write: one TLS record run, no tiny one.
+            outChunk_.resize(qsizetype(kHeader + kChunk));
+            const qint64 n =
+                o.data->read(outChunk_.data() + kHeader, std::min(kChunk, o.remaining));
             if (n <= 0) {
                 // The sender's own file shrank: the stream cannot be completed.
                 const QString name = o.name;
@@ -347,8 +375,9 @@ void Link::pump()
                 fail(QStringLiteral("a file to send could not be read"));
                 return;
             }
-            chunk.resize(qsizetype(n));
-            sendFrame('D', chunk);
+            outChunk_[0] = 'D';
+            qToBigEndian<quint32>(quint32(n), outChunk_.data() + 1);
+            socket_->write(outChunk_.constData(), kHeader + n);
             o.remaining -= n;
         }
         if (o.remaining == 0) {

@@ -80,7 +80,10 @@ private:
     LinkContext ctx_;
     QByteArray expected_;
     QTimer pairingTimer_;
-    QByteArray buffer_;
+    QByteArray buffer_;   // a frame's header, and a control frame's payload, as they come
+    qint64 dataLeft_ = 0; // bytes of the current data frame still to read
+    QByteArray inChunk_;  // data read from the socket on its way to the stream's file
+    QByteArray outChunk_; // the data frame being written
     bool paired_ = false;
     bool closing_ = false;
     int step_ = 0;
