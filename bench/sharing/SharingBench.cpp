@@ -13,10 +13,10 @@
 //        (default: every part in a temporary folder; needs about 2.5 GB free)
 
 #include "platform/image/ImageFile.h"
+#include "platform/image/PngWrite.h"
 #include "platform/tether/Tether.h"
 #include "platform/zip/Zip.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -417,19 +417,24 @@ int main(int argc, char** argv)
         }
         photo.save(dir + "/photo.jpg", "JPG", 90);
         QByteArray png;
+        QImage decoded;
+        double decodeMs = 0;
         const double photoOurs = timeMs([&] {
-            const auto decoded = platform::image::decodeFile(dir + "/photo.jpg");
-            QBuffer b(&png);
-            b.open(QIODevice::WriteOnly);
-            decoded.image.save(&b, "PNG");
+            decodeMs =
+                timeMs([&] { decoded = platform::image::decodeFile(dir + "/photo.jpg").image; });
+            png = platform::image::png::encode(decoded);
         });
+        // What the peer decodes is the picture that was sent.
+        const bool samePicture =
+            QImage::fromData(png, "PNG").convertToFormat(decoded.format()) == decoded;
         const double photoAnchor = timeMs([&] {
             run("vips", {"copy", dir + "/photo.jpg", dir + "/photo.png"});
         });
         std::printf("12 MP photo to its PNG stream: ours %.0f ms, vips copy %.0f ms: %.2fx (target "
-                    "<= 1.5); PNG %lld / %lld bytes\n",
+                    "<= 1.5); PNG %lld / %lld bytes; decodes to the same picture: %s\n",
                     photoOurs, photoAnchor, photoOurs / photoAnchor, qint64(png.size()),
-                    QFileInfo(dir + "/photo.png").size());
+                    QFileInfo(dir + "/photo.png").size(), samePicture ? "yes" : "NO");
+        std::printf("  of ours: decode %.0f ms, PNG %.0f ms\n", decodeMs, photoOurs - decodeMs);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "catalogue/files/FileKinds.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/image/ImageFile.h"
+#include "platform/image/PngWrite.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/ShareTab.h"
@@ -66,10 +67,7 @@ bool PeersPanel::SendPhotoToPeer()
         return false;
     }
     connectChosen();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = platform::image::png::encode(picture);
     const QString name =
         transfer::pictureResourceName(CMBUSERS->currentText(), tab_.state().current.CURRFILE_NAME);
     return TethMangr1->SendStream(listed_[CMBUSERS->currentIndex()], name, png);
