@@ -41,6 +41,7 @@ public:
 
     bool isPaired() const { return paired_; }
     const QString& peerId() const { return peerId_; }
+    Role role() const { return role_; }
     const QString& peerText() const { return peerText_; }
     const QString& peerProfileText() const { return peerProfile_; }
     QByteArray peerFingerprint() const;

@@ -73,8 +73,13 @@ struct TetherManager::Impl {
                 link->goodbye();
                 return;
             }
-            if (Link* old = paired.value(link->peerId()))
+            if (Link* old = paired.value(link->peerId())) {
+                if (!replaces(link, old)) {
+                    link->goodbye();
+                    return;
+                }
                 old->goodbye();
+            }
             pins[link->peerId()] = fp;
             failures.remove(link->peerAddress());
             info.id = link->peerId();
@@ -105,6 +110,21 @@ struct TetherManager::Impl {
         QObject::connect(link, &Link::resourceReceived, q, &TetherManager::ResourceReceived);
         QObject::connect(link, &Link::resourceRefused, q, &TetherManager::ResourceRefused);
         QObject::connect(link, &Link::sent, q, &TetherManager::Sent);
+    }
+
+    // The manager that opened the link.
+    QString opener(const Link* l) const
+    {
+        return l->role() == Link::Role::Connecting ? id : l->peerId();
+    }
+
+    // Whether a new link to a paired manager takes the old one's place. Two managers that pair
+    // with each other at once each open a link; both keep the one opened by the manager of the
+    // smaller id, so neither closes the link the other kept. A link opened again by the same
+    // side replaces its old one.
+    bool replaces(const Link* link, const Link* old) const
+    {
+        return opener(link) == opener(old) || opener(link) == std::min(id, link->peerId());
     }
 
     Link* linkFor(const ProfileInfo& p) const

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,30 @@ TEST_F(Tether, AStreamOverTheCapIsRefusedAndTheLinkCarriesTheNextOne)
     EXPECT_EQ(got.count(), 1);
     EXPECT_EQ(got[0][0].toString(), "Picturesmall");
     EXPECT_EQ(QDir(b.folder->file("spool")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(Tether, TwoManagersPairingWithEachOtherAtOnceKeepALinkThatCarriesStreamsBothWays)
+{
+    Peer& a = add("Vimbrel8App1:1");
+    Peer& b = add("Vimbrel8App1:2");
+    a.manager->PairManager(infoOf(b));
+    b.manager->PairManager(infoOf(a));
+    // Sends until one arrives: a stream may go out on a link that is then let go.
+    const auto delivers = [](Peer& from, Peer& to) {
+        QSignalSpy got(to.manager.get(), &TetherManager::ResourceReceived);
+        return QTest::qWaitFor(
+            [&] {
+                const auto profiles = from.manager->RemoteProfiles();
+                if (got.count() == 0 && profiles.size() == 1)
+                    from.manager->SendStream(profiles[0], "Picturex", QByteArray("png"));
+                return got.count() > 0 || got.wait(200);
+            },
+            15000);
+    };
+    EXPECT_TRUE(delivers(a, b));
+    EXPECT_TRUE(delivers(b, a));
+    EXPECT_EQ(a.manager->PairedManagers().size(), 1);
+    EXPECT_EQ(b.manager->PairedManagers().size(), 1);
 }
 
 TEST_F(Tether, APeerThatGoesAwayIsReportedAsShutDown)
