@@ -133,6 +133,14 @@ qint64 cpuMs()
            (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
 
+// The system's part of it.
+qint64 systemMs()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_stime.tv_sec * 1000 + u.ru_stime.tv_usec / 1000;
+}
+
 void say(const QByteArray& line)
 {
     std::fputs(line.constData(), stdout);
@@ -153,12 +161,14 @@ int receiverMain(const QString& root)
         if (refs.open(QIODevice::WriteOnly))
             refs.write("5");
         refs.close();
-        say("idle " + QByteArray::number(statusKb("VmRSS:")) + ' ' + QByteArray::number(cpuMs()));
+        say("idle " + QByteArray::number(statusKb("VmRSS:")) + ' ' + QByteArray::number(cpuMs()) +
+            ' ' + QByteArray::number(systemMs()));
     });
     QObject::connect(m.get(), &TetherManager::ResourceReceived,
                      [](const QString&, const QString& file) {
                          say("received " + QByteArray::number(statusKb("VmHWM:")) + ' ' +
-                             QByteArray::number(cpuMs()) + ' ' + file.toUtf8());
+                             QByteArray::number(cpuMs()) + ' ' + QByteArray::number(systemMs()) +
+                             ' ' + file.toUtf8());
                      });
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -191,6 +201,7 @@ public:
         const QList<QByteArray> idle = waitLine("idle").split(' ');
         idleKb_ = idle.value(1).toLongLong();
         receiverCpuMs_ = idle.value(2).toLongLong();
+        receiverSystemMs_ = idle.value(3).toLongLong();
         // The sender knows the receiver's profile too.
         QElapsedTimer t;
         t.start();
@@ -215,6 +226,7 @@ public:
         QString path;
         qint64 peakKb = 0;
         qint64 senderCpuMs = 0, receiverCpuMs = 0; // during the send
+        qint64 receiverSystemMs = 0;               // the system's part of the receiver's
     };
     Result send(const QString& path)
     {
@@ -228,8 +240,9 @@ public:
         const QList<QByteArray> words = line.split(' ');
         r.peakKb = words.value(1).toLongLong();
         r.receiverCpuMs = words.value(2).toLongLong() - receiverCpuMs_;
-        r.path = QString::fromUtf8(
-            line.mid(words.value(0).size() + words.value(1).size() + words.value(2).size() + 3));
+        r.receiverSystemMs = words.value(3).toLongLong() - receiverSystemMs_;
+        r.path = QString::fromUtf8(line.mid(words.value(0).size() + words.value(1).size() +
+                                            words.value(2).size() + words.value(3).size() + 4));
         return r;
     }
 
@@ -260,6 +273,7 @@ private:
     std::unique_ptr<TetherManager> a_;
     qint64 idleKb_ = 0;
     qint64 receiverCpuMs_ = 0;
+    qint64 receiverSystemMs_ = 0;
 };
 
 // The suite our TLS 1.3 links negotiate (Qt on OpenSSL 3); the anchor is held to the same.
@@ -342,8 +356,9 @@ int main(int argc, char** argv)
                     "0.7); same bytes: %s/%s\n",
                     ours.ms, 300 / (ours.ms / 1000), anchor, 300 / (anchor / 1000),
                     anchor / ours.ms, same ? "yes" : "NO", anchorSame ? "yes" : "NO");
-        std::printf("  processor time of ours: sender %lld ms, receiver %lld ms\n",
-                    ours.senderCpuMs, ours.receiverCpuMs);
+        std::printf("  processor time of ours: sender %lld ms, receiver %lld ms (%lld ms of it in "
+                    "the system)\n",
+                    ours.senderCpuMs, ours.receiverCpuMs, ours.receiverSystemMs);
         QFile::remove(dir + "/openssl-out");
         QFile::remove(album);
     }
