@@ -379,6 +379,9 @@ int main(int argc, char** argv)
                     "its idle %.1f MB (target <= 64); same bytes: %s\n",
                     r.ms, (r.peakKb - peers.idleKb()) / 1024.0, peers.idleKb() / 1024.0,
                     same ? "yes" : "NO");
+        std::printf("  processor time: sender %lld ms, receiver %lld ms (%lld ms of it in the "
+                    "system)\n",
+                    r.senderCpuMs, r.receiverCpuMs, r.receiverSystemMs);
         QFile::remove(r.path);
         QFile::remove(big);
     }

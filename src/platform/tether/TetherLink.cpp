@@ -17,9 +17,11 @@ constexpr qint64 kMaxChunk = 1 << 20; // the largest data frame a peer may send
 // cache, where megabyte ones were allocated, faulted in and copied afresh for every piece.
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kMaxOutstanding = 256 * 1024;
-// Decrypted data waiting to be read; also bounds what the socket takes from the network at a
-// time, which unbounded grew to megabytes copied several times over on each arrival.
-constexpr qint64 kReadBuffer = 256 * 1024;
+// Decrypted data waiting to be read; also what the socket takes from the network at a time.
+// Unbounded, it grew to megabytes copied several times over on each arrival; at 256 KiB the
+// TLS layer's buffers of that size were freed to the system and faulted in afresh on every
+// arrival, now and then ten times slower when pages were scarce. 64 KiB stays on the heap.
+constexpr qint64 kReadBuffer = 64 * 1024;
 constexpr int kMaxName = 1024;
 
 QByteArray pack(const std::function<void(QDataStream&)>& write)
