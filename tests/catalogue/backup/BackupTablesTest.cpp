@@ -101,6 +101,23 @@ TEST_F(BackupTest, LaterSavesGoToTheDataFolder)
     EXPECT_EQ(listsIn(copy), (QStringList{"one", "two"}));
 }
 
+TEST_F(BackupTest, ACopyHoldsThePostedRowsWhetherSavedOrNot)
+{
+    // Saved: the copy is the live file as it stands.
+    ASSERT_EQ(catalogue::BackupTables(backup(), tables, answer(true)).size(), 2);
+    EXPECT_EQ(qmtest::readAll(backup() + "/MediaD.CDS"), qmtest::readAll(dir.file("MediaD.cds")));
+    // Posted but not saved yet: the copy has the row.
+    items.Append();
+    items.FieldByName("MediaList").SetAsString("posted only");
+    items.Post();
+    ASSERT_EQ(catalogue::BackupTables(backup(), tables, answer(true)).size(), 2);
+    TClientDataSet copy;
+    catalogue::defineMediaItemTable(copy);
+    copy.SetFileName(backup() + "/MediaD.CDS");
+    copy.Open();
+    EXPECT_EQ(listsIn(copy), (QStringList{"one", "two", "posted only"}));
+}
+
 TEST_F(BackupTest, PartialFolderRestoresWhatItHoldsAndNamesTheRest)
 {
     ASSERT_EQ(catalogue::BackupTables(backup(), tables, answer(true)).size(), 2);
