@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -81,12 +80,13 @@ QByteArray readFile(const QString& path)
 // A message of about 1.9 KB with CRLF lines; its header ends at the first empty line.
 QByteArray smallMessage(int n)
 {
-    QByteArray m = QStringLiteral("From: Sender %1 <sender%1@example.org>\r\nTo: ana@example.org\r\n"
-                                  "Subject: message %1\r\nDate: Tue, 01 Dec 2026 10:20:30 +0000\r\n"
-                                  "Message-ID: <%1@bench.example.org>\r\nMIME-Version: 1.0\r\n"
-                                  "Content-Type: text/plain; charset=utf-8\r\n\r\n")
-                       .arg(n)
-                       .toUtf8();
+    QByteArray m =
+        QStringLiteral("From: Sender %1 <sender%1@example.org>\r\nTo: ana@example.org\r\n"
+                       "Subject: message %1\r\nDate: Tue, 01 Dec 2026 10:20:30 +0000\r\n"
+                       "Message-ID: <%1@bench.example.org>\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: text/plain; charset=utf-8\r\n\r\n")
+            .arg(n)
+            .toUtf8();
     while (m.size() < 1900)
         m += "The quick brown fox jumps over the lazy dog, line by line, for the bench.\r\n";
     return m;
@@ -163,13 +163,14 @@ void popBench(const QString& dir, const qmtest::TestCertificates& certs, int run
     s.password = qmtest::Dovecot::kPassword;
     s.caFile = certs.caFile;
     const QString out = dir + "/curl-pop3.out";
-    const QStringList curlArgs{QStringLiteral("-s"),
-                               QStringLiteral("--ssl-reqd"),
-                               QStringLiteral("--cacert"),
-                               certs.caFile,
-                               QStringLiteral("--netrc-file"),
-                               netrc(dir),
-                               QStringLiteral("pop3://localhost:%1/[1-%2]").arg(port).arg(kMessages)};
+    const QStringList curlArgs{
+        QStringLiteral("-s"),
+        QStringLiteral("--ssl-reqd"),
+        QStringLiteral("--cacert"),
+        certs.caFile,
+        QStringLiteral("--netrc-file"),
+        netrc(dir),
+        QStringLiteral("pop3://localhost:%1/[1-%2]").arg(port).arg(kMessages)};
 
     // Same result first: every header read and parsed in order; curl has every message's bytes.
     const Headers h = listHeaders(s);
