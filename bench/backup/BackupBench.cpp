@@ -2,8 +2,8 @@
 // beside `cp` of the same seven files measured in the same run (targets: backup at most 1.5x,
 // restore at most 2x). Every copy is read back and compared with its source, row by row and
 // picture by picture, before the clock runs.
-// Usage: qm_backup_bench [runs] [folder]   (default 3 runs in a temporary folder; needs about
-// 4 GB free)
+// Usage: qm_backup_bench [runs] [folder] [MB]   (default 3 runs in a temporary folder ("" too), an
+// item table of 1000 MB; needs four times that free)
 
 #include "catalogue/backup/BackupTables.h"
 #include "catalogue/tables/MediaTables.h"
@@ -185,12 +185,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir tmp;
-    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
+    const QString given = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString dir = given.isEmpty() ? tmp.path() : given;
     const QString root = dir + "/data", ours = dir + "/backup", theirs = dir + "/cp-backup";
     for (const QString& f : {root, ours, theirs})
         QDir().mkpath(f);
     std::printf("Making the tables...\n");
-    makeTables(root, qint64(1000) * 1000 * 1000); // 1 GB, under the table files' cap
+    // 1 GB by default, under the table files' cap.
+    const qint64 megabytes = argc > 3 ? std::clamp(atoi(argv[3]), 1, 1000) : 1000;
+    makeTables(root, megabytes * 1000 * 1000);
     const auto specs = sevenTables(root);
     QStringList liveFiles, ourCopies, theirCopies;
     for (const Table& t : specs) {
