@@ -49,11 +49,13 @@ QString stageCopy(const BackupTable& t, const QString& source)
         platform::CheckTableFile(staged, t.table->FieldDefs());
         // With an encrypted copy beside the live file, the restored file descends from it: it
         // is loaded at the next start instead of being taken for a conflict, and exit encrypts
-        // it. Without one, a mark the copy carries from elsewhere is dropped.
+        // it. Without one, a mark the copy carries from elsewhere is dropped. Written only when
+        // it differs: the write makes SQLite flush the whole fresh copy to the disk.
+        const QString key = encryption::EncryptedTableFiles::kFingerprintKey;
         const QString enc = encryption::EncryptedTableFiles::encryptedPathOf(t.liveFile);
-        platform::SetTableFileMetadata(staged, encryption::EncryptedTableFiles::kFingerprintKey,
-                                       QFileInfo::exists(enc) ? encryption::fileFingerprint(enc)
-                                                              : QString());
+        const QString mark = QFileInfo::exists(enc) ? encryption::fileFingerprint(enc) : QString();
+        if (platform::TableFileMetadata(staged, key) != mark)
+            platform::SetTableFileMetadata(staged, key, mark);
     } catch (const std::exception& e) {
         refuse(QString::fromUtf8(e.what()));
     }
