@@ -184,4 +184,14 @@ TEST_F(BackupTest, ARestoredFileDescendsFromTheEncryptedCopyBesideIt)
     EXPECT_TRUE(qmtest::readAll(backup() + "/MediaD.CDS").startsWith("SQLite format 3"));
 }
 
+TEST_F(BackupTest, AMarkTheCopyCarriesIsDroppedWithoutAnEncryptedCopy)
+{
+    ASSERT_EQ(catalogue::BackupTables(backup(), tables, answer(true)).size(), 2);
+    const QString key = encryption::EncryptedTableFiles::kFingerprintKey;
+    platform::SetTableFileMetadata(backup() + "/MediaD.CDS", key, "from another data folder");
+    catalogue::RestoreTables(backup(), tables, answer(true));
+    EXPECT_EQ(platform::TableFileMetadata(dir.file("MediaD.cds"), key), "");
+    EXPECT_EQ(listsIn(items), (QStringList{"one", "two"}));
+}
+
 } // namespace
