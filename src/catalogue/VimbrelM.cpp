@@ -24,6 +24,8 @@
 #include "presentation/SldShow.h"
 #include "presentation/slideshow/ShowBuilder.h"
 #include "presentation/slideshow/ShowTables.h"
+#include "sharing/MailPanel.h"
+#include "sharing/ShareTab.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -490,4 +492,6 @@ void TVimbrel1::FormResize()
     if (Label1)
         Label1->setMaximumWidth(qMax(0, width() - 100));
     Organize().FormResize();
+    if (share_ && share_->Mail)
+        share_->Mail->LayoutMailPanel();
 }

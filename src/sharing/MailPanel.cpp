@@ -6,10 +6,10 @@
 #include "sharing/EMailSetup.h"
 #include "sharing/ShareTab.h"
 #include "sharing/mail/Accounts.h"
+#include "sharing/mail/MailLayout.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sharing {
 
@@ -80,65 +82,42 @@ MailPanel::~MailPanel() = default;
 
 QWidget* MailPanel::buildPanel()
 {
+    // Controls sit where LayoutMailPanel puts them for the panel's size.
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* g = new QGridLayout(Panel3);
+    Panel3->setMinimumSize(500, 600);
     EMRecvBtn = button(Panel3, "EMRecvBtn", "Receive", "Receive EMail for Selected EMail Account");
     EMSendBtn = button(Panel3, "EMSendBtn", "New", "Create New EMail");
     EMReplyBtn = button(Panel3, "EMReplyBtn", "Reply", "Reply to EMail");
     EMFrwdBtn = button(Panel3, "EMFrwdBtn", "Forward", "Forward EMail");
     Label4 = new QLabel(QStringLiteral(" - Receive Mode - "), Panel3);
     Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setWordWrap(true);
     AniIndicator1 = new QProgressBar(Panel3);
     AniIndicator1->setObjectName(QStringLiteral("AniIndicator1"));
     AniIndicator1->setRange(0, 1);
     AniIndicator1->setTextVisible(false);
-    AniIndicator1->setMaximumWidth(80);
-    auto* top = new QHBoxLayout;
-    for (QPushButton* b : {EMRecvBtn, EMSendBtn, EMReplyBtn, EMFrwdBtn})
-        top->addWidget(b);
-    top->addWidget(Label4, 1);
-    top->addWidget(AniIndicator1);
-    g->addLayout(top, 0, 0, 1, 3);
 
     const auto label = [this](const QString& text) { return new QLabel(text, Panel3); };
     Edit19 = edit(Panel3, "Edit19");
     Edit18 = edit(Panel3, "Edit18");
     Edit16 = edit(Panel3, "Edit16");
     Edit17 = edit(Panel3, "Edit17");
-    g->addWidget(label(QStringLiteral("From EMail Address:")), 1, 0);
-    g->addWidget(Edit19, 1, 1, 1, 2);
-    g->addWidget(label(QStringLiteral("To EMail Address:")), 2, 0);
-    g->addWidget(Edit18, 2, 1, 1, 2);
-    g->addWidget(label(QStringLiteral("Cc:")), 3, 0);
-    g->addWidget(Edit16, 3, 1, 1, 2);
-    g->addWidget(label(QStringLiteral("Subject:")), 4, 0);
-    g->addWidget(Edit17, 4, 1, 1, 2);
+    boxLabels_ = {label(QStringLiteral("From EMail Address:")),
+                  label(QStringLiteral("To EMail Address:")), label(QStringLiteral("Cc:")),
+                  label(QStringLiteral("Subject:")), label(QStringLiteral("Messages:"))};
     Memo4 = new QPlainTextEdit(Panel3);
     Memo4->setObjectName(QStringLiteral("Memo4"));
-    g->addWidget(label(QStringLiteral("Messages:")), 5, 0, Qt::AlignTop);
-    g->addWidget(Memo4, 5, 1, 1, 2);
-    g->setRowStretch(5, 3);
 
     ListBox6 = new QListWidget(Panel3);
     ListBox6->setObjectName(QStringLiteral("ListBox6"));
+    attachLabel_ = label(QStringLiteral("Attachments:"));
     AttachBtn = button(Panel3, "AttachBtn", "Add", "Add File as Attachment to EMail");
     SaveAttBtn = button(Panel3, "SaveAttBtn", "Save", "Save File received as attachment to folder");
     DellAttBtn = button(Panel3, "DellAttBtn", "Delete", {});
     AttachBtn->setEnabled(false);
     DellAttBtn->setEnabled(false);
     SaveAttBtn->setEnabled(false);
-    auto* attButtons = new QVBoxLayout;
-    attButtons->addWidget(label(QStringLiteral("Attachments:")));
-    attButtons->addWidget(AttachBtn);
-    auto* pair = new QHBoxLayout;
-    pair->addWidget(SaveAttBtn);
-    pair->addWidget(DellAttBtn);
-    attButtons->addLayout(pair);
-    attButtons->addStretch(1);
-    g->addLayout(attButtons, 6, 0);
-    g->addWidget(ListBox6, 6, 1, 1, 2);
-    g->setRowStretch(6, 1);
 
     StringGrid4 = new QTableWidget(0, 3, Panel3);
     StringGrid4->setObjectName(QStringLiteral("StringGrid4"));
@@ -151,17 +130,24 @@ QWidget* MailPanel::buildPanel()
     StringGrid4->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid4->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid4->verticalHeader()->hide();
+    StringGrid4->resize(StringGrid4->width(), mail::MailPanelDesign{}.gridHeight);
     ViewBtn = button(Panel3, "ViewBtn", "View", "View EMail");
     DellMsgBtn = button(Panel3, "DellMsgBtn", "Delete", "Delete Selected EMail Message");
-    auto* gridButtons = new QVBoxLayout;
-    gridButtons->addWidget(ViewBtn);
-    gridButtons->addWidget(DellMsgBtn);
-    gridButtons->addStretch(1);
-    g->addLayout(gridButtons, 7, 0);
-    g->addWidget(StringGrid4, 7, 1, 1, 2);
-    g->setRowStretch(7, 3);
-    g->setColumnStretch(1, 1);
+
+    Panel3->installEventFilter(this);
+    StringGrid4->installEventFilter(this);
     return Panel3;
+}
+
+bool MailPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == Panel3)
+            LayoutMailPanel();
+        else if (watched == StringGrid4)
+            StringGrid4Resize();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MailPanel::connectHandlers()
@@ -355,9 +341,49 @@ void MailPanel::EMFrwdBtnClick()
 
 void MailPanel::LayoutMailPanel()
 {
-    // The panel's grid layout gives the boxes the width left beside their labels and shares
-    // the height between the text, the attachment list and the message grid.
-    Panel3->updateGeometry();
+    mail::MailPanelDesign d;
+    d.gridHeight = StringGrid4->height();
+    d.attachButtonHeight = AttachBtn->height();
+    const int w = Panel3->width();
+    const mail::MailPanelPlaces p = mail::mailPanelPlaces(w, Panel3->height(), d);
+    const int left = d.labelLeft, labelWidth = d.boxLeft - d.labelLeft - 6, rowHeight = 28;
+
+    // The mode buttons above the boxes, the busy indicator at the row's end; the mode label
+    // (or the viewed message's date) under the text's label, where a narrow panel keeps it.
+    int x = left;
+    for (QPushButton* b : {EMRecvBtn, EMSendBtn, EMReplyBtn, EMFrwdBtn}) {
+        b->setGeometry(x, 6, 90, 28);
+        x += 95;
+    }
+    AniIndicator1->setGeometry(std::max(x, d.boxLeft + p.boxWidth - 80), 12, 80, 16);
+    Label4->setGeometry(left, d.memoTop + rowHeight, labelWidth, 2 * rowHeight);
+
+    // The four boxes and the text, each beside its label.
+    const QList<QWidget*> boxes{Edit19, Edit18, Edit16, Edit17};
+    for (int i = 0; i < boxes.size(); ++i) {
+        boxes[i]->setGeometry(d.boxLeft, 46 + 34 * i, p.boxWidth, rowHeight);
+        boxLabels_[i]->setGeometry(left, 46 + 34 * i, labelWidth, rowHeight);
+    }
+    Memo4->setGeometry(d.boxLeft, d.memoTop, p.boxWidth, p.memoHeight);
+    boxLabels_[4]->setGeometry(left, d.memoTop, labelWidth, rowHeight);
+
+    ListBox6->setGeometry(d.boxLeft, p.listTop, p.boxWidth, p.listHeight);
+    attachLabel_->setGeometry(left, p.attachLabelTop, labelWidth, 20);
+    AttachBtn->setGeometry(left, p.attachButtonTop, labelWidth, AttachBtn->height());
+    const int half = (labelWidth - 4) / 2;
+    SaveAttBtn->setGeometry(left, p.saveDeleteTop, half, rowHeight);
+    DellAttBtn->setGeometry(left + half + 4, p.saveDeleteTop, half, rowHeight);
+
+    StringGrid4->setGeometry(d.boxLeft, p.gridTop, p.boxWidth, d.gridHeight);
+    ViewBtn->setGeometry(left, p.gridTop, labelWidth, rowHeight);
+    DellMsgBtn->setGeometry(left, p.gridTop + rowHeight + 5, labelWidth, rowHeight);
+}
+
+void MailPanel::StringGrid4Resize()
+{
+    ListBox6->resize(ListBox6->width(),
+                     mail::attachmentListHeight(Panel3->height(), Memo4->y(), Memo4->height(),
+                                                StringGrid4->height()));
 }
 
 void MailPanel::startMessageWithAttachment(const QString& path)

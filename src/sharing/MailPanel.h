@@ -93,7 +93,10 @@ public:
     void DellAttBtnClick();
     void FillEMAddresses();
     void SendSMTPMail();
+    // Places the panel's controls for its size (also on the main window's resize).
     void LayoutMailPanel();
+    // The attachment list's height after the message grid's height changed.
+    void StringGrid4Resize();
 
     // Puts a file (a package's zip) into the attachment list and starts a new message, as the
     // Distribute tab's Send does.
@@ -106,6 +109,9 @@ public:
 signals:
     // A receive, show, delete or send finished (successfully or not).
     void mailIdle();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildPanel();
@@ -132,6 +138,8 @@ private:
     platform::mail::ParsedMessage viewed_;
     bool viewedIsHtml_ = false;
     bool busy_ = false;
+    QList<QLabel*> boxLabels_; // beside Edit19, Edit18, Edit16, Edit17 and Memo4
+    QLabel* attachLabel_ = nullptr;
 };
 
 } // namespace sharing

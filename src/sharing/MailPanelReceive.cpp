@@ -151,7 +151,7 @@ void MailPanel::StringGrid4SelChanged()
 void MailPanel::showMessage(const ParsedMessage& m)
 {
     viewed_ = m;
-    viewedIsHtml_ = false;
+    viewedIsHtml_ = m.plainBodyIsHtml;
     Memo4->setPlainText(m.plainBody);
     Edit16->setText(m.cc);
     ListBox6->clear();

@@ -2,12 +2,14 @@
 
 #include "encryption/EncryptedTableFiles.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileCopy.h"
 #include "platform/table/TableFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <exception>
 
 namespace catalogue {
 
@@ -18,43 +20,45 @@ QString question(const QString& path)
     return "File: " + path + " AlreadyExists. Do you want to Replace the File ?";
 }
 
-// Proves the copy a table file with the live table's fields before anything is closed.
-void checkCopy(const BackupTable& t, const QString& source)
+// The live file holds exactly the table's posted rows when nothing changed since its last load
+// or save: its bytes are then the copy.
+bool liveFileIsCurrent(const BackupTable& t)
 {
-    platform::TClientDataSet scratch;
-    scratch.SetFieldDefs(t.table->FieldDefs());
-    scratch.SetReadOnly(true);
-    scratch.SetFileName(source);
-    try {
-        scratch.Open();
-    } catch (const std::exception& e) {
-        throw platform::Error(
-            QStringLiteral("The backup copy \"%1\" cannot be restored: %2 Nothing "
-                           "of it was restored.")
-                .arg(source, QString::fromUtf8(e.what()))
-                .toStdString());
-    }
+    return !t.table->Modified() && t.table->State() == platform::TDataSetState::dsBrowse &&
+           QFileInfo(t.table->FileName()) == QFileInfo(t.liveFile) &&
+           QFileInfo(t.liveFile).isFile();
 }
 
-// Writes the copy beside the live file under a temporary name, ready to be renamed over it.
+// Copies source beside the live file under a temporary name and proves that copy a table file
+// with the live table's fields before anything is closed; the proved copy is renamed over the
+// live file afterwards, so what was checked is what is restored.
 QString stageCopy(const BackupTable& t, const QString& source)
 {
     const QFileInfo live(t.liveFile);
     const QString staged = live.absolutePath() + "/." + live.fileName() + ".restore.tmp";
-    QFile::remove(staged);
-    platform::TClientDataSet scratch;
-    scratch.SetFieldDefs(t.table->FieldDefs());
-    scratch.SetReadOnly(true);
-    scratch.SetFileName(source);
-    scratch.Open();
-    scratch.SaveToFile(staged);
-    scratch.Close();
-    // With an encrypted copy beside the live file, the restored file descends from it: it is
-    // loaded at the next start instead of being taken for a conflict, and exit encrypts it.
-    const QString enc = encryption::EncryptedTableFiles::encryptedPathOf(t.liveFile);
-    if (QFileInfo::exists(enc))
-        platform::SetTableFileMetadata(staged, encryption::EncryptedTableFiles::kFingerprintKey,
-                                       encryption::fileFingerprint(enc));
+    const auto refuse = [&](const QString& reason) {
+        QFile::remove(staged);
+        throw platform::Error(QStringLiteral("The backup copy \"%1\" cannot be restored: %2 "
+                                             "Nothing of it was restored.")
+                                  .arg(source, QString(reason).replace(staged, source))
+                                  .toStdString());
+    };
+    if (const QString error = platform::os::copyFileBytes(source, staged); !error.isEmpty())
+        refuse(error);
+    try {
+        platform::CheckTableFile(staged, t.table->FieldDefs());
+        // With an encrypted copy beside the live file, the restored file descends from it: it
+        // is loaded at the next start instead of being taken for a conflict, and exit encrypts
+        // it. Without one, a mark the copy carries from elsewhere is dropped. Written only when
+        // it differs: the write makes SQLite flush the whole fresh copy to the disk.
+        const QString key = encryption::EncryptedTableFiles::kFingerprintKey;
+        const QString enc = encryption::EncryptedTableFiles::encryptedPathOf(t.liveFile);
+        const QString mark = QFileInfo::exists(enc) ? encryption::fileFingerprint(enc) : QString();
+        if (platform::TableFileMetadata(staged, key) != mark)
+            platform::SetTableFileMetadata(staged, key, mark);
+    } catch (const std::exception& e) {
+        refuse(QString::fromUtf8(e.what()));
+    }
     return staged;
 }
 
@@ -72,7 +76,14 @@ QStringList BackupTables(const QString& folder, std::vector<BackupTable>& tables
             t.openLive();
         if (!t.table->Active())
             continue;
-        t.table->SaveToFile(target);
+        if (liveFileIsCurrent(t)) {
+            if (const QString e = platform::os::copyFileBytes(t.liveFile, target); !e.isEmpty())
+                throw platform::Error(QStringLiteral("Cannot write the backup copy \"%1\": %2")
+                                          .arg(target, e)
+                                          .toStdString());
+        } else {
+            t.table->SaveToFile(target);
+        }
         written << t.backupName;
     }
     return written;
@@ -93,7 +104,6 @@ RestoreResult RestoreTables(const QString& folder, std::vector<BackupTable>& tab
             result.skipped << t.backupName;
             continue;
         }
-        checkCopy(t, source);
         const QString staged = stageCopy(t, source);
         t.table->Close();
         if (std::rename(QFile::encodeName(staged).constData(),

@@ -25,8 +25,9 @@ struct ParsedMessage {
     QString from, to, cc, replyTo, subject; // addresses as display texts
     QStringList replyToAddresses, fromAddresses;
     QDateTime date;
-    QString plainBody;     // the text of a message that is one text part
-    QList<MailPart> parts; // the parts of a multipart message, depth first, in order
+    QString plainBody;            // the text of a message that is one text part
+    bool plainBodyIsHtml = false; // that part is text/html
+    QList<MailPart> parts;        // the parts of a multipart message, depth first, in order
 };
 
 // Reads a message (or only its header). Throws MailError when it is not a message.

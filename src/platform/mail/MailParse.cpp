@@ -145,6 +145,9 @@ ParsedMessage parseMessage(const QByteArray& raw)
     if (body && GMIME_IS_TEXT_PART(body) && !g_mime_part_is_attachment(GMIME_PART(body))) {
         GString_ text(g_mime_text_part_get_text(GMIME_TEXT_PART(body)));
         out.plainBody = lines(text.get());
+        out.plainBodyIsHtml = QString::fromUtf8(g_mime_content_type_get_media_subtype(
+                                                    g_mime_object_get_content_type(body)))
+                                  .compare(QLatin1String("html"), Qt::CaseInsensitive) == 0;
     } else if (body) {
         Walker{out}.walk(body);
     }

@@ -101,6 +101,23 @@ TEST_F(BackupTest, LaterSavesGoToTheDataFolder)
     EXPECT_EQ(listsIn(copy), (QStringList{"one", "two"}));
 }
 
+TEST_F(BackupTest, ACopyHoldsThePostedRowsWhetherSavedOrNot)
+{
+    // Saved: the copy is the live file as it stands.
+    ASSERT_EQ(catalogue::BackupTables(backup(), tables, answer(true)).size(), 2);
+    EXPECT_EQ(qmtest::readAll(backup() + "/MediaD.CDS"), qmtest::readAll(dir.file("MediaD.cds")));
+    // Posted but not saved yet: the copy has the row.
+    items.Append();
+    items.FieldByName("MediaList").SetAsString("posted only");
+    items.Post();
+    ASSERT_EQ(catalogue::BackupTables(backup(), tables, answer(true)).size(), 2);
+    TClientDataSet copy;
+    catalogue::defineMediaItemTable(copy);
+    copy.SetFileName(backup() + "/MediaD.CDS");
+    copy.Open();
+    EXPECT_EQ(listsIn(copy), (QStringList{"one", "two", "posted only"}));
+}
+
 TEST_F(BackupTest, PartialFolderRestoresWhatItHoldsAndNamesTheRest)
 {
     ASSERT_EQ(catalogue::BackupTables(backup(), tables, answer(true)).size(), 2);
@@ -165,6 +182,16 @@ TEST_F(BackupTest, ARestoredFileDescendsFromTheEncryptedCopyBesideIt)
     EXPECT_EQ(listsIn(items), (QStringList{"one", "two"}));
     // Plain, as copies always are.
     EXPECT_TRUE(qmtest::readAll(backup() + "/MediaD.CDS").startsWith("SQLite format 3"));
+}
+
+TEST_F(BackupTest, AMarkTheCopyCarriesIsDroppedWithoutAnEncryptedCopy)
+{
+    ASSERT_EQ(catalogue::BackupTables(backup(), tables, answer(true)).size(), 2);
+    const QString key = encryption::EncryptedTableFiles::kFingerprintKey;
+    platform::SetTableFileMetadata(backup() + "/MediaD.CDS", key, "from another data folder");
+    catalogue::RestoreTables(backup(), tables, answer(true));
+    EXPECT_EQ(platform::TableFileMetadata(dir.file("MediaD.cds"), key), "");
+    EXPECT_EQ(listsIn(items), (QStringList{"one", "two"}));
 }
 
 } // namespace

@@ -17,9 +17,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -41,6 +45,68 @@ QByteArray withTwoFiles(int n)
                "--o--\r\n")
         .arg(n)
         .toUtf8();
+}
+
+// An HTML message that tries, in every way a page can, to run a script (which would write
+// "RAN" into the page) and to load something from the image server at port.
+QByteArray activeHtml(int port)
+{
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    return QStringLiteral(
+               "From: Sender <sender@example.org>\r\nTo: ana@example.org\r\n"
+               "Subject: active page\r\nDate: Tue, 01 Dec 2026 10:20:30 +0000\r\n"
+               "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+               "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"default-src *; "
+               "script-src * 'unsafe-inline'\">\r\n<base href=\"%1/\">\r\n"
+               "<meta http-equiv=\"refresh\" content=\"0; url=%1/refresh\">\r\n"
+               "<link rel=\"stylesheet\" href=\"%1/style.css\"></head><body>\r\n"
+               "<p>visible text</p>\r\n<img src=\"%1/pixel.png\">\r\n<img src=\"relative.png\">\r\n"
+               "<img src=\"data:,x\" onerror=\"document.body.append('RAN-handler')\">\r\n"
+               "<div style=\"background: url(%1/background.png)\">styled</div>\r\n"
+               "<iframe src=\"%1/frame.html\"></iframe>\r\n"
+               "<script>document.body.append('RAN-script')</script>\r\n"
+               "<script src=\"%1/script.js\"></script>\r\n</body></html>\r\n")
+        .arg(server)
+        .toUtf8();
+}
+
+// A web server on loopback that notes each request and answers 404.
+class ImageServer : public QObject {
+public:
+    ImageServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    requests << s->readAll().split('\n').value(0).trimmed();
+                    s->write("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    int port() const { return server.serverPort(); }
+    QTcpServer server;
+    QList<QByteArray> requests;
+};
+
+// Opens page in headless Chromium (the event loop runs meanwhile, so the image server answers);
+// the page's text and, for each image, whether it loaded.
+QJsonObject openInChromium(const QString& page)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QSignalSpy done(&p, &QProcess::finished);
+    p.start("/usr/bin/python3",
+            {qEnvironmentVariable("QM_SOURCE_DIR") + "/tests/sharing/distribute/chromium_check.py",
+             page});
+    if (!done.wait(120000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "chromium_check.py: " << p.readAll().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAll().trimmed().split('\n').last()).object();
 }
 
 class MailPanelTest : public AppFixture {
@@ -133,6 +199,37 @@ TEST_F(MailPanelTest, ReceiveListsTheNewestAndShowsTheFirstWithItsFiles)
     EXPECT_TRUE(page.indexOf("Content-Security-Policy") < page.indexOf("html 2"));
     EXPECT_TRUE(page.contains("default-src 'none'"));
     EXPECT_EQ(QFileInfo(file("a.htm")).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+TEST_F(MailPanelTest, AnHtmlMessageRunsNoScriptAndLoadsNothingInABrowser)
+{
+    if (qmtest::runProgram("chromedriver", {"--version"}) != 0)
+        FAIL() << "chromedriver is missing (scripts/install-deps.sh installs it)";
+    ImageServer images;
+    dovecot->deliver(activeHtml(images.port()), 1);
+    receive();
+    ASSERT_EQ(mail->Edit17->text(), "active page");
+    const QString page = Vimbrel1->state.paths.ROOTPATH + "/a.htm";
+    mail->WriteMailText(page);
+
+    const QJsonObject shown = openInChromium(page);
+    const QString text = shown["text"].toString();
+    // Shown as a page, not as its source.
+    EXPECT_TRUE(text.contains("visible text")) << text.toStdString();
+    EXPECT_FALSE(text.contains("<p>")) << text.toStdString();
+    EXPECT_FALSE(text.contains("RAN")) << text.toStdString();
+    for (const auto& loaded : shown["images"].toArray())
+        EXPECT_FALSE(loaded.toBool());
+    EXPECT_TRUE(images.requests.isEmpty()) << images.requests.join(", ").toStdString();
+
+    // The same body as the sender wrote it (less its refresh, which would leave the page) does
+    // run and load: the check above can see both.
+    QString body = mail->Memo4->toPlainText();
+    body.remove(QRegularExpression("<meta http-equiv=\"refresh\"[^>]*>"));
+    const QString raw = data.write("raw.htm", body.toUtf8());
+    const QJsonObject rawShown = openInChromium(raw);
+    EXPECT_TRUE(rawShown["text"].toString().contains("RAN-script"));
+    EXPECT_FALSE(images.requests.isEmpty());
 }
 
 TEST_F(MailPanelTest, DeleteThenReceiveAgainAndTheMessageIsGone)

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -68,6 +69,11 @@ TEST_F(MailScreenshots, MailWindows)
     mail->StringGrid4->selectRow(2);
     ASSERT_TRUE(idle.wait(60000));
     m.grab().save(out + "/mail-panel.png");
+    m.resize(1100, 790);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.size() == QSize(1100, 790); }, 5000));
+    QCoreApplication::processEvents();
+    m.grab().save(out + "/mail-panel-1100x790.png");
+    m.resize(1400, 900);
 
     EMailSet1->show();
     EMailSet1->Email->setText("ana@example.org");

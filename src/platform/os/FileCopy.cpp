@@ -1,0 +1,73 @@
+#include "platform/os/FileCopy.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::os {
+
+namespace {
+
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+QString copyFileBytes(const QString& source, const QString& target)
+{
+    const QFileInfo t(target);
+    const QByteArray temp =
+        QFile::encodeName(t.absolutePath() + QStringLiteral("/.") + t.fileName() +
+                          QStringLiteral(".%1.tmp").arg(::getpid()));
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errnoText();
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        const QString e = errnoText();
+        ::close(in);
+        return e;
+    }
+    ::unlink(temp.constData());
+    const int out =
+        ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        const QString e = errnoText();
+        ::close(in);
+        return e;
+    }
+    QString error;
+    off_t left = st.st_size;
+    while (left > 0 && error.isEmpty()) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL)) {
+            char buf[1 << 16];
+            n = ::read(in, buf, sizeof buf);
+            if (n > 0 && ::write(out, buf, size_t(n)) != n)
+                n = -1;
+        }
+        if (n < 0)
+            error = errnoText();
+        else if (n == 0)
+            break; // the source got shorter while copied
+        else
+            left -= n;
+    }
+    ::close(in);
+    if (::close(out) != 0 && error.isEmpty())
+        error = errnoText();
+    if (error.isEmpty() && ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0)
+        error = errnoText();
+    if (!error.isEmpty())
+        ::unlink(temp.constData());
+    return error;
+}
+
+} // namespace platform::os
