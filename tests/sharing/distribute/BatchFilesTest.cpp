@@ -42,9 +42,15 @@ QString reasonFor(const CopyResult& r, const QString& path)
     return {};
 }
 
-int openDescriptors()
+// Descriptors of this process open on something under folder.
+int openUnder(const QString& folder)
 {
-    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    int n = 0;
+    for (const QFileInfo& fd :
+         QDir("/proc/self/fd")
+             .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        n += fd.symLinkTarget().startsWith(folder + "/") ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -179,7 +185,6 @@ TEST(BatchFiles, ALongRunKeepsItsOrderAndLeavesNoDescriptorOpenHoweverItEnds)
         sources << (i == 100
                         ? d.write("in/bad100.jpg", "not a picture")
                         : makeJpeg(d, QStringLiteral("in/p%1.jpg").arg(i), 0xff000000u + i, 8));
-    const int descriptors = openDescriptors();
     std::vector<int> previewed;
     const CopyResult r = copyPictures(sources, out, [&](int i) { previewed.push_back(i); });
     EXPECT_EQ(r.copied, 149);
@@ -190,7 +195,7 @@ TEST(BatchFiles, ALongRunKeepsItsOrderAndLeavesNoDescriptorOpenHoweverItEnds)
         EXPECT_EQ(previewed[size_t(i)], i);
     for (int i : {0, 63, 64, 127, 128, 149})
         EXPECT_TRUE(sameBytes(sources[i], out + "/" + QFileInfo(sources[i]).fileName())) << i;
-    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(openUnder(d.path()), 0);
 
     // A preview that fails ends the run; every source opened ahead is closed.
     const QString again = d.file("again");
@@ -201,7 +206,7 @@ TEST(BatchFiles, ALongRunKeepsItsOrderAndLeavesNoDescriptorOpenHoweverItEnds)
                                       throw std::runtime_error("preview failed");
                               }),
                  std::runtime_error);
-    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(openUnder(d.path()), 0);
     EXPECT_EQ(QDir(again).entryList(QDir::Files | QDir::Hidden).size(), 70);
 }
 
