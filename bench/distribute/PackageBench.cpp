@@ -2,7 +2,8 @@
 //  - the package zip of an album of 2,000 items (20 KB stored pictures) against `zip -q -6` of
 //    the same members (target: at most 1.2x); both archives must list the same entries;
 //  - merging that package into a catalogue of 50,000 items against merging it into one of
-//    1,000 (target: at most 1.5x); both must end with 2,000 more items.
+//    1,000 (target: at most 1.5x); both must end with 2,000 more items. Each merge runs in a
+//    fresh process of its own, so that memory an earlier round freed favours neither side.
 // Usage: qm_package_bench [items] [large catalogue]   (default 2000 50000)
 
 #include "catalogue/tables/MediaTables.h"
@@ -100,8 +101,10 @@ struct Tables {
     }
 };
 
-double mergeInto(const QString& folder, int catalogueSize, const pk::PackageFiles& files,
-                 int expectAdded)
+// The child's side: makes a catalogue of catalogueSize items in folder, merges the package and
+// prints the milliseconds of the merge alone.
+int mergeChild(const QString& folder, int catalogueSize, const QString& packageFolder,
+               int expectAdded)
 {
     QDir().mkpath(folder);
     Tables t(folder);
@@ -109,14 +112,32 @@ double mergeInto(const QString& folder, int catalogueSize, const pk::PackageFile
     sharing::copies::CopyTables copies;
     const int before = t.items.RecordCount();
     const auto start = Clock::now();
-    pk::mergePackage(copies, t.cat, files, QDateTime::currentDateTime());
+    pk::mergePackage(copies, t.cat, pk::PackageFiles::of(packageFolder, "PKG1"),
+                     QDateTime::currentDateTime());
     const double ms = msSince(start);
     if (t.items.RecordCount() != before + expectAdded) {
         std::fprintf(stderr, "merge added %d, not %d\n", t.items.RecordCount() - before,
                      expectAdded);
+        return 1;
+    }
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+double mergeInto(const QString& folder, int catalogueSize, const QString& packageFolder,
+                 int expectAdded)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--merge", folder, QString::number(catalogueSize), packageFolder,
+                 QString::number(expectAdded)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
+        std::fprintf(stderr, "the merge round failed\n");
         std::exit(1);
     }
-    return ms;
+    return child.readAllStandardOutput().trimmed().toDouble();
 }
 
 } // namespace
@@ -124,6 +145,8 @@ double mergeInto(const QString& folder, int catalogueSize, const pk::PackageFile
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "--merge")
+        return mergeChild(argv[2], atoi(argv[3]), argv[4], atoi(argv[5]));
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int large = argc > 2 ? std::max(1000, atoi(argv[2])) : 50000;
     QTemporaryDir dir;
@@ -169,9 +192,9 @@ int main(int argc, char** argv)
     std::vector<double> small, big;
     for (int round = 0; round < 3; ++round) {
         small.push_back(
-            mergeInto(dir.filePath(QStringLiteral("small%1").arg(round)), 1000, files, count));
+            mergeInto(dir.filePath(QStringLiteral("small%1").arg(round)), 1000, folder, count));
         big.push_back(
-            mergeInto(dir.filePath(QStringLiteral("big%1").arg(round)), large, files, count));
+            mergeInto(dir.filePath(QStringLiteral("big%1").arg(round)), large, folder, count));
     }
     std::sort(small.begin(), small.end());
     std::sort(big.begin(), big.end());

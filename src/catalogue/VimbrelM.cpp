@@ -231,9 +231,10 @@ void TVimbrel1::FormCreate()
     Distribute().Edit23->setText(state.html.HPWIDTH);
     Distribute().Label7->setText(QStringLiteral(" - Copy Mode - "));
 
-    // 4: fatal. Later windows keep their files in these folders.
+    // 4: fatal. Later windows keep their files in these folders, and the trees their icons.
     try {
         catalogue::createWorkingFolders(state.paths);
+        catalogue::placeDataIcons(state.paths);
     } catch (const platform::Error& e) {
         failStart(QString::fromUtf8(e.what()));
         return;

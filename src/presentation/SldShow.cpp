@@ -399,15 +399,14 @@ void TSldShow1::showNotices(const QStringList& notices)
         platform::ui::dialogs().notice(this, notices.join(QLatin1Char('\n')));
 }
 
-// The show icon ships with the program; the data folder gets its copy when it has none.
-void TSldShow1::ensureShowIcon() const
+// The show icon ships with the program; the data folder gets its copy again when it lost it.
+void TSldShow1::ensureShowIcon()
 {
-    const QString folder = links_.state.paths.ROOTPATH + QStringLiteral("/Bmps");
-    const QString icon = folder + QStringLiteral("/SlideShow.png");
-    if (QFileInfo::exists(icon))
-        return;
-    QDir().mkpath(folder);
-    QFile::copy(platform::os::resourcePath(QStringLiteral("icons/SlideShow.png")), icon);
+    try {
+        catalogue::placeDataIcons(links_.state.paths);
+    } catch (const platform::Error& e) {
+        showNotices({QString::fromUtf8(e.what())});
+    }
 }
 
 void TSldShow1::FormShow()
@@ -420,7 +419,8 @@ void TSldShow1::FormShow()
     if (CMBALBUMS->count() > 0)
         CMBALBUMS->setCurrentIndex(0);
     ensureShowIcon();
-    icons_.show = ss::nodeIcon(links_.state.paths.ROOTPATH + QStringLiteral("/Bmps/SlideShow.png"));
+    icons_.show =
+        ss::nodeIcon(catalogue::dataIconPath(links_.state.paths, QStringLiteral("SlideShow.png")));
     OpenDataFile2(showFolderFile(CURRENT_SLIDESHOWFILE));
     OpenDataFile3(showFolderFile(CURRENT_SLIDESHOWAUDFILE));
     OpenDataFile6(showFolderFile(CURRENT_SLIDESHOWHDRFILE));

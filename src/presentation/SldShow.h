@@ -160,7 +160,7 @@ private:
     void changeSelectedSlide(const QString& field, const QString& value);
     presentation::slideshow::SlideSettings chosenSettings() const;
     QString showFolderFile(const QString& name) const;
-    void ensureShowIcon() const;
+    void ensureShowIcon();
     void showNotices(const QStringList& notices);
     QTreeWidgetItem* selectedNode() const;
 

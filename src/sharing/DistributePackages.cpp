@@ -79,14 +79,13 @@ void DistributeTab::addTopEntry(QTreeWidget* tree, const TopEntry& top)
         item->setData(0, KindRole, int(e.kind));
         item->setData(0, SourceRole, e.source);
         item->setSizeHint(0, QSize(0, 30));
-        const QString bmps = state_.paths.ROOTPATH + state_.paths.FILE_DELIM +
-                             QStringLiteral("Bmps") + state_.paths.FILE_DELIM;
         QString iconFile;
         if (!parent)
-            iconFile = bmps + (e.kind == EntryKind::Album ? QStringLiteral("Photos.png")
-                                                          : QStringLiteral("SlideShow.png"));
+            iconFile = catalogue::dataIconPath(state_.paths, e.kind == EntryKind::Album
+                                                                 ? QStringLiteral("Photos.png")
+                                                                 : QStringLiteral("SlideShow.png"));
         else if (e.kind == EntryKind::Sound)
-            iconFile = bmps + QStringLiteral("Music.png");
+            iconFile = catalogue::dataIconPath(state_.paths, QStringLiteral("Music.png"));
         else if (PhotoIconsOption && PhotoIconsOption())
             iconFile =
                 state_.paths.BMP_PATH + state_.paths.FILE_DELIM + QStringLiteral("Photo.png");

@@ -35,19 +35,63 @@ void setStartPaths(PathState& p, const QString& root, const QString& stylesFolde
     p.SETFOLDER = p.FILE_DELIM;
 }
 
+namespace {
+
+void makeWorkingFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return;
+    if (info.exists() || info.isSymLink() || !QDir().mkdir(path))
+        throw platform::os::FileError(
+            QStringLiteral("Cannot create the working folder \"%1\": %2")
+                .arg(path, info.exists() || info.isSymLink()
+                               ? QStringLiteral("a file of that name is in the way.")
+                               : QStringLiteral("the folder could not be made."))
+                .toStdString());
+}
+
+} // namespace
+
 void createWorkingFolders(const PathState& p)
 {
-    for (const QString& name : workingFolders()) {
-        const QString path = p.ROOTPATH + p.FILE_DELIM + name;
-        const QFileInfo info(path);
-        if (info.isDir())
-            continue;
-        if (info.exists() || !QDir().mkdir(path))
+    for (const QString& name : workingFolders())
+        makeWorkingFolder(p.ROOTPATH + p.FILE_DELIM + name);
+}
+
+const QStringList& dataIcons()
+{
+    static const QStringList names = {"Photos.png", "SlideShow.png", "Music.png"};
+    return names;
+}
+
+QString dataIconPath(const PathState& p, const QString& name)
+{
+    return p.ROOTPATH + p.FILE_DELIM + QStringLiteral("Bmps") + p.FILE_DELIM + name;
+}
+
+void placeDataIcons(const PathState& p)
+{
+    makeWorkingFolder(p.ROOTPATH + p.FILE_DELIM + QStringLiteral("Bmps"));
+    for (const QString& name : dataIcons()) {
+        const QString target = dataIconPath(p, name);
+        const QFileInfo info(target);
+        if (info.exists() || info.isSymLink())
+            continue; // the user's own icon stays
+        const QString shipped = p.BMP_PATH + name;
+        QFile in(shipped);
+        if (!in.open(QIODevice::ReadOnly))
+            throw platform::os::FileError(platform::os::fileErrorText(QStringLiteral("Cannot read"),
+                                                                      shipped, in.errorString())
+                                              .toStdString());
+        platform::os::AtomicFile out(target);
+        out.open();
+        if (out.device().write(in.readAll()) != in.size())
             throw platform::os::FileError(
-                QStringLiteral("Cannot create the working folder \"%1\": %2")
-                    .arg(path, info.exists() ? QStringLiteral("a file of that name is in the way.")
-                                             : QStringLiteral("the folder could not be made."))
+                platform::os::fileErrorText(QStringLiteral("Cannot write"), target,
+                                            out.device().errorString())
                     .toStdString());
+        out.commit();
     }
 }
 

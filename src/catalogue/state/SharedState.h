@@ -126,6 +126,15 @@ void setStartPaths(PathState& p, const QString& root, const QString& stylesFolde
 // made before it stay.
 void createWorkingFolders(const PathState& p);
 
+// The icons the data folder's "Bmps" folder holds for the package and show trees.
+const QStringList& dataIcons();
+// ROOTPATH + "/Bmps/" + name.
+QString dataIconPath(const PathState& p, const QString& name);
+// Makes the "Bmps" folder under ROOTPATH when missing and puts each missing icon there from the
+// shipped icons (BMP_PATH); an icon already there, the user's own perhaps, is kept. Throws
+// platform::os::FileError like createWorkingFolders, or when an icon cannot be put in place.
+void placeDataIcons(const PathState& p);
+
 // Makes a file from disk the current file: its path, its name, and no album or slide origin.
 void selectDiskFile(SharedState& s, const QString& path);
 

@@ -20,6 +20,28 @@ QString errnoText()
 
 } // namespace
 
+QString copyDescriptorBytes(int in, int out, off_t size)
+{
+    off_t offset = 0;
+    while (offset < size) {
+        ssize_t n = ::copy_file_range(in, &offset, out, nullptr, size_t(size - offset), 0);
+        if (n < 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            char buf[1 << 16];
+            n = ::pread(in, buf, sizeof buf, offset);
+            if (n > 0 && ::write(out, buf, size_t(n)) != n)
+                n = -1;
+            if (n > 0)
+                offset += n;
+        }
+        if (n < 0)
+            return errnoText();
+        if (n == 0)
+            break; // the source got shorter while copied
+    }
+    return {};
+}
+
 QString copyFileBytes(const QString& source, const QString& target)
 {
     const QFileInfo t(target);
@@ -43,23 +65,7 @@ QString copyFileBytes(const QString& source, const QString& target)
         ::close(in);
         return e;
     }
-    QString error;
-    off_t left = st.st_size;
-    while (left > 0 && error.isEmpty()) {
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(left), 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL)) {
-            char buf[1 << 16];
-            n = ::read(in, buf, sizeof buf);
-            if (n > 0 && ::write(out, buf, size_t(n)) != n)
-                n = -1;
-        }
-        if (n < 0)
-            error = errnoText();
-        else if (n == 0)
-            break; // the source got shorter while copied
-        else
-            left -= n;
-    }
+    QString error = copyDescriptorBytes(in, out, st.st_size);
     ::close(in);
     if (::close(out) != 0 && error.isEmpty())
         error = errnoText();

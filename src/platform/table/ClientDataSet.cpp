@@ -80,7 +80,9 @@ TClientDataSet::Impl::resolveFilter(const std::vector<TFieldDef>& d) const
 
 void TClientDataSet::Impl::dropRows()
 {
-    view.clear();
+    order.clear();
+    shown.clear();
+    narrowed = false;
     dirty.clear();
     rows.clear();
     deleted.clear();
@@ -289,7 +291,7 @@ void TClientDataSet::CreateDataSet()
     d->modified = false;
     d->active = true;
     d->state = TDataSetState::dsBrowse;
-    d->rebuildView();
+    d->sortOrder();
     d->notify(TDataEvent::RecordChanged);
 }
 
@@ -326,10 +328,10 @@ void TClientDataSet::LoadFromFile(const QString& path)
     d->filterValues = std::move(filterValues);
     d->active = true;
     d->state = TDataSetState::dsBrowse;
-    d->rebuildView();
+    d->sortOrder();
     d->pos = 0;
     d->bof = true;
-    d->eof = d->view.empty();
+    d->eof = d->view().empty();
     d->notify(TDataEvent::RecordChanged);
 }
 

@@ -52,9 +52,9 @@ const TClientDataSet::Impl::Value& TClientDataSet::Impl::peek(int i) const
     requireActive();
     if (inEditMode())
         return buffer[size_t(i)];
-    if (view.empty())
+    if (view().empty())
         return null;
-    return view[size_t(pos)]->values[size_t(i)];
+    return view()[size_t(pos)]->values[size_t(i)];
 }
 
 const TClientDataSet::Impl::Value& TClientDataSet::Impl::value(int i)
@@ -63,7 +63,7 @@ const TClientDataSet::Impl::Value& TClientDataSet::Impl::value(int i)
     if (!isNotLoaded(v))
         return v;
     if (!inEditMode())
-        return cell(view[size_t(pos)], size_t(i));
+        return cell(view()[size_t(pos)], size_t(i));
     // An edited row's buffer copied the marker: fetch into the row, then into the buffer.
     buffer[size_t(i)] = editing ? cell(editing, size_t(i)) : Value{};
     return buffer[size_t(i)];

@@ -31,32 +31,79 @@ bool TClientDataSet::Impl::visible(const Row* r) const
     });
 }
 
-// Rebuilds the visible rows, keeping the cursor on its row when that row stays visible.
+void TClientDataSet::Impl::sortOrder()
+{
+    const Row* current = currentRow();
+    order.clear();
+    order.reserve(rows.size());
+    for (const auto& r : rows)
+        order.push_back(r.get());
+    std::sort(order.begin(), order.end(),
+              [this](const Row* a, const Row* b) { return less(a, b); });
+    showRows(current);
+}
+
+namespace {
+
+// Where r sits in rows sorted by less (or would sit); end when a row list holds it not.
+template <class Less>
+std::vector<Row*>::iterator findPlaced(std::vector<Row*>& rows, const Row* r, const Less& less)
+{
+    const auto it = std::lower_bound(rows.begin(), rows.end(), r, less);
+    return it != rows.end() && *it == r ? it : rows.end();
+}
+
+} // namespace
+
 void TClientDataSet::Impl::rebuildView()
 {
-    const Row* current = view.empty() ? nullptr : view[size_t(pos)];
-    view.clear();
-    for (const auto& r : rows)
-        if (visible(r.get()))
-            view.push_back(r.get());
-    std::sort(view.begin(), view.end(), [this](const Row* a, const Row* b) { return less(a, b); });
-    const auto it = std::find(view.begin(), view.end(), current);
-    pos = it == view.end() ? 0 : int(it - view.begin());
-    eof = bof = view.empty();
+    showRows(currentRow());
+}
+
+// Picks the visible rows from the kept order, the cursor on current when it stays visible.
+void TClientDataSet::Impl::showRows(const Row* current)
+{
+    narrowed = filtered && !filterValues.empty();
+    shown.clear();
+    if (narrowed)
+        for (Row* r : order)
+            if (visible(r))
+                shown.push_back(r);
+    const auto by = [this](const Row* a, const Row* b) { return less(a, b); };
+    const auto it = current ? findPlaced(view(), current, by) : view().end();
+    pos = it == view().end() ? 0 : int(it - view().begin());
+    eof = bof = view().empty();
 }
 
 // Puts a posted row in its place in index order and the cursor on it (or where it would be).
 void TClientDataSet::Impl::place(Row* r)
 {
-    auto it = std::lower_bound(view.begin(), view.end(), r,
-                               [this](const Row* a, const Row* b) { return less(a, b); });
-    if (visible(r)) {
-        it = view.insert(it, r);
-        pos = int(it - view.begin());
+    const auto by = [this](const Row* a, const Row* b) { return less(a, b); };
+    auto at = order.insert(std::lower_bound(order.begin(), order.end(), r, by), r);
+    if (!narrowed) {
+        pos = int(at - order.begin());
     } else {
-        pos = std::clamp(int(it - view.begin()), 0, std::max(0, int(view.size()) - 1));
+        at = std::lower_bound(shown.begin(), shown.end(), r, by);
+        if (visible(r))
+            at = shown.insert(at, r);
+        pos = std::clamp(int(at - shown.begin()), 0, std::max(0, int(shown.size()) - 1));
     }
-    eof = bof = view.empty();
+    eof = bof = view().empty();
+}
+
+void TClientDataSet::Impl::unplace(Row* r)
+{
+    const auto by = [this](const Row* a, const Row* b) { return less(a, b); };
+    const auto drop = [&](std::vector<Row*>& list) {
+        auto it = findPlaced(list, r, by);
+        if (it == list.end()) // never expected: a stale entry would outlive its row
+            it = std::find(list.begin(), list.end(), r);
+        if (it != list.end())
+            list.erase(it);
+    };
+    drop(order);
+    if (narrowed && visible(r))
+        drop(shown);
 }
 
 TClientDataSet::Impl::Value TClientDataSet::Impl::wantedValue(const TFieldDef& def,
@@ -96,7 +143,7 @@ void TClientDataSet::SetIndexFieldNames(const QString& names)
     d->indexFromFile = false;
     d->indexFields = std::move(fields);
     if (d->active) {
-        d->rebuildView();
+        d->sortOrder();
         d->notify(TDataEvent::RecordChanged);
     }
 }
@@ -165,8 +212,8 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariantList& values
     for (size_t i = 0; i < fields.size(); ++i)
         wanted.push_back(d->wantedValue(d->defs[size_t(fields[i])], values[qsizetype(i)]));
     PostOrCancelPending();
-    for (size_t r = 0; r < d->view.size(); ++r) {
-        const Row* row = d->view[r];
+    for (size_t r = 0; r < d->view().size(); ++r) {
+        const Row* row = d->view()[r];
         bool match = true;
         for (size_t i = 0; i < fields.size() && match; ++i)
             match = sameValue(d->cell(row, size_t(fields[i])), wanted[i]);
@@ -233,7 +280,7 @@ void TClientDataSet::First()
     PostOrCancelPending();
     d->pos = 0;
     d->bof = true;
-    d->eof = d->view.empty();
+    d->eof = d->view().empty();
     d->notify(TDataEvent::RecordChanged);
 }
 
@@ -241,7 +288,7 @@ void TClientDataSet::Next()
 {
     d->requireActive();
     PostOrCancelPending();
-    if (d->pos + 1 < int(d->view.size())) {
+    if (d->pos + 1 < int(d->view().size())) {
         ++d->pos;
         d->bof = false;
     } else {
@@ -254,7 +301,7 @@ void TClientDataSet::Prior()
 {
     d->requireActive();
     PostOrCancelPending();
-    if (d->pos > 0 && !d->view.empty()) {
+    if (d->pos > 0 && !d->view().empty()) {
         --d->pos;
         d->eof = false;
     } else {
@@ -267,9 +314,9 @@ void TClientDataSet::Last()
 {
     d->requireActive();
     PostOrCancelPending();
-    d->pos = std::max(0, int(d->view.size()) - 1);
+    d->pos = std::max(0, int(d->view().size()) - 1);
     d->eof = true;
-    d->bof = d->view.empty();
+    d->bof = d->view().empty();
     d->notify(TDataEvent::RecordChanged);
 }
 
@@ -283,11 +330,11 @@ bool TClientDataSet::Bof() const
 }
 int TClientDataSet::RecordCount() const
 {
-    return d->active ? int(d->view.size()) : 0;
+    return d->active ? int(d->view().size()) : 0;
 }
 int TClientDataSet::RecNo() const
 {
-    return d->active && !d->view.empty() ? d->pos + 1 : 0;
+    return d->active && !d->view().empty() ? d->pos + 1 : 0;
 }
 
 // --- editing ---
@@ -318,9 +365,9 @@ void TClientDataSet::Edit()
     d->requireActive();
     if (d->inEditMode())
         return;
-    if (d->view.empty())
+    if (d->view().empty())
         d->fail(QStringLiteral("there is no row to edit"));
-    d->editing = d->view[size_t(d->pos)];
+    d->editing = d->view()[size_t(d->pos)];
     d->buffer = d->editing->values;
     d->bufferChanged.assign(d->defs.size(), false);
     d->touched = false;
@@ -353,6 +400,7 @@ void TClientDataSet::Post()
         d->dirty.insert(row);
         d->modified = true;
     } else {
+        d->unplace(row);
         for (size_t i = 0; i < d->defs.size(); ++i) {
             if (!d->bufferChanged[i] || d->buffer[i] == row->values[i])
                 continue;
@@ -362,9 +410,6 @@ void TClientDataSet::Post()
             d->dirty.insert(row);
             d->modified = true;
         }
-        const auto at = std::find(d->view.begin(), d->view.end(), row);
-        if (at != d->view.end())
-            d->view.erase(at);
     }
     d->place(row);
     d->buffer.clear();
@@ -391,18 +436,18 @@ void TClientDataSet::Delete()
         return;
     }
     Cancel();
-    if (d->view.empty())
+    if (d->view().empty())
         d->fail(QStringLiteral("there is no row to delete"));
-    Row* row = d->view[size_t(d->pos)];
-    d->view.erase(d->view.begin() + d->pos);
+    Row* row = d->view()[size_t(d->pos)];
+    d->unplace(row);
     if (row->rowid != 0)
         d->deleted.push_back(row->rowid);
     d->dirty.erase(row);
     d->modified = true;
     d->rows.erase(std::find_if(d->rows.begin(), d->rows.end(),
                                [row](const auto& r) { return r.get() == row; }));
-    d->pos = std::clamp(d->pos, 0, std::max(0, int(d->view.size()) - 1));
-    d->eof = d->bof = d->view.empty();
+    d->pos = std::clamp(d->pos, 0, std::max(0, int(d->view().size()) - 1));
+    d->eof = d->bof = d->view().empty();
     d->notify(TDataEvent::RecordChanged);
 }
 

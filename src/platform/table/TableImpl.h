@@ -25,7 +25,13 @@ struct TClientDataSet::Impl {
     TDataSetState state = TDataSetState::dsInactive;
 
     std::vector<std::unique_ptr<Row>> rows; // every row, in seq order
-    std::vector<Row*> view;                 // visible rows in index order
+    // Every row in index order, sorted once per load or index change and kept in order by
+    // each post and delete, so a filter change only walks it.
+    std::vector<Row*> order;
+    std::vector<Row*> shown; // the visible rows in index order while a filter hides some
+    bool narrowed = false;   // shown is in use; otherwise every row is visible
+    std::vector<Row*>& view() { return narrowed ? shown : order; }
+    const std::vector<Row*>& view() const { return narrowed ? shown : order; }
     int pos = 0;
     bool eof = true;
     bool bof = true;
@@ -76,8 +82,12 @@ struct TClientDataSet::Impl {
 
     bool less(const Row* a, const Row* b) const;
     bool visible(const Row* r) const;
-    void rebuildView();
+    void sortOrder();   // after a load or an index change; then rebuildView()
+    void rebuildView(); // after a filter change: walks the order, no sort
+    void showRows(const Row* current);
+    const Row* currentRow() const { return view().empty() ? nullptr : view()[size_t(pos)]; }
     void place(Row* r);
+    void unplace(Row* r); // while r still holds the values it was placed by
     void dropRows();
 
     qint64 reserveId();

@@ -9,6 +9,7 @@
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsTable.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/os/Resources.h"
 #include "presentation/SldShow.h"
 #include "support/TestSupport.h"
 
@@ -50,6 +51,10 @@ TEST_F(MainWindowTest, FirstStartCreatesFoldersAndDefaultOptionsOnly)
     for (const char* folder :
          {"EMailAttm", "Temp", "SlideShow", "DownldFiles", "ExportFiles", "ImportFiles"})
         EXPECT_TRUE(QFileInfo(file(folder)).isDir()) << folder;
+    for (const char* icon : {"Photos.png", "SlideShow.png", "Music.png"})
+        EXPECT_EQ(qmtest::readAll(file(QStringLiteral("Bmps/") + icon)),
+                  qmtest::readAll(platform::os::resourcePath(QStringLiteral("icons/") + icon)))
+            << icon;
     EXPECT_TRUE(exists("Options.cds"));
     EXPECT_FALSE(exists("MediaD.cds"));
     EXPECT_FALSE(exists("MediaH.cds"));
@@ -315,6 +320,20 @@ TEST_F(MainWindowTest, AFileWhereAWorkingFolderShouldBeEndsTheStartWithoutWritin
     EXPECT_FALSE(exists("MediaH.cds"));
     EXPECT_TRUE(QFileInfo(file("Temp")).isFile());
     EXPECT_EQ(dialogs.script.notices().size(), 1);
+}
+
+TEST_F(MainWindowTest, AFileWhereTheIconFolderShouldBeEndsTheStartWithoutWritingAnything)
+{
+    data.write("Bmps", "a file, not a folder");
+    TVimbrel1& m = start();
+    EXPECT_TRUE(m.StartFailed());
+    const QStringList notices = dialogs.script.notices();
+    ASSERT_EQ(notices.size(), 1) << notices.join("\n").toStdString();
+    EXPECT_TRUE(notices[0].contains(file("Bmps"))) << notices[0].toStdString();
+    stop();
+    EXPECT_FALSE(exists("Options.cds"));
+    EXPECT_FALSE(exists("MediaD.cds"));
+    EXPECT_EQ(qmtest::readAll(file("Bmps")), "a file, not a folder");
 }
 
 TEST_F(MainWindowTest, KindSwatchesSelectTheirRowAndTheColourDialogSetsTheKindColour)

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,54 @@ TEST(SharedState, WorkingFoldersAreMadeInOrderAndAFileInTheWayStopsThem)
     EXPECT_TRUE(QFileInfo(blocked.file("EMailAttm")).isDir()); // made before it
     EXPECT_TRUE(QFileInfo(blocked.file("Temp")).isFile());     // left as it was
     EXPECT_FALSE(QFileInfo::exists(blocked.file("SlideShow")));
+}
+
+TEST(SharedState, TheDataFolderGetsTheMissingIconsAndKeepsItsOwn)
+{
+    qmtest::DataFolder shipped;
+    for (const QString& name : dataIcons())
+        shipped.write("icons/" + name, "shipped " + name.toUtf8());
+    qmtest::DataFolder dir;
+    PathState p;
+    setStartPaths(p, dir.path(), shipped.file("styles"), shipped.file("icons"));
+    dir.write("Bmps/Music.png", "the user's own");
+    placeDataIcons(p);
+    EXPECT_EQ(qmtest::readAll(dataIconPath(p, "Photos.png")), "shipped Photos.png");
+    EXPECT_EQ(qmtest::readAll(dataIconPath(p, "SlideShow.png")), "shipped SlideShow.png");
+    EXPECT_EQ(qmtest::readAll(dataIconPath(p, "Music.png")), "the user's own");
+    EXPECT_EQ(dataIconPath(p, "Music.png"), dir.path() + "/Bmps/Music.png");
+    EXPECT_EQ(QDir(dir.file("Bmps")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    // A lost icon comes back; the others stay as they are.
+    QFile::remove(dataIconPath(p, "Photos.png"));
+    placeDataIcons(p);
+    EXPECT_EQ(qmtest::readAll(dataIconPath(p, "Photos.png")), "shipped Photos.png");
+    EXPECT_EQ(qmtest::readAll(dataIconPath(p, "Music.png")), "the user's own");
+}
+
+TEST(SharedState, AFileNamedLikeTheIconFolderOrAMissingShippedIconIsAClearError)
+{
+    qmtest::DataFolder dir;
+    PathState p;
+    setStartPaths(p, dir.path(), dir.file("styles"), dir.file("nothing"));
+    dir.write("Bmps", "a file, not a folder");
+    try {
+        placeDataIcons(p);
+        FAIL() << "a file where the icon folder should be was accepted";
+    } catch (const platform::os::FileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(dir.file("Bmps"))) << e.what();
+    }
+    EXPECT_EQ(qmtest::readAll(dir.file("Bmps")), "a file, not a folder");
+
+    QFile::remove(dir.file("Bmps"));
+    try {
+        placeDataIcons(p);
+        FAIL() << "an icon that does not ship was accepted";
+    } catch (const platform::os::FileError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(dir.file("nothing/Photos.png")))
+            << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dataIconPath(p, "Photos.png")));
 }
 
 TEST(SharedState, ADiskFileBecomesCurrentWithoutAnAlbumOrSlideOrigin)

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace sharing::distribute;
 
 namespace {
@@ -27,6 +31,26 @@ QString makeJpeg(const qmtest::DataFolder& d, const QString& name, QRgb colour, 
 bool sameBytes(const QString& a, const QString& b)
 {
     return qmtest::runProgram("cmp", {"-s", a, b}) == 0;
+}
+
+// The reason a run gave for skipping path, empty when it did not skip it.
+QString reasonFor(const CopyResult& r, const QString& path)
+{
+    for (const QString& s : r.skipped)
+        if (s.startsWith(path + ": "))
+            return s.mid(path.size() + 2);
+    return {};
+}
+
+// Descriptors of this process open on something under folder.
+int openUnder(const QString& folder)
+{
+    int n = 0;
+    for (const QFileInfo& fd :
+         QDir("/proc/self/fd")
+             .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        n += fd.symLinkTarget().startsWith(folder + "/") ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -87,6 +111,103 @@ TEST(BatchFiles, NeverOverItsSourceOrAFileThisRunWrote)
     EXPECT_EQ(same.copied, 0);
     EXPECT_EQ(same.skipped.size(), 1);
     EXPECT_EQ(qmtest::readAll(first), before);
+}
+
+TEST(BatchFiles, EachFileInTheWayIsSkippedWithItsReasonAndTheRestCopied)
+{
+    qmtest::DataFolder d;
+    const QString out = d.file("out");
+    QDir().mkpath(out);
+    const QString good = makeJpeg(d, "in/good.jpg", 0xffff0000);
+    const QString blocked = makeJpeg(d, "in/blocked.jpg", 0xff00ff00);
+    QDir().mkpath(out + "/blocked.jpg"); // a folder where the copy would go
+    const QString linked = makeJpeg(d, "in/linked.jpg", 0xff0000ff);
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(),
+                     QFile::encodeName(out + "/linked.jpg").constData()),
+              0); // the same file under the target name
+    const QString pointed = makeJpeg(d, "in/pointed.jpg", 0xff00ffff);
+    ASSERT_TRUE(QFile::link(pointed, out + "/pointed.jpg"));
+    const QString pipe = d.file("in/pipe.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0); // must not stall the run
+    const QString missing = d.file("in/missing.jpg");
+    const QString full = makeJpeg(d, "in/full.jpg", 0xffffff00);
+    const QByteArray jpeg = qmtest::readAll(full);
+    const QString truncated = d.write("in/truncated.jpg", jpeg.left(200));
+    d.write(QStringLiteral("out/.good.jpg.%1.tmp").arg(::getpid()), "left by a killed run");
+
+    const QStringList sources{good, blocked, linked, pointed, pipe, missing, truncated, full};
+    const QByteArray linkedBefore = qmtest::readAll(linked);
+    const CopyResult r = copyPictures(sources, out);
+    EXPECT_EQ(r.copied, 2) << r.skipped.join("\n").toStdString();
+    EXPECT_EQ(r.skipped.size(), 6);
+    EXPECT_EQ(reasonFor(r, blocked), "a folder of that name is in the way");
+    EXPECT_EQ(reasonFor(r, linked), "it is already in that folder");
+    EXPECT_EQ(reasonFor(r, pointed), "it is already in that folder");
+    EXPECT_EQ(reasonFor(r, pipe), "not a file");
+    EXPECT_EQ(reasonFor(r, missing), "not a file");
+    EXPECT_EQ(reasonFor(r, truncated), "not a readable jpeg picture");
+    EXPECT_TRUE(sameBytes(good, out + "/good.jpg"));
+    EXPECT_TRUE(sameBytes(full, out + "/full.jpg"));
+    EXPECT_TRUE(QFileInfo(out + "/blocked.jpg").isDir());
+    EXPECT_EQ(qmtest::readAll(linked), linkedBefore);
+    EXPECT_TRUE(QFileInfo(out + "/pointed.jpg").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(out + "/truncated.jpg"));
+    // Nothing of a temporary file stays, the stale one included.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 4);
+}
+
+TEST(BatchFiles, AHeaderBeyondTheFirstBytesIsStillRead)
+{
+    qmtest::DataFolder d;
+    const QByteArray plain = qmtest::readAll(makeJpeg(d, "plain.jpg", 0xff336699));
+    // A 60 KB comment segment right after the start of image puts the frame header far in.
+    QByteArray comment("\xFF\xFE", 2);
+    const int length = 60000;
+    comment.append(char(length >> 8)).append(char(length & 0xff));
+    comment.append(QByteArray(length - 2, 'c'));
+    const QString late = d.write("in/late.jpg", plain.left(2) + comment + plain.mid(2));
+    EXPECT_EQ(pictureHeaderError(late), "");
+    const QString out = d.file("out");
+    QDir().mkpath(out);
+    const CopyResult r = copyPictures({late}, out);
+    EXPECT_EQ(r.copied, 1) << r.skipped.join("\n").toStdString();
+    EXPECT_TRUE(sameBytes(late, out + "/late.jpg"));
+    EXPECT_EQ(pictureHeaderError(d.write("text.jpg", QByteArray(40000, 't'))), "not a picture");
+}
+
+TEST(BatchFiles, ALongRunKeepsItsOrderAndLeavesNoDescriptorOpenHoweverItEnds)
+{
+    qmtest::DataFolder d;
+    const QString out = d.file("out");
+    QDir().mkpath(out);
+    QStringList sources;
+    for (int i = 0; i < 150; ++i)
+        sources << (i == 100
+                        ? d.write("in/bad100.jpg", "not a picture")
+                        : makeJpeg(d, QStringLiteral("in/p%1.jpg").arg(i), 0xff000000u + i, 8));
+    std::vector<int> previewed;
+    const CopyResult r = copyPictures(sources, out, [&](int i) { previewed.push_back(i); });
+    EXPECT_EQ(r.copied, 149);
+    ASSERT_EQ(r.skipped.size(), 1);
+    EXPECT_EQ(reasonFor(r, sources[100]), "not a picture");
+    ASSERT_EQ(previewed.size(), 150u);
+    for (int i = 0; i < 150; ++i)
+        EXPECT_EQ(previewed[size_t(i)], i);
+    for (int i : {0, 63, 64, 127, 128, 149})
+        EXPECT_TRUE(sameBytes(sources[i], out + "/" + QFileInfo(sources[i]).fileName())) << i;
+    EXPECT_EQ(openUnder(d.path()), 0);
+
+    // A preview that fails ends the run; every source opened ahead is closed.
+    const QString again = d.file("again");
+    QDir().mkpath(again);
+    EXPECT_THROW(copyPictures(sources, again,
+                              [](int i) {
+                                  if (i == 70)
+                                      throw std::runtime_error("preview failed");
+                              }),
+                 std::runtime_error);
+    EXPECT_EQ(openUnder(d.path()), 0);
+    EXPECT_EQ(QDir(again).entryList(QDir::Files | QDir::Hidden).size(), 70);
 }
 
 TEST(BatchFiles, DestinationMustBeAnExistingFolderNeverTheRootByDefault)
