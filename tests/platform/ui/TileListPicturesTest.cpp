@@ -141,20 +141,19 @@ TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeave
     list.setRows(2);
     QStringList asked;
     std::atomic<bool> readOnUiThread = false;
-    list.setPictureSource([&](const Tile& t) -> std::function<QByteArray()> {
+    list.setPictureSource([&](const Tile& t) -> platform::image::PieceFetch {
         asked << t.Caption;
         if (t.Tag == 4)
             return {}; // the tile has no picture
-        return [&, tag = t.Tag]() -> QByteArray {
+        return [&, tag = t.Tag](const platform::image::PieceSink& sink) {
             if (QThread::currentThread() == qApp->thread())
                 readOnUiThread = true;
             if (tag == 1)
-                return "not a picture";
-            if (tag == 2)
+                sink("not a picture", 13);
+            else if (tag == 2)
                 throw std::runtime_error("the table is gone");
-            if (tag == 3)
-                return {};
-            return png;
+            else if (tag != 3) // 3 gives no bytes
+                sink(png.constData(), png.size());
         };
     });
     QSignalSpy failed(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailFailed);
