@@ -99,12 +99,16 @@ int blockFor(QSize size, QSize target)
                       kLargestBlock);
 }
 
-BlockReducer::BlockReducer(QSize size, bool alpha, int block)
-    : alpha_(alpha), block_(block), width_(size.width()), height_(size.height()),
-      image_(QSize((width_ + block - 1) / block, (height_ + block - 1) / block),
-             alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32),
-      sums_(block > 1 ? size_t(image_.width()) * 4 : 0, 0)
+BlockReducer::BlockReducer(QSize size, bool alpha, int block, QImage recycled)
+    : alpha_(alpha), block_(block), width_(size.width()), height_(size.height())
 {
+    const QSize out((width_ + block - 1) / block, (height_ + block - 1) / block);
+    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (recycled.size() == out && recycled.format() == format && recycled.isDetached())
+        image_ = std::move(recycled);
+    else
+        image_ = QImage(out, format);
+    sums_.assign(block > 1 ? size_t(image_.width()) * 4 : 0, 0);
 }
 
 void BlockReducer::addRow(int y, const uchar* px)
@@ -190,15 +194,23 @@ QImage fromPasses(uchar* filtered, QSize size, bool alpha, int passes, QSize tar
                 std::copy(in, in + bpp, out + qsizetype(gx0 + i * gdx) * bpp);
         }
     }
-    BlockReducer out(grid, alpha, blockFor(grid, target));
+    // When a smooth reduction follows, the blocks go into a picture this thread keeps.
+    thread_local QImage scratch;
+    const int block = blockFor(grid, target);
+    const QSize blocks((grid.width() + block - 1) / block, (grid.height() + block - 1) / block);
+    const bool reduce = target.isValid() && !target.isEmpty() && target != blocks;
+    BlockReducer out(grid, alpha, block, reduce ? std::move(scratch) : QImage());
     if (!out.ok())
         return {};
     for (int y = 0; y < grid.height(); ++y)
         out.addRow(y, pixels.data() + y * gridStride);
     QImage image = out.take();
-    if (target.isValid() && !target.isEmpty() && target != image.size())
-        return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    if (!reduce)
+        return image;
+    QImage reduced = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (size_t(image.sizeInBytes()) <= kKeptGridBytes)
+        scratch = std::move(image);
+    return reduced;
 }
 
 } // namespace platform::image::png

@@ -47,7 +47,8 @@ int blockFor(QSize size, QSize target);
 // given top to bottom.
 class BlockReducer {
 public:
-    BlockReducer(QSize size, bool alpha, int block);
+    // recycled: a picture no longer needed, whose memory is used when it fits.
+    BlockReducer(QSize size, bool alpha, int block, QImage recycled = {});
     bool ok() const { return !image_.isNull(); }
     void addRow(int y, const uchar* px);
     // Format_RGB32, or Format_ARGB32 with alpha, as Qt's PNG reader gives them.

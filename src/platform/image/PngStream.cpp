@@ -40,6 +40,12 @@ template <size_t N> struct Field {
 
 enum class Stage { Start, ChunkHead, ChunkData, ChunkCrc, Done, Failed };
 
+// Fresh pages cost a fault each, which weighs more than inflating a thumbnail's passes: each
+// thread keeps the buffer of its last stream, unless it is large.
+constexpr size_t kKeptBytes = 8 << 20;
+thread_local std::vector<uchar> keptBuffer;
+thread_local bool keptInUse = false;
+
 } // namespace
 
 struct PassStream::State {
@@ -47,6 +53,7 @@ struct PassStream::State {
     QSize target;
     int passes = 7;
     std::vector<uchar> filtered; // the passes needed, as inflated
+    bool borrowed = false;       // filtered is this thread's kept buffer
     size_t produced = 0;
     z_stream z{};
     bool inflating = false;
@@ -127,6 +134,10 @@ PassStream::PassStream(const Header& header, QSize target) : s_(std::make_unique
     s_->header.compressedBytes = 0;
     s_->target = target;
     s_->passes = passesFor(header.size, target);
+    if (!keptInUse) {
+        s_->filtered.swap(keptBuffer);
+        keptInUse = s_->borrowed = true;
+    }
     s_->filtered.resize(size_t(interlacedBytes(header.size, channels(header), s_->passes)));
     if (inflateInit(&s_->z) != Z_OK)
         s_->fail(QStringLiteral("there is not enough memory"));
@@ -138,6 +149,12 @@ PassStream::~PassStream()
 {
     if (s_->inflating)
         inflateEnd(&s_->z);
+    if (s_->borrowed) {
+        if (s_->filtered.capacity() > kKeptBytes)
+            s_->filtered = {};
+        keptBuffer.swap(s_->filtered);
+        keptInUse = false;
+    }
 }
 
 DecodeCost PassStream::cost(const Header& header, QSize target)

@@ -12,6 +12,10 @@ namespace {
 
 // zlib level 1: lossless, fast, somewhat larger files.
 constexpr int kZlibLevel = 1;
+// On photos the Sub filter alone packs as tightly as the adaptive choice among all five at
+// this level, and both writing and reading it cost less (Paeth, which that choice favours,
+// doubles the unfiltering).
+constexpr int kRowFilters = PNG_FILTER_SUB;
 
 struct Output {
     QByteArray* bytes;
@@ -52,6 +56,7 @@ bool writeRows(png_structp png, png_infop info, const QImage& image, png_bytep* 
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, kZlibLevel);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilters);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);

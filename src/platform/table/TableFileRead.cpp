@@ -485,7 +485,7 @@ SqlDb& readerFor(const PictureLocation& loc)
 
 // Pieces read from a picture: the first one small, as a reader may only want its header.
 constexpr int kFirstPieceBytes = 4096;
-constexpr int kPieceBytes = 64 * 1024;
+constexpr int kPieceBytes = 16 * 1024;
 
 struct BlobCloser {
     void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
