@@ -17,7 +17,7 @@ PACKAGES=(
   imagemagick libvips-tools
   cups printer-driver-cups-pdf poppler-utils fonts-liberation qpdf
   libsecret-1-dev gnome-keyring libsecret-tools dbus-daemon libglib2.0-bin
-  libwebp-dev libmagick++-6.q16-dev libmagickcore-6.q16-6-extra libvips-dev libopenjp2-7-dev libdeflate-dev
+  libwebp-dev libmagick++-6.q16-dev libmagickcore-6.q16-6-extra libvips-dev libopenjp2-7-dev libdeflate-dev libpng-dev
   libzstd-dev libzip-dev zip unzip iproute2 zlib1g-dev
   python3 curl
   chromium chromium-driver python3-html5lib

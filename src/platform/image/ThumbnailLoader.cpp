@@ -87,39 +87,28 @@ void ThumbnailLoader::start(const QString& path, QSize box, const QByteArray& by
 
 // Runs in a worker thread. Empty bytes and no fetch: the picture is the file at path.
 void ThumbnailLoader::decode(quint64 generation, const QString& path, QSize box,
-                             const QByteArray& given, const Fetch& fetch)
+                             const QByteArray& bytes, const Fetch& fetch)
 {
     const auto obsolete = [this, generation] { return generation_.load() != generation; };
     if (obsolete())
         return;
-    QByteArray bytes = given;
+    const auto reserve = [&](qint64 peak) { return budget_->reserve(peak, obsolete); };
+    std::optional<ImageResult> result;
     if (fetch) {
-        QString error;
-        try {
-            bytes = fetch();
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        if (bytes.isEmpty()) {
-            const ImageResult failed{QImage(),
-                                     error.isEmpty() ? QStringLiteral("no picture") : error};
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, path, box, failed] { deliver(generation, path, box, failed); },
-                Qt::QueuedConnection);
-            return;
-        }
+        result = decodeFetched(fetch, box, reserve);
+    } else {
+        PendingDecode pending =
+            bytes.isEmpty() ? PendingDecode(path, box) : PendingDecode(bytes, box);
+        if (DecodeBudget::Share share = reserve(pending.peakBytes()))
+            result = pending.decode();
     }
-    PendingDecode pending = bytes.isEmpty() ? PendingDecode(path, box) : PendingDecode(bytes, box);
-    DecodeBudget::Share share = budget_->reserve(pending.peakBytes(), obsolete);
-    if (!share)
-        return;
-    ImageResult result = pending.decode();
-    share.release();
-    if (obsolete())
+    if (!result || obsolete())
         return;
     QMetaObject::invokeMethod(
-        this, [this, generation, path, box, result] { deliver(generation, path, box, result); },
+        this,
+        [this, generation, path, box, result = std::move(*result)] {
+            deliver(generation, path, box, result);
+        },
         Qt::QueuedConnection);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/image/DecodeBudget.h"
+#include "platform/image/FetchedPicture.h"
 #include "platform/image/ImageFile.h"
 #include "platform/image/ThumbnailCache.h"
 
@@ -35,9 +36,10 @@ public:
     void request(const QString& path, QSize box);
     // The same for a picture given as encoded bytes, cached under key.
     void request(const QString& key, const QByteArray& bytes, QSize box);
-    // The same for a picture whose encoded bytes fetch reads, on the decoding thread; it may
-    // throw std::exception, whose text becomes the failure. Empty bytes fail too.
-    using Fetch = std::function<QByteArray()>;
+    // The same for a picture whose encoded bytes fetch hands over piece by piece, on the
+    // decoding thread (see decodeFetched: an interlaced PNG is read only as far as box needs);
+    // it may throw std::exception, whose text becomes the failure. No bytes fail too.
+    using Fetch = PieceFetch;
     void request(const QString& key, Fetch fetch, QSize box);
     // Neither cached nor asked for yet.
     bool wanted(const QString& path, QSize box) const;

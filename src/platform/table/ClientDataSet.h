@@ -159,10 +159,13 @@ public:
     // equals key; empty when there is none. The cursor stays, and a picture read from the file
     // is not kept in the table, so showing many pictures one at a time holds none of them.
     QByteArray PeekPicture(const QString& keyField, const QVariant& key, const QString& field);
-    // The same picture read later, on any thread: the function returns its bytes (empty when
-    // the row or its picture is gone) or throws TableError. Without such a row, a null
-    // function. Rows still in the file are read through a connection of the calling thread.
-    using PictureRead = std::function<QByteArray()>;
+    // The same picture read later, on any thread: the function hands its bytes to sink piece
+    // by piece from the first, until sink returns false or they end (none when the row or its
+    // picture is gone), and may be called again; it throws TableError. Without such a row, a
+    // null function. Rows still in the file are read through a connection of the calling
+    // thread, only as far as sink wants them.
+    using PictureSink = std::function<bool(const char* data, qsizetype size)>;
+    using PictureRead = std::function<void(const PictureSink& sink)>;
     PictureRead PictureReader(const QString& keyField, const QVariant& key, const QString& field);
 
     // --- cursor over the visible rows (moving posts a pending changed row first) ---

@@ -1,6 +1,7 @@
 // Field access: values of the current row (or of the row being inserted or edited) read and
 // written in each access kind; pictures are PNG bytes decoded only when read.
 
+#include "platform/table/InterlacedPng.h"
 #include "platform/table/TableImpl.h"
 
 #include <QBuffer>
@@ -18,16 +19,28 @@ namespace {
 // Quality 85 is zlib level 1 in Qt's PNG writer: lossless, fast, somewhat larger files.
 constexpr int kPngQuality = 85;
 
+[[noreturn]] void cannotStore(const TFieldDef& def, const QString& why)
+{
+    throwError(QStringLiteral("Field '%1': the picture cannot be stored: %2").arg(def.Name, why));
+}
+
 QByteArray encodePng(const TFieldDef& def, const QImage& image)
 {
+    if (!deeperThan8Bits(image)) {
+        QString why;
+        QByteArray bytes = writeInterlacedPng(image, &why);
+        if (bytes.isEmpty())
+            cannotStore(def, why);
+        return bytes;
+    }
+    // Qt writes 16 bits a channel.
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     writer.setQuality(kPngQuality);
     if (!writer.write(image))
-        throwError(QStringLiteral("Field '%1': the picture cannot be stored: %2")
-                       .arg(def.Name, writer.errorString()));
+        cannotStore(def, writer.errorString());
     return bytes;
 }
 

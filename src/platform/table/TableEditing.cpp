@@ -264,11 +264,14 @@ TClientDataSet::PictureRead TClientDataSet::PictureReader(const QString& keyFiel
         return {};
     const Impl::Value& v = row->values[p];
     if (!isNotLoaded(v))
-        return [bytes = bytesOf(d->defs[p], v)] { return bytes; };
+        return [bytes = bytesOf(d->defs[p], v)](const PictureSink& sink) {
+            if (!bytes.isEmpty())
+                sink(bytes.constData(), bytes.size());
+        };
     if (!d->conn)
-        return [] { return QByteArray(); };
-    return [loc = d->conn->pictureLocation(p), rowid = row->rowid] {
-        return bytesOf(loc.def, detail::readPictureOnThisThread(loc, rowid));
+        return [](const PictureSink&) {};
+    return [loc = d->conn->pictureLocation(p), rowid = row->rowid](const PictureSink& sink) {
+        detail::readPictureOnThisThread(loc, rowid, sink);
     };
 }
 

@@ -483,9 +483,25 @@ SqlDb& readerFor(const PictureLocation& loc)
     return *readers.back().db;
 }
 
+// Pieces read from a picture: the first one small, as a reader may only want its header.
+constexpr int kFirstPieceBytes = 4096;
+constexpr int kPieceBytes = 16 * 1024;
+
+struct BlobCloser {
+    void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
+};
+
+[[noreturn]] void wrongPicture(const PictureLocation& loc)
+{
+    fileError(
+        loc.path,
+        QStringLiteral("is damaged: a row holds a wrong value in field '%1'").arg(loc.def.Name));
+}
+
 } // namespace
 
-Value readPictureOnThisThread(const PictureLocation& loc, qint64 rowid)
+void readPictureOnThisThread(const PictureLocation& loc, qint64 rowid,
+                             const TClientDataSet::PictureSink& sink)
 {
     SqlDb& db = readerFor(loc);
     // A journal beside a path that names another file now belongs to that file; SQLite would
@@ -494,16 +510,38 @@ Value readPictureOnThisThread(const PictureLocation& loc, qint64 rowid)
         QFileInfo::exists(loc.path + QStringLiteral("-journal")))
         fileError(loc.path, QStringLiteral("was replaced and is being written; its pictures "
                                            "cannot be read now"));
-    SqlStmt s(db,
-              QStringLiteral("SELECT %1 FROM data WHERE rowid = ?1").arg(sqlName(loc.def.Name)));
-    s.bindInt(1, rowid);
-    if (!s.step())
-        return Value{};
-    auto v = readValue(loc.def, s, 0);
-    if (!v)
-        fileError(loc.path, QStringLiteral("is damaged: a row holds a wrong value in field '%1'")
-                                .arg(loc.def.Name));
-    return std::move(*v);
+    // Incremental blob reading touches only the pages of the bytes read.
+    sqlite3_blob* opened = nullptr;
+    if (sqlite3_blob_open(db.handle(), "main", "data", loc.def.Name.toUtf8().constData(), rowid, 0,
+                          &opened) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db.handle()));
+        sqlite3_blob_close(opened);
+        // A row gone, or one without a picture, has none to give; a value of another kind is
+        // damage.
+        SqlStmt s(db, QStringLiteral("SELECT typeof(%1) FROM data WHERE rowid = ?1")
+                          .arg(sqlName(loc.def.Name)));
+        s.bindInt(1, rowid);
+        if (!s.step() || s.columnText(0) == QLatin1String("null"))
+            return;
+        if (s.columnText(0) != QLatin1String("blob"))
+            wrongPicture(loc);
+        fileError(loc.path, QStringLiteral("cannot be read: %1").arg(why));
+    }
+    const std::unique_ptr<sqlite3_blob, BlobCloser> blob(opened);
+    const int size = sqlite3_blob_bytes(blob.get());
+    if (size == 0)
+        wrongPicture(loc);
+    QByteArray piece;
+    for (int at = 0; at < size;) {
+        piece.resize(std::min(size - at, at == 0 ? kFirstPieceBytes : kPieceBytes));
+        if (sqlite3_blob_read(blob.get(), piece.data(), int(piece.size()), at) != SQLITE_OK)
+            db.fail(QStringLiteral("Cannot read table file"));
+        if (at == 0 && !isPng(piece))
+            wrongPicture(loc);
+        at += int(piece.size());
+        if (!sink(piece.constData(), piece.size()))
+            return;
+    }
 }
 
 } // namespace platform::detail

@@ -248,7 +248,7 @@ QImage TileList::storedPictureFor(const Tile& tile, QSize box) const
     if (!cached.isNull() || failedPaths_.contains(tile.BitmapKey) ||
         !loader_->wanted(tile.BitmapKey, box))
         return cached;
-    std::function<QByteArray()> read;
+    platform::image::PieceFetch read;
     try {
         if (pictureSource_)
             read = pictureSource_(tile);

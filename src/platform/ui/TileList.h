@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/image/FetchedPicture.h"
 #include "platform/ui/Tile.h"
 
 #include <QListView>
@@ -25,9 +26,10 @@ public:
     static constexpr int kSpacing = 8;
     static constexpr int kAutomatic = 0;
     using CustomizeTile = std::function<void(Tile&)>;
-    // How to read the encoded bytes of a tile's stored picture (BitmapKey), asked on the UI
-    // thread and run on a decoding thread; a null function when the tile has none.
-    using PictureSource = std::function<std::function<QByteArray()>(const Tile&)>;
+    // How to read the encoded bytes of a tile's stored picture (BitmapKey) piece by piece,
+    // asked on the UI thread and run on a decoding thread; a null function when the tile has
+    // none.
+    using PictureSource = std::function<platform::image::PieceFetch(const Tile&)>;
 
     explicit TileList(QWidget* parent = nullptr);
     ~TileList() override;

@@ -388,14 +388,18 @@ TEST(TableLazyPictures, PicturesSavedToTheBoundFileAreNotKeptInTheTable)
     EXPECT_EQ(pictureOf(t, "a"), pngOf(1)); // the file's other rows are untouched
 }
 
-// What runs the reader: another thread, as the tile lists' decoders do.
-QByteArray readElsewhere(const TClientDataSet::PictureRead& read)
+// What runs the reader: another thread, as the tile lists' decoders do. The pieces read until
+// at least `wanted` bytes are in (all of them when it is negative).
+QByteArray readElsewhere(const TClientDataSet::PictureRead& read, qsizetype wanted = -1)
 {
     QByteArray bytes;
     std::string error;
     std::thread worker([&] {
         try {
-            bytes = read();
+            read([&](const char* data, qsizetype size) {
+                bytes.append(data, size);
+                return wanted < 0 || bytes.size() < wanted;
+            });
         } catch (const platform::TableError& e) {
             error = e.what();
         }
@@ -448,4 +452,51 @@ TEST(TableLazyPictures, AReaderGivesThePeekedPictureOnAnotherThreadAndNeverAnoth
                        QFile::encodeName(path).constData()),
               0);
     expectTableError([&] { (void)readElsewhere(readC); }, {path, "replaced"});
+}
+
+TEST(TableLazyPictures, AReaderReadsOnlyAsFarAsAskedAndRefusesAValueThatIsNoPicture)
+{
+    qmtest::DataFolder dir;
+    const QString path = writePictures(dir, "items.cds");
+    // Noise, so that its PNG spans many pieces.
+    QImage noise(300, 300, QImage::Format_RGB32);
+    quint32 x = 99;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int i = 0; i < noise.width(); ++i) {
+            x = x * 1103515245u + 12345u;
+            noise.setPixel(i, y, x >> 8);
+        }
+    {
+        TClientDataSet t;
+        openOn(t, path);
+        ASSERT_TRUE(t.Locate("Name", "b"));
+        t.Edit();
+        t.FieldByName("Picture").SetAsImage(noise);
+        t.Post();
+        t.SaveToFile();
+    }
+    TClientDataSet t;
+    openOn(t, path);
+    const QByteArray whole = t.PeekPicture("Name", "b", "Picture");
+    ASSERT_GT(whole.size(), 200000);
+    const auto readB = t.PictureReader("Name", "b", "Picture");
+    EXPECT_EQ(readElsewhere(readB), whole);
+    for (qsizetype wanted : {1, 5000, 100000}) {
+        const QByteArray start = readElsewhere(readB, wanted);
+        EXPECT_GE(start.size(), wanted);
+        EXPECT_LT(start.size(), whole.size()) << "read on after the reader had enough";
+        EXPECT_TRUE(whole.startsWith(start)) << wanted;
+    }
+
+    // A value of another kind in the picture column, or bytes that are no PNG: a clear error.
+    const auto readA = t.PictureReader("Name", "a", "Picture");
+    const auto readC = t.PictureReader("Name", "c", "Picture");
+    sqlite3Cli(path, "UPDATE data SET Picture = 'a text' WHERE Name = 'a'");
+    sqlite3Cli(path, "UPDATE data SET Picture = x'0102030405060708090a' WHERE Name = 'c'");
+    for (const auto* read : {&readA, &readC})
+        expectTableError([&] { (void)readElsewhere(*read); }, {path, "wrong value", "Picture"});
+
+    // A row deleted from the file since has no picture to give.
+    sqlite3Cli(path, "DELETE FROM data WHERE Name = 'b'");
+    EXPECT_EQ(readElsewhere(readB), QByteArray());
 }

@@ -293,3 +293,55 @@ TEST(TableValues, PicturesAreCopiedByValueAndDamagedOnesRaiseWhenRead)
     expectTableError([&] { (void)a.FieldByName("Picture").AsImage(); },
                      {"'Picture'", "cannot be decoded"});
 }
+
+TEST(TableValues, APictureIsStoredAsAnInterlacedPngThatGivesBackEveryPixel)
+{
+    QImage noise(1023, 5, QImage::Format_RGB32);
+    quint32 x = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int i = 0; i < noise.width(); ++i) {
+            x = x * 1103515245u + 12345u;
+            noise.setPixel(i, y, x >> 8);
+        }
+    QImage deep(7, 9, QImage::Format_RGBA64);
+    for (int y = 0; y < deep.height(); ++y)
+        for (int i = 0; i < deep.width(); ++i)
+            deep.setPixelColor(i, y,
+                               QColor::fromRgba64(quint16(i * 9001 + 3), quint16(y * 7001),
+                                                  quint16(i * y * 301 + 1), 0xffff));
+    struct Case {
+        const char* what;
+        QImage image;
+        int depth;       // bits a channel in the PNG
+        int colour;      // PNG colour type: 2 RGB, 6 RGBA
+        bool interlaced; // 16 bits a channel are left to Qt's writer, not interlaced
+    };
+    const std::vector<Case> cases = {
+        {"alpha, 31 x 17", testImage(31, 17, 5), 8, 6, true},
+        {"alpha, 1 x 1", testImage(1, 1, 2), 8, 6, true},
+        {"premultiplied, 7 x 9",
+         testImage(7, 9, 4).convertToFormat(QImage::Format_ARGB32_Premultiplied), 8, 6, true},
+        {"no alpha, 1023 x 5", noise, 8, 2, true},
+        {"grey, 7 x 9", testImage(7, 9, 1).convertToFormat(QImage::Format_Grayscale8), 8, 2, true},
+        {"palette, 9 x 7", testImage(9, 7, 3).convertToFormat(QImage::Format_Indexed8), 8, 6, true},
+        {"16 bits a channel", deep, 16, 6, false},
+    };
+    for (const Case& c : cases) {
+        TClientDataSet t;
+        defineAllKinds(t);
+        t.CreateDataSet();
+        t.Append();
+        t.FieldByName("Picture").SetAsImage(c.image);
+        t.Post();
+        const QByteArray png = t.FieldByName("Picture").AsBytes();
+        ASSERT_GT(png.size(), 29) << c.what;
+        EXPECT_EQ(int(uchar(png[24])), c.depth) << c.what;
+        EXPECT_EQ(int(uchar(png[25])), c.colour) << c.what;
+        EXPECT_EQ(png[28] == 1, c.interlaced) << c.what;
+        const QImage back = t.FieldByName("Picture").AsImage();
+        const QImage::Format expected = c.depth == 16               ? QImage::Format_RGBA64
+                                        : c.image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                    : QImage::Format_RGB32;
+        EXPECT_EQ(back.convertToFormat(expected), c.image.convertToFormat(expected)) << c.what;
+    }
+}

@@ -1,5 +1,6 @@
 #include "PictureFixtures.h"
 #include "platform/image/ThumbnailLoader.h"
+#include "platform/table/ClientDataSet.h"
 #include "platform/ui/TileList.h"
 #include "support/TestSupport.h"
 
@@ -136,25 +137,36 @@ TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeave
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     green.save(&buffer, "PNG");
+    // As a table stores it (interlaced, read only as far as the tile needs), and cut short.
+    platform::TClientDataSet table;
+    table.SetFieldDefs({{"Picture", platform::FieldType::Graphic, 0}});
+    table.CreateDataSet();
+    table.Append();
+    table.FieldByName("Picture").SetAsImage(green);
+    const QByteArray stored = table.FieldByName("Picture").AsBytes();
+    const QByteArray cut = stored.left(stored.size() / 20);
     TileList list;
     list.setColumns(4);
     list.setRows(2);
     QStringList asked;
     std::atomic<bool> readOnUiThread = false;
-    list.setPictureSource([&](const Tile& t) -> std::function<QByteArray()> {
+    list.setPictureSource([&](const Tile& t) -> platform::image::PieceFetch {
         asked << t.Caption;
         if (t.Tag == 4)
             return {}; // the tile has no picture
-        return [&, tag = t.Tag]() -> QByteArray {
+        return [&, tag = t.Tag](const platform::image::PieceSink& sink) {
             if (QThread::currentThread() == qApp->thread())
                 readOnUiThread = true;
             if (tag == 1)
-                return "not a picture";
-            if (tag == 2)
+                sink("not a picture", 13);
+            else if (tag == 2)
                 throw std::runtime_error("the table is gone");
-            if (tag == 3)
-                return {};
-            return png;
+            else if (tag == 5)
+                sink(cut.constData(), cut.size());
+            else if (tag == 6)
+                sink(stored.constData(), stored.size());
+            else if (tag != 3) // 3 gives no bytes
+                sink(png.constData(), png.size());
         };
     });
     QSignalSpy failed(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailFailed);
@@ -179,14 +191,16 @@ TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeave
     EXPECT_EQ(asked.count("item2"), 1);
     EXPECT_EQ(asked.count("item3"), 1);
     EXPECT_EQ(asked.count("item4"), 1);
-    EXPECT_EQ(failed.size(), 3); // bytes that do not decode, a read that throws, no bytes
+    // Bytes that do not decode, a read that throws, no bytes, a stored picture cut short.
+    EXPECT_EQ(failed.size(), 4);
     EXPECT_FALSE(readOnUiThread) << "stored pictures are read where they are decoded";
     const QImage shot = list.viewport()->grab().toImage();
     auto pictureAt = [&](int i) {
         const QRect r = list.tileRect(i);
         return shot.pixelColor(r.center().x(), r.top() + r.height() / 3);
     };
-    EXPECT_EQ(pictureAt(0), QColor(30, 200, 40));
-    for (int i : {1, 2, 3, 4})
+    for (int i : {0, 6})
+        EXPECT_EQ(pictureAt(i), QColor(30, 200, 40)) << i;
+    for (int i : {1, 2, 3, 4, 5})
         EXPECT_NE(pictureAt(i), QColor(30, 200, 40)) << i;
 }
