@@ -87,13 +87,11 @@ CloudPanel::CloudPanel(ShareTab& tab) : QWidget(&tab), tab_(tab)
     TabControl3->addTab(TabGoogle, QStringLiteral("Google"));
     TabControl3->addTab(TabDropBox, QStringLiteral("DropBox"));
 
-    auto* radios = new QHBoxLayout;
-    radios->addWidget(RDPHOTOCLD);
-    radios->addWidget(RDALBUMCLD);
-    radios->addStretch(1);
+    // The download choice sits under the received photo's boxes, with the other exchange
+    // controls.
+    tab.placeBelowNameBoxes(RDPHOTOCLD, RDALBUMCLD);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addLayout(radios);
     v->addWidget(TabControl3, 1);
 
     Authorize = new TAuthorizeWindow(this);

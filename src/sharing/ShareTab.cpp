@@ -92,7 +92,18 @@ QWidget* ShareTab::buildExchangeArea()
     g->addWidget(Label44, 0, 1);
     g->addWidget(Image14, 1, 1);
     g->addWidget(Edit4, 2, 1);
+    exchangeGrid_ = g;
     return w;
+}
+
+void ShareTab::placeBelowNameBoxes(QWidget* left, QWidget* right)
+{
+    auto* g = exchangeGrid_;
+    left->setParent(g->parentWidget());
+    right->setParent(g->parentWidget());
+    g->setVerticalSpacing(5);
+    g->addWidget(left, 3, 0);
+    g->addWidget(right, 3, 1);
 }
 
 void ShareTab::TSHelpBtnClick()

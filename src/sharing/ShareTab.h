@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -62,8 +63,13 @@ public:
     platform::TClientDataSet& items() { return items_; }
     platform::TClientDataSet& headers() { return headers_; }
 
+    // Puts left 5 below Edit13C and right 5 below Edit4.
+    void placeBelowNameBoxes(QWidget* left, QWidget* right);
+
 private:
     QWidget* buildExchangeArea();
+
+    QGridLayout* exchangeGrid_ = nullptr;
 
     catalogue::SharedState& state_;
     catalogue::MainServices& main_;

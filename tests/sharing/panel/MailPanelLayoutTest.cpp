@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 
+#include "sharing/CloudPanel.h"
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 #include "sharing/mail/MailLayout.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -55,6 +57,14 @@ TEST_F(MailPanelLayoutTest, ControlsFollowTheWindowSize)
         EXPECT_EQ(mail->StringGrid4->geometry().bottom(), panel->height() - 1) << at;
         EXPECT_LE(mail->ListBox6->geometry().bottom(), mail->StringGrid4->y()) << at;
         EXPECT_LE(mail->SaveAttBtn->geometry().bottom(), mail->StringGrid4->y()) << at;
+        // The cloud's download choice 5 below the two name boxes.
+        auto& share = m.Share();
+        const auto below = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).y(); };
+        const auto bottom = [&](QWidget* w) { return below(w) + w->height(); };
+        EXPECT_EQ(below(share.Cloud->RDPHOTOCLD), bottom(share.Edit13C) + 5) << at;
+        EXPECT_EQ(below(share.Cloud->RDALBUMCLD), bottom(share.Edit4) + 5) << at;
+        EXPECT_EQ(share.Cloud->RDPHOTOCLD->x(), share.Edit13C->x()) << at;
+        EXPECT_EQ(share.Cloud->RDALBUMCLD->x(), share.Edit4->x()) << at;
     }
     // A taller window than 785 + the text's height gives the growth to the text.
     m.resize(1600, 1200);
