@@ -5,6 +5,8 @@
 
 #include "sharing/distribute/HtmlBuild.h"
 
+#include "PhotoFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,27 +22,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-QImage photoLike(int w, int h, quint32 seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    quint32 x = seed * 2654435761u + 1;
-    for (int y = 0; y < h; ++y)
-        for (int i = 0; i < w; ++i) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            const int g = int(x & 15);
-            img.setPixel(i, y, qRgb((i * 255 / w + g) & 255, (y * 255 / h + g) & 255, 128 + g));
-        }
-    return img;
-}
+using bench::Clock;
+using bench::msSince;
 
 } // namespace
 
@@ -50,23 +33,7 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     QTemporaryDir dir;
     const QString src = dir.filePath("src");
-    QDir().mkpath(src);
-    std::vector<QByteArray> seeds;
-    for (int i = 0; i < 6; ++i) {
-        const QString p = dir.filePath("seed.jpg");
-        photoLike(1600, 1200, quint32(i)).save(p, "JPG", 85);
-        QFile f(p);
-        f.open(QIODevice::ReadOnly);
-        seeds.push_back(f.readAll());
-    }
-    QStringList files;
-    for (int i = 0; i < count; ++i) {
-        const QString p = src + QStringLiteral("/photo%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-        QFile f(p);
-        f.open(QIODevice::WriteOnly);
-        f.write(seeds[size_t(i) % seeds.size()]);
-        files << p;
-    }
+    const QStringList files = bench::writePhotoFolder(src, dir.path(), count, 6, 1600, 1200);
 
     const QString vipsOut = dir.filePath("vips");
     std::vector<double> vipsMs, usMs;
