@@ -21,7 +21,8 @@ function(qm_test_code)
 endfunction()
 
 # qm_add_test(NAME name SOURCES ... LIBS ... [GUI] [KEYRING] [MOC])
-# A GoogleTest executable registered test by test with CTest. GUI tests get a main that
+# A GoogleTest executable registered with CTest suite by suite (cmake/QmSuiteTests.cmake): each
+# suite runs in a process of its own, its tests one after another (KEYRING: each test). GUI tests get a main that
 # creates a QApplication; the others a QCoreApplication and link no widgets. KEYRING tests run
 # each in a D-Bus session of their own with a fresh, unlocked gnome-keyring
 # (tests/support/with-keyring.sh). MOC: the test declares a Q_OBJECT class.
@@ -43,12 +44,19 @@ function(qm_add_test)
     qm_use_pch(test ${T_NAME})
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock qm_test_support)
+  set(emulator "")
   if(T_KEYRING)
-    # gtest_discover_tests puts a target's emulator before the test program, at listing and
-    # at every run.
-    set_target_properties(${T_NAME} PROPERTIES
-      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/support/with-keyring.sh)
+    # The listing and every suite run in a D-Bus session with a keyring of their own.
+    set(emulator "${PROJECT_SOURCE_DIR}/tests/support/with-keyring.sh")
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QM_SOURCE_DIR=${PROJECT_SOURCE_DIR}\\;QM_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(QM_EXE [==[$<TARGET_FILE:${T_NAME}>]==])
+set(QM_EMULATOR [==[${emulator}]==])
+set(QM_ENV [==[QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_BINARY_DIR=${PROJECT_BINARY_DIR}]==])
+set(QM_EACH_TEST ${T_KEYRING})
+set(QM_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_suites.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/QmSuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

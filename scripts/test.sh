@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds with warnings as errors and runs every
-# test under Xvfb; then builds everything again with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test, the window tests included, under Xvfb.
+# Installs what is missing, checks the formatting, builds the program and the benchmarks (the
+# build the run command uses), then builds every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them all, the window tests included, under Xvfb. Both
+# builds treat warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
-jobs="$(nproc)"
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
-export QM_WERROR=ON
 
 scripts/build.sh default
-scripts/with-xvfb.sh ctest --preset default -j "$jobs" --timeout 300
-
 scripts/build.sh asan
-scripts/with-xvfb.sh ctest --preset asan -j "$jobs" --timeout 600
+# One more job than cores: a few suites spend much of their time waiting on servers, players
+# and peers.
+scripts/with-xvfb.sh ctest --preset asan -j "$(($(nproc) + 1))" --timeout 600

@@ -22,7 +22,6 @@ TSSRun1* SSRun1 = nullptr;
 
 namespace {
 constexpr int kExitInset = 35;
-constexpr int kTransitionMs = 3000;
 } // namespace
 
 namespace ss = presentation::slideshow;
@@ -170,7 +169,7 @@ void TSSRun1::showStep(const ss::RunStep& step)
     if (step.outgoing >= 0 && !step.transition.isEmpty() &&
         (TranFilter = presentation::filters::TFilterManager::FilterByName(step.transition))) {
         transitionName_ = step.transition;
-        TransitionAni->setDuration(kTransitionMs);
+        TransitionAni->setDuration(ss::kTransitionMs);
         TrackBar1->blockSignals(true);
         TrackBar1->setValue(0);
         TrackBar1->blockSignals(false);

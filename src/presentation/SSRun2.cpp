@@ -19,7 +19,6 @@
 TSLSRun2* SLSRun2 = nullptr;
 
 namespace {
-constexpr int kTransitionMs = 3000;
 // The first slide's step is 5 s past its time here, 4 s on the flat runner.
 constexpr int kFirstSlideExtraMs = 1000;
 
@@ -81,7 +80,7 @@ TSLSRun2::TSLSRun2(Show3DSettings settings, std::unique_ptr<ss::SoundPlayer> pla
     TransitionAni = new QVariantAnimation(TrackBar1);
     TransitionAni->setStartValue(0.0);
     TransitionAni->setEndValue(100.0);
-    TransitionAni->setDuration(kTransitionMs);
+    TransitionAni->setDuration(ss::kTransitionMs);
     TransitionAni->setLoopCount(1);
     connect(TransitionAni, &QVariantAnimation::valueChanged, TrackBar1,
             [this](const QVariant& v) { TrackBar1->setValue(ss::roundHalfEven(v.toDouble())); });

@@ -8,6 +8,7 @@
 #include "platform/os/Resources.h"
 #include "platform/ui/ColourPicker.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/ToolButtons.h"
 #include "presentation/filters/FilterManager.h"
 #include "presentation/slideshow/RunnerCore.h"
 #include "presentation/slideshow/ShowOpeners.h"
@@ -38,6 +39,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using platform::ui::pushButton;
+
 TSldShow1* SldShow1 = nullptr;
 
 namespace ss = presentation::slideshow;
@@ -53,15 +56,6 @@ QToolButton* button(QWidget* parent, const char* name, const QString& text,
     b->setText(text);
     b->setToolTip(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
-QPushButton* pushButton(QWidget* parent, const char* name, const QString& text,
-                        const QString& hint = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
     return b;
 }
 

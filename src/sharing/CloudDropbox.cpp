@@ -23,10 +23,6 @@ namespace sharing {
 
 namespace {
 
-const QString kSaveFilter = QStringLiteral(
-    "Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;|Png | *.png;|Gif | *.gif;|Tif | "
-    "*.tif;|Wmf | *.wmf;|All Files | *.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmf");
-
 // The folder an item stands for: itself, or the folder holding a file.
 QString folderPathOf(const platform::cloud::DropboxItem& item)
 {
@@ -205,7 +201,7 @@ void CloudPanel::DBDownloadBtnClick()
     platform::ui::FileDialogRequest req;
     req.fileName = item->name;
     req.initialDir = tab_.state().paths.WKDWNLD_PATH;
-    req.filter = kSaveFilter;
+    req.filter = CloudPanel::kSaveFilter;
     QString path = platform::ui::dialogs().saveFile(this, req);
     if (path.isEmpty())
         return;

@@ -24,10 +24,6 @@ namespace sharing {
 
 namespace {
 
-const QString kSaveFilter = QStringLiteral(
-    "Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;|Png | *.png;|Gif | *.gif;|Tif | "
-    "*.tif;|Wmf | *.wmf;|All Files | *.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmf");
-
 int selectedRow(const QTreeWidget* list)
 {
     const QList<QTreeWidgetItem*> chosen = list->selectedItems();
@@ -176,7 +172,7 @@ void CloudPanel::downloadPhotoOnly()
     QString& folder = tab_.state().paths.WKDWNLD_PATH;
     platform::ui::FileDialogRequest req;
     req.title = QStringLiteral("Save Photo from Google Photos");
-    req.filter = kSaveFilter;
+    req.filter = CloudPanel::kSaveFilter;
     req.fileName = folder + tab_.Edit4->text() + QStringLiteral(".jpg");
     const QString chosen = platform::ui::dialogs().saveFile(this, req);
     if (chosen.isEmpty())

@@ -42,6 +42,11 @@ class TAuthorizeWindow;
 class CloudPanel : public QWidget {
     Q_OBJECT
 public:
+    // The save dialog's filter of a downloaded photo, on both services.
+    static inline const QString kSaveFilter = QStringLiteral(
+        "Bitmap | *.bmp;|Icon | *.ico;|Jpg | *.jpg;|Jpeg | *.jpeg;|Png | *.png;|Gif | *.gif;|Tif | "
+        "*.tif;|Wmf | *.wmf;|All Files | *.bmp;*.ico;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.wmf");
+
     explicit CloudPanel(ShareTab& tab);
     ~CloudPanel() override;
 

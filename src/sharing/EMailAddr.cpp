@@ -1,6 +1,7 @@
 #include "sharing/EMailAddr.h"
 
 #include "platform/table/ClientDataSet.h"
+#include "platform/ui/ToolButtons.h"
 #include "platform/ui/bind/BindGrid.h"
 #include "platform/ui/bind/BindScope.h"
 #include "sharing/mail/MailRules.h"
@@ -12,19 +13,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using platform::ui::pushButton;
+
 TEMailAddr1* EMailAddr1 = nullptr;
 
 using platform::ui::connectGuarded;
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    return b;
-}
 
 } // namespace
 
@@ -46,12 +41,12 @@ TEMailAddr1::TEMailAddr1(catalogue::SharedState& state, catalogue::MainServices&
     Grid1 = new platform::ui::BindGrid(this);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setAlternatingRowColors(true);
-    SelectBtn = button(this, "SelectBtn", "Select", "Select EMail Address to Send EMail");
-    AddBtn = button(this, "AddBtn", "New", "Create New EMail Address");
-    SaveBtn = button(this, "SaveBtn", "Save", "Save EMail Address");
-    DelBtn = button(this, "DelBtn", "Delete", "Delete EMail Address");
-    CancelBtn = button(this, "CancelBtn", "Cancel", "Close Select EMail Address Window");
-    HelpBtn = button(this, "HelpBtn", "Help", {});
+    SelectBtn = pushButton(this, "SelectBtn", "Select", "Select EMail Address to Send EMail");
+    AddBtn = pushButton(this, "AddBtn", "New", "Create New EMail Address");
+    SaveBtn = pushButton(this, "SaveBtn", "Save", "Save EMail Address");
+    DelBtn = pushButton(this, "DelBtn", "Delete", "Delete EMail Address");
+    CancelBtn = pushButton(this, "CancelBtn", "Cancel", "Close Select EMail Address Window");
+    HelpBtn = pushButton(this, "HelpBtn", "Help", {});
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("To EMail Name"), Edit1);

@@ -3,6 +3,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/OpenExternal.h"
 #include "platform/table/ClientDataSet.h"
+#include "platform/ui/ToolButtons.h"
 #include "platform/ui/bind/BindScope.h"
 #include "sharing/mail/Accounts.h"
 #include "sharing/mail/MailRules.h"
@@ -19,6 +20,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using platform::ui::pushButton;
+
 TEMailSet1* EMailSet1 = nullptr;
 
 using platform::ui::connectGuarded;
@@ -32,15 +35,6 @@ QLineEdit* edit(QWidget* parent, const char* name, const QString& hint = {})
     e->setObjectName(QString::fromLatin1(name));
     e->setToolTip(hint);
     return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text,
-                    const QString& hint = {})
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    return b;
 }
 
 QLabel* pageLink(QWidget* parent, const char* name)
@@ -99,15 +93,15 @@ TEMailSet1::TEMailSet1(catalogue::SharedState& state, catalogue::MainServices& m
     TabControl1->addTab(TabItem2, QStringLiteral("SMTP 3 Settings"));
 
     auto* row = new QHBoxLayout;
-    AddBtn = button(this, "AddBtn", "Add");
-    EditBtn = button(this, "EditBtn", "Edit");
-    SaveBtn = button(this, "SaveBtn", "Save");
-    DeleteBtn = button(this, "DeleteBtn", "Delete");
-    PriorBtn = button(this, "PriorBtn", "Prior");
-    NextBtn = button(this, "NextBtn", "Next");
-    OKBtn = button(this, "OKBtn", "OK", "Select EMail Address to Receive EMail");
-    CancelBtn = button(this, "CancelBtn", "Cancel");
-    HelpBtn = button(this, "HelpBtn", "Help");
+    AddBtn = pushButton(this, "AddBtn", "Add");
+    EditBtn = pushButton(this, "EditBtn", "Edit");
+    SaveBtn = pushButton(this, "SaveBtn", "Save");
+    DeleteBtn = pushButton(this, "DeleteBtn", "Delete");
+    PriorBtn = pushButton(this, "PriorBtn", "Prior");
+    NextBtn = pushButton(this, "NextBtn", "Next");
+    OKBtn = pushButton(this, "OKBtn", "OK", "Select EMail Address to Receive EMail");
+    CancelBtn = pushButton(this, "CancelBtn", "Cancel");
+    HelpBtn = pushButton(this, "HelpBtn", "Help");
     for (QPushButton* b : {AddBtn, EditBtn, SaveBtn, DeleteBtn, PriorBtn, NextBtn})
         row->addWidget(b);
     row->addStretch(1);
@@ -167,7 +161,7 @@ QWidget* TEMailSet1::buildPopTab()
     auto* page = new QWidget(this);
     auto* f = new QFormLayout(page);
     Email = edit(page, "Email");
-    EMailBtn = button(page, "EMailBtn", "EMail", "Add EMail Address to User Account");
+    EMailBtn = pushButton(page, "EMailBtn", "EMail", "Add EMail Address to User Account");
     auto* mailRow = new QHBoxLayout;
     mailRow->addWidget(Email, 1);
     mailRow->addWidget(EMailBtn);
@@ -178,7 +172,7 @@ QWidget* TEMailSet1::buildPopTab()
     POPServer = edit(page, "POPServer");
     f->addRow(QStringLiteral("Incoming Mail Server (POP):"), POPServer);
     Label12 = pageLink(page, "Label12");
-    GoBtn = button(page, "GoBtn", "Go");
+    GoBtn = pushButton(page, "GoBtn", "Go");
     auto* linkRow = new QHBoxLayout;
     linkRow->addWidget(Label12, 1);
     linkRow->addWidget(GoBtn);
@@ -196,7 +190,7 @@ QWidget* TEMailSet1::buildPopTab()
     POPPassword =
         edit(page, "POPPassword", "Enter Password - Click Edit button if only changing password");
     POPPassword->setEchoMode(QLineEdit::Password);
-    PasswordBtn = button(page, "PasswordBtn", "Password");
+    PasswordBtn = pushButton(page, "PasswordBtn", "Password");
     auto* pwRow = new QHBoxLayout;
     pwRow->addWidget(POPPassword, 1);
     pwRow->addWidget(PasswordBtn);
@@ -223,7 +217,7 @@ QWidget* TEMailSet1::buildSmtpTab()
     f->addRow(QStringLiteral("Account:"), SMTPAccount);
     SMTPPassword = edit(page, "SMTPPassword");
     SMTPPassword->setEchoMode(QLineEdit::Password);
-    PasswordBtn2 = button(page, "PasswordBtn2", "Password");
+    PasswordBtn2 = pushButton(page, "PasswordBtn2", "Password");
     auto* pwRow = new QHBoxLayout;
     pwRow->addWidget(SMTPPassword, 1);
     pwRow->addWidget(PasswordBtn2);

@@ -1,6 +1,7 @@
 #include "sharing/MailPanel.h"
 
 #include "platform/mail/Pop3Session.h"
+#include "platform/ui/ToolButtons.h"
 #include "platform/ui/Window.h"
 #include "sharing/EMailAddr.h"
 #include "sharing/EMailSetup.h"
@@ -25,19 +26,13 @@
 
 #include <algorithm>
 
+using platform::ui::pushButton;
+
 namespace sharing {
 
 using platform::ui::connectGuarded;
 
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, const QString& hint)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
-    return b;
-}
 
 QLineEdit* edit(QWidget* parent, const char* name)
 {
@@ -86,10 +81,11 @@ QWidget* MailPanel::buildPanel()
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setMinimumSize(500, 600);
-    EMRecvBtn = button(Panel3, "EMRecvBtn", "Receive", "Receive EMail for Selected EMail Account");
-    EMSendBtn = button(Panel3, "EMSendBtn", "New", "Create New EMail");
-    EMReplyBtn = button(Panel3, "EMReplyBtn", "Reply", "Reply to EMail");
-    EMFrwdBtn = button(Panel3, "EMFrwdBtn", "Forward", "Forward EMail");
+    EMRecvBtn =
+        pushButton(Panel3, "EMRecvBtn", "Receive", "Receive EMail for Selected EMail Account");
+    EMSendBtn = pushButton(Panel3, "EMSendBtn", "New", "Create New EMail");
+    EMReplyBtn = pushButton(Panel3, "EMReplyBtn", "Reply", "Reply to EMail");
+    EMFrwdBtn = pushButton(Panel3, "EMFrwdBtn", "Forward", "Forward EMail");
     Label4 = new QLabel(QStringLiteral(" - Receive Mode - "), Panel3);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setWordWrap(true);
@@ -112,9 +108,10 @@ QWidget* MailPanel::buildPanel()
     ListBox6 = new QListWidget(Panel3);
     ListBox6->setObjectName(QStringLiteral("ListBox6"));
     attachLabel_ = label(QStringLiteral("Attachments:"));
-    AttachBtn = button(Panel3, "AttachBtn", "Add", "Add File as Attachment to EMail");
-    SaveAttBtn = button(Panel3, "SaveAttBtn", "Save", "Save File received as attachment to folder");
-    DellAttBtn = button(Panel3, "DellAttBtn", "Delete", {});
+    AttachBtn = pushButton(Panel3, "AttachBtn", "Add", "Add File as Attachment to EMail");
+    SaveAttBtn =
+        pushButton(Panel3, "SaveAttBtn", "Save", "Save File received as attachment to folder");
+    DellAttBtn = pushButton(Panel3, "DellAttBtn", "Delete", {});
     AttachBtn->setEnabled(false);
     DellAttBtn->setEnabled(false);
     SaveAttBtn->setEnabled(false);
@@ -131,8 +128,8 @@ QWidget* MailPanel::buildPanel()
     StringGrid4->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid4->verticalHeader()->hide();
     StringGrid4->resize(StringGrid4->width(), mail::MailPanelDesign{}.gridHeight);
-    ViewBtn = button(Panel3, "ViewBtn", "View", "View EMail");
-    DellMsgBtn = button(Panel3, "DellMsgBtn", "Delete", "Delete Selected EMail Message");
+    ViewBtn = pushButton(Panel3, "ViewBtn", "View", "View EMail");
+    DellMsgBtn = pushButton(Panel3, "DellMsgBtn", "Delete", "Delete Selected EMail Message");
 
     Panel3->installEventFilter(this);
     StringGrid4->installEventFilter(this);

@@ -38,6 +38,9 @@ namespace sharing {
 
 class ShareTab;
 
+// The attachment list's role that holds the part of the viewed message an entry stands for.
+inline constexpr int kViewedPartRole = Qt::UserRole + 1;
+
 class MailPanel : public QWidget {
     Q_OBJECT
 public:

@@ -28,8 +28,6 @@ using platform::mail::Pop3Session;
 
 namespace {
 
-constexpr int kViewedPartRole = Qt::UserRole + 1;
-
 QString dateText(const QDateTime& d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd MMM yyyy hh:mm:ss")) : QString();

@@ -23,8 +23,6 @@ using platform::mail::MailPart;
 
 namespace {
 
-constexpr int kViewedPartRole = Qt::UserRole + 1;
-
 } // namespace
 
 void MailPanel::AttachBtnClick()

@@ -30,7 +30,7 @@ QString joinPath(const QString& folder, const QString& name)
     return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name;
 }
 
-constexpr int kMaxPages = 100000;
+constexpr int kMaxFolderPages = 100000;
 
 } // namespace
 
@@ -136,7 +136,7 @@ bool Dropbox::ListAll(std::vector<DropboxItem>& items)
     items.clear();
     HttpResult r = rpc(QStringLiteral("files/list_folder"),
                        R"({"path":"","recursive":true,"include_deleted":false,"limit":2000})");
-    for (int page = 0; page < kMaxPages; ++page) {
+    for (int page = 0; page < kMaxFolderPages; ++page) {
         if (!note(r))
             return false;
         const QJsonObject o = QJsonDocument::fromJson(r.body).object();

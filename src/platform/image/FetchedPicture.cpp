@@ -6,8 +6,6 @@ namespace platform::image {
 
 namespace {
 
-constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMB) * 1024 * 1024;
-
 ImageResult failure(const QString& reason)
 {
     return {QImage(), QStringLiteral("Cannot read the stored picture: %1.").arg(reason)};

@@ -21,8 +21,6 @@ namespace platform::image {
 
 namespace {
 
-constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMB) * 1024 * 1024;
-
 // Qt keeps one process-wide limit; set it once instead of racing on it from decoding threads.
 void applyAllocationLimit()
 {

@@ -15,6 +15,7 @@ namespace platform::image {
 
 // Most memory one decoded picture may take. Larger pictures are refused before decoding.
 inline constexpr int kAllocationLimitMB = 256;
+inline constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMB) * 1024 * 1024;
 
 // A decoded picture, or the reason why there is none.
 struct ImageResult {

@@ -1,6 +1,7 @@
 #include "platform/ui/ToolButtons.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +16,14 @@ QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& text,
     b->setText(text);
     b->setToolTip(hint);
     bar->addWidget(b);
+    return b;
+}
+
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
     return b;
 }
 

@@ -30,6 +30,8 @@ QString timeItemOf(const QString& tranTime);
 // empty or not a number gives 0, and it is kept within 0 … one day.
 int slideSeconds(const QString& tranTime);
 inline constexpr int kMostSlideSeconds = 86400;
+// How long one transition runs, on both runners.
+inline constexpr int kTransitionMs = 3000;
 // The step's length: the slide's seconds plus 3 s for its transition (4 s for the first slide).
 int slideIntervalMs(int seconds, bool firstSlide);
 

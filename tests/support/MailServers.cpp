@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -48,11 +49,8 @@ void waitReady(QProcess& p, const QString& what)
         (what + " did not start: " + QString::fromUtf8(p.readAllStandardError())).toStdString());
 }
 
-} // namespace
-
-TestCertificates makeCertificates(const QString& dir)
+void issueCertificates(const QString& dir)
 {
-    QDir().mkpath(dir);
     const auto issue = [&](const QString& name, const QString& cn) {
         writeText(dir + "/" + name + ".ext", "subjectAltName=DNS:" + cn.toUtf8() + "\n");
         run("openssl",
@@ -70,6 +68,25 @@ TestCertificates makeCertificates(const QString& dir)
         dir);
     issue("localhost", "localhost");
     issue("other", "other.example");
+}
+
+} // namespace
+
+TestCertificates makeCertificates(const QString& dir)
+{
+    // Made once per process and copied: three RSA keys are most of a mail test's start, and a
+    // suite's tests run in one process.
+    static QTemporaryDir made;
+    static const bool issued = (issueCertificates(made.path()), true);
+    (void)issued;
+    QDir().mkpath(dir);
+    for (const char* name :
+         {"ca.crt", "ca.key", "localhost.crt", "localhost.key", "other.crt", "other.key"}) {
+        const QString to = dir + "/" + name;
+        QFile::remove(to);
+        if (!QFile::copy(made.filePath(name), to))
+            throw std::runtime_error(("cannot copy " + to).toStdString());
+    }
     return {dir + "/ca.crt", dir + "/localhost.crt", dir + "/localhost.key", dir + "/other.crt",
             dir + "/other.key"};
 }
