@@ -9,9 +9,9 @@
 // The program tells its first shown window through its bench hook (QM_BENCH_FIRST_SHOWN, in
 // src/app/main.cpp), which then closes the window as a user would.
 
+#include "app/OptionsTab.h"
+#include "app/VimbrelM.h"
 #include "app/Windows.h"
-#include "catalogue/OptionsTab.h"
-#include "catalogue/VimbrelM.h"
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/AESObj.h"
 #include "platform/dialogs/Dialogs.h"

@@ -8,7 +8,7 @@
 #include "catalogue/backup/BackupTables.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsTable.h"
-#include "presentation/slideshow/ShowTables.h"
+#include "catalogue/tables/ShowTables.h"
 #include "sharing/mail/MailTables.h"
 
 #include <QBuffer>
@@ -76,15 +76,14 @@ struct Table {
 // The seven tables as the program names them, under root.
 std::vector<Table> sevenTables(const QString& root)
 {
-    namespace show = presentation::slideshow;
     const QString shows = root + "/SlideShow/";
     return {{catalogue::defineMediaItemTable, root + "/MediaD.cds", "MediaD.CDS"},
             {catalogue::defineMediaHeaderTable, root + "/MediaH.cds", "MediaH.CDS"},
             {catalogue::defineOptionsTable, root + "/Options.cds", "Options.CDS"},
             {sharing::mail::defineEMailCfgTable, root + "/EMailCfg.cds", "EMailCfg.CDS"},
-            {show::defineShowHeaderTable, shows + "SlideShowsHDR.cds", "SlideShowsHDR.CDS"},
-            {show::defineSlideTable, shows + "SlideShows.cds", "SlideShows.CDS"},
-            {show::defineSoundTable, shows + "SlideShowsAUD.cds", "SlideShowsAUD.CDS"}};
+            {catalogue::defineShowHeaderTable, shows + "SlideShowsHDR.cds", "SlideShowsHDR.CDS"},
+            {catalogue::defineSlideTable, shows + "SlideShows.cds", "SlideShows.CDS"},
+            {catalogue::defineSoundTable, shows + "SlideShowsAUD.cds", "SlideShowsAUD.CDS"}};
 }
 
 // Fills every text field of a new row.

@@ -7,8 +7,8 @@
 // Usage: qm_package_bench [items] [large catalogue]   (default 2000 50000)
 
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/ShowTables.h"
 #include "platform/table/ClientDataSet.h"
-#include "presentation/slideshow/ShowTables.h"
 #include "sharing/copies/CopyTables.h"
 #include "sharing/packages/PackageExport.h"
 #include "sharing/packages/PackageImport.h"
@@ -65,9 +65,9 @@ struct Tables {
     {
         catalogue::defineMediaItemTable(items);
         catalogue::defineMediaHeaderTable(headers);
-        presentation::slideshow::defineShowHeaderTable(showHeaders);
-        presentation::slideshow::defineSlideTable(slides);
-        presentation::slideshow::defineSoundTable(sounds);
+        catalogue::defineShowHeaderTable(showHeaders);
+        catalogue::defineSlideTable(slides);
+        catalogue::defineSoundTable(sounds);
         items.SetFiltered(true);
         for (auto [t, name] : {std::pair{&items, "MediaD.cds"}, std::pair{&headers, "MediaH.cds"},
                                std::pair{&showHeaders, "H.cds"}, std::pair{&slides, "S.cds"},

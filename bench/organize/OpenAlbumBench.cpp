@@ -6,10 +6,10 @@
 // process, so that nothing the making left in memory counts.
 // Run under a display:  xvfb-run -a qm_organize_open_bench [work-folder]
 
+#include "app/OrganizeTab.h"
+#include "app/SelectTab.h"
+#include "app/VimbrelM.h"
 #include "app/Windows.h"
-#include "catalogue/OrganizeTab.h"
-#include "catalogue/SelectTab.h"
-#include "catalogue/VimbrelM.h"
 #include "catalogue/organize/AddFile.h"
 #include "catalogue/tables/MediaTables.h"
 #include "platform/image/StoredPicture.h"

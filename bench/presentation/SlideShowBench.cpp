@@ -9,10 +9,10 @@
 //
 //   bench_slideshow [work-folder]      (default: $TMPDIR/qm-bench-slideshow, photos made once)
 
+#include "catalogue/tables/ShowTables.h"
 #include "platform/image/StoredPicture.h"
 #include "platform/table/ClientDataSet.h"
 #include "presentation/slideshow/ShowBuilder.h"
-#include "presentation/slideshow/ShowTables.h"
 #include "presentation/slideshow/ShowTree.h"
 
 #include <QCoreApplication>
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     {
         TClientDataSet slides;
         const QString table = folder + "/one.cds", vipsPng = folder + "/vips.png";
-        defineAndCreate(slides, defineSlideTable, table);
+        defineAndCreate(slides, catalogue::defineSlideTable, table);
         if (!addSlide(slides, big) ||
             !run("vipsthumbnail", {big, "--size", "1024", "-o", vipsPng + kVipsPng}))
             return 2;
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
             paths << p;
         }
         TClientDataSet slides;
-        defineAndCreate(slides, defineSlideTable, folder + "/many.cds");
+        defineAndCreate(slides, catalogue::defineSlideTable, folder + "/many.cds");
         std::vector<double> early, late;
         for (int i = 0; i < paths.size(); ++i) {
             const double ms = timedMs([&] { return addSlide(slides, paths[i]); });
@@ -172,9 +172,9 @@ int main(int argc, char** argv)
         QDir().mkpath(folder + "/tree");
         QDir().mkpath(folder + "/vips24");
         TClientDataSet headers, slides, sounds;
-        defineAndCreate(headers, defineShowHeaderTable, folder + "/h.cds");
-        defineAndCreate(slides, defineSlideTable, folder + "/s.cds");
-        defineAndCreate(sounds, defineSoundTable, folder + "/a.cds");
+        defineAndCreate(headers, catalogue::defineShowHeaderTable, folder + "/h.cds");
+        defineAndCreate(slides, catalogue::defineSlideTable, folder + "/s.cds");
+        defineAndCreate(sounds, catalogue::defineSoundTable, folder + "/a.cds");
         ShowHeader h;
         h.name = "Bench";
         saveShowHeader(headers, h, QDateTime::currentDateTime());
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
             slides.FieldByName("Image").SetAsImage(stored);
             slides.Post();
         }
-        slides.SetIndexFieldNames(kSlideIndex);
+        slides.SetIndexFieldNames(catalogue::kSlideIndex);
         TreeIcons icons;
         icons.slidePictures = true;
         const QStringList vipsArgs =

@@ -1,19 +1,20 @@
 #include "app/Windows.h"
 
-#include "catalogue/OptionsTab.h"
-#include "catalogue/OrganizeTab.h"
-#include "catalogue/SelectTab.h"
-#include "catalogue/Tabs.h"
-#include "catalogue/VimbrelM.h"
+#include "app/OptionsTab.h"
+#include "app/OrganizeTab.h"
+#include "app/SelectTab.h"
+#include "app/Tabs.h"
+#include "app/VimbrelM.h"
+#include "app/help/HelpWin.h"
+#include "app/help/QuikStart.h"
+#include "app/windows/DspFile.h"
+#include "app/windows/DspPhotos.h"
+#include "app/windows/GroupM.h"
+#include "app/windows/OrganizeM.h"
+#include "app/windows/OrgnHead.h"
+#include "app/windows/TextView.h"
 #include "catalogue/help/HelpTopics.h"
-#include "catalogue/help/HelpWin.h"
-#include "catalogue/help/QuikStart.h"
-#include "catalogue/windows/DspFile.h"
-#include "catalogue/windows/DspPhotos.h"
-#include "catalogue/windows/GroupM.h"
-#include "catalogue/windows/OrganizeM.h"
-#include "catalogue/windows/OrgnHead.h"
-#include "catalogue/windows/TextView.h"
+#include "catalogue/tables/ShowTables.h"
 #include "platform/os/Resources.h"
 #include "presentation/CameraWin.h"
 #include "presentation/MediaPlay.h"
@@ -22,7 +23,6 @@
 #include "presentation/PrntPrmpt.h"
 #include "presentation/SldShow.h"
 #include "presentation/slideshow/ShowOpeners.h"
-#include "presentation/slideshow/ShowTables.h"
 #include "sharing/EMailAddr.h"
 #include "sharing/EMailSetup.h"
 #include "sharing/MailPanel.h"
@@ -106,7 +106,7 @@ std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
         if (!slides.Active()) {
             namespace show = presentation::slideshow;
             const QStringList notes = show::openSlideTable(
-                slides, show::showFilePath(m.state.paths.ROOTPATH, show::kSlideFile),
+                slides, catalogue::showFilePath(m.state.paths.ROOTPATH, catalogue::kSlideFile),
                 m.EncryptedFiles(), m.state.options.ENCRPTDATA_FLG);
             if (!notes.isEmpty())
                 platform::ui::dialogs().notice(PictEdit1, notes.join(QLatin1Char('\n')));
@@ -127,14 +127,14 @@ void linkDistributeTab(TVimbrel1& m)
             return {nullptr, nullptr, nullptr};
         namespace show = presentation::slideshow;
         const auto path = [&m](const char* name) {
-            return show::showFilePath(m.state.paths.ROOTPATH, QLatin1String(name));
+            return catalogue::showFilePath(m.state.paths.ROOTPATH, QLatin1String(name));
         };
         if (!SldShow1->ClientDataSet6.Active())
-            SldShow1->OpenDataFile6(path(show::kShowHeaderFile));
+            SldShow1->OpenDataFile6(path(catalogue::kShowHeaderFile));
         if (!SldShow1->ClientDataSet2.Active())
-            SldShow1->OpenDataFile2(path(show::kSlideFile));
+            SldShow1->OpenDataFile2(path(catalogue::kSlideFile));
         if (!SldShow1->ClientDataSet3.Active())
-            SldShow1->OpenDataFile3(path(show::kSoundFile));
+            SldShow1->OpenDataFile3(path(catalogue::kSoundFile));
         return {&SldShow1->ClientDataSet6, &SldShow1->ClientDataSet2, &SldShow1->ClientDataSet3};
     };
 }
@@ -151,9 +151,9 @@ void attachPeers(TVimbrel1& m)
     links.showHeaders = &SldShow1->ClientDataSet6;
     links.openShowTables = [&m] {
         const QString root = m.state.paths.ROOTPATH;
-        SldShow1->OpenDataFile2(show::showFilePath(root, show::kSlideFile));
-        SldShow1->OpenDataFile3(show::showFilePath(root, show::kSoundFile));
-        SldShow1->OpenDataFile6(show::showFilePath(root, show::kShowHeaderFile));
+        SldShow1->OpenDataFile2(catalogue::showFilePath(root, catalogue::kSlideFile));
+        SldShow1->OpenDataFile3(catalogue::showFilePath(root, catalogue::kSoundFile));
+        SldShow1->OpenDataFile6(catalogue::showFilePath(root, catalogue::kShowHeaderFile));
     };
     links.closeShowTables = [] {
         SldShow1->ClientDataSet2.Close();

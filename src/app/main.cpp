@@ -1,5 +1,5 @@
+#include "app/VimbrelM.h"
 #include "app/Windows.h"
-#include "catalogue/VimbrelM.h"
 
 #include <QApplication>
 

@@ -1,11 +1,11 @@
 #include "presentation/SSRun.h"
 
+#include "catalogue/tables/ShowTables.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/filters/FilterManager.h"
 #include "presentation/slideshow/RunSlides.h"
 #include "presentation/slideshow/ShowFrames.h"
 #include "presentation/slideshow/ShowRules.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -72,8 +72,8 @@ TSSRun1::TSSRun1(SlideRunSettings settings, std::unique_ptr<ss::SoundPlayer> pla
 
     for (platform::TClientDataSet* t : {&ClientDataSet2, &ClientDataSet3})
         t->SetReadOnly(true);
-    ss::defineSlideTable(ClientDataSet2);
-    ss::defineSoundTable(ClientDataSet3);
+    catalogue::defineSlideTable(ClientDataSet2);
+    catalogue::defineSoundTable(ClientDataSet3);
 }
 
 TSSRun1::~TSSRun1()

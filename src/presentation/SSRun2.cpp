@@ -1,11 +1,11 @@
 #include "presentation/SSRun2.h"
 
+#include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/gl/ShapeView.h"
 #include "presentation/filters/FilterManager.h"
 #include "presentation/slideshow/RunSlides.h"
 #include "presentation/slideshow/ShowRules.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -110,8 +110,8 @@ TSLSRun2::TSLSRun2(Show3DSettings settings, std::unique_ptr<ss::SoundPlayer> pla
 
     for (platform::TClientDataSet* t : {&ClientDataSet2, &ClientDataSet3})
         t->SetReadOnly(true);
-    ss::defineSlideTable(ClientDataSet2);
-    ss::defineSoundTable(ClientDataSet3);
+    catalogue::defineSlideTable(ClientDataSet2);
+    catalogue::defineSoundTable(ClientDataSet3);
     Form3DCreate();
 }
 

@@ -4,6 +4,7 @@
 
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
+#include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/Resources.h"
 #include "platform/ui/ColourPicker.h"
@@ -13,7 +14,6 @@
 #include "presentation/slideshow/RunnerCore.h"
 #include "presentation/slideshow/ShowOpeners.h"
 #include "presentation/slideshow/ShowRules.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -342,15 +342,15 @@ void TSldShow1::connectHandlers()
 
 void TSldShow1::FormCreate()
 {
-    CURRENT_SLIDESHOWHDRFILE = QString::fromLatin1(ss::kShowHeaderFile);
-    CURRENT_SLIDESHOWFILE = QString::fromLatin1(ss::kSlideFile);
-    CURRENT_SLIDESHOWAUDFILE = QString::fromLatin1(ss::kSoundFile);
+    CURRENT_SLIDESHOWHDRFILE = QString::fromLatin1(catalogue::kShowHeaderFile);
+    CURRENT_SLIDESHOWFILE = QString::fromLatin1(catalogue::kSlideFile);
+    CURRENT_SLIDESHOWAUDFILE = QString::fromLatin1(catalogue::kSoundFile);
     CURRENT_SLIDESHOW = QStringLiteral("New Slide Show");
     FRMSLS = CURRENT_SLIDESHOW;
     SAVESSPICT_FLG = SLIDESHOW_FLG = SLIDESHOW2_FLG = false;
-    ss::defineShowHeaderTable(ClientDataSet6);
-    ss::defineSlideTable(ClientDataSet2);
-    ss::defineSoundTable(ClientDataSet3);
+    catalogue::defineShowHeaderTable(ClientDataSet6);
+    catalogue::defineSlideTable(ClientDataSet2);
+    catalogue::defineSoundTable(ClientDataSet3);
     for (platform::TClientDataSet* t : {&ClientDataSet6, &ClientDataSet2, &ClientDataSet3})
         t->SetFiltered(true);
     SKIP_FLG = true;
@@ -367,7 +367,7 @@ void TSldShow1::FormCreate()
 QString TSldShow1::showFolderFile(const QString& name) const
 {
     const catalogue::PathState& p = links_.state.paths;
-    return ss::showFilePath(p.ROOTPATH, name, p.FILE_DELIM2);
+    return catalogue::showFilePath(p.ROOTPATH, name, p.FILE_DELIM2);
 }
 
 void TSldShow1::OpenDataFile6(const QString& path)

@@ -7,6 +7,7 @@
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
+#include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/image/StoredPicture.h"
 #include "platform/os/Error.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/ImageView.h"
 #include "presentation/slideshow/MediaSound.h"
 #include "presentation/slideshow/ShowRules.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,7 +139,7 @@ void TSldShow1::CMBSLSChange()
     if (SKIP_FLG || CMBSLS->count() == 0 || CMBSLS->currentIndex() < 0)
         return;
     CURRENT_SLIDESHOW = CMBSLS->currentText();
-    ClientDataSet6.SetFilter(ss::showFilter(CURRENT_SLIDESHOW));
+    ClientDataSet6.SetFilter(catalogue::showFilter(CURRENT_SLIDESHOW));
     BldShowTree();
     ClientDataSet6.First();
     if (ClientDataSet6.RecordCount() > 0)
@@ -209,7 +209,7 @@ void TSldShow1::TSSaveBtnClick()
         ss::storeSound(ClientDataSet3, chosen.showName, chosen.TagString, Now());
         SAVESSPICT_FLG = false;
     }
-    ClientDataSet6.SetFilter(ss::showFilter(CURRENT_SLIDESHOW));
+    ClientDataSet6.SetFilter(catalogue::showFilter(CURRENT_SLIDESHOW));
     BldShowTree();
 }
 
@@ -227,7 +227,7 @@ void TSldShow1::AddFileToShow(const QString& path)
 {
     CURRENT_SSAUDIO.clear();
     CURRENT_SSPICTURE.clear();
-    if (ss::isSoundFile(path)) {
+    if (catalogue::isSoundFile(path)) {
         CURRENT_SSAUDIO = path;
         ss::storeSound(ClientDataSet3, CURRENT_SLIDESHOW, path, Now());
     } else {

@@ -1,7 +1,7 @@
 #include "presentation/slideshow/RunSlides.h"
 
+#include "catalogue/tables/ShowTables.h"
 #include "platform/image/ImageFile.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -20,7 +20,7 @@ bool openFiltered(platform::TClientDataSet& table, const QString& file, const QS
     table.Open();
     table.SetIndexFieldNames(QString::fromLatin1(index));
     table.SetFiltered(true);
-    table.SetFilter(showFilter(show));
+    table.SetFilter(catalogue::showFilter(show));
     return true;
 }
 } // namespace
@@ -29,7 +29,7 @@ RunSlides openRunSlides(platform::TClientDataSet& table, const QString& file, co
                         bool useImagePaths)
 {
     RunSlides run;
-    if (!openFiltered(table, file, show, kSlideIndex))
+    if (!openFiltered(table, file, show, catalogue::kSlideIndex))
         return run;
     for (table.First(); !table.Eof(); table.Next()) {
         const QString path = table.FieldByName(QStringLiteral("Path")).AsString();
@@ -48,7 +48,7 @@ RunSlides openRunSlides(platform::TClientDataSet& table, const QString& file, co
 QStringList openRunSounds(platform::TClientDataSet& table, const QString& file, const QString& show)
 {
     QStringList sounds;
-    if (!openFiltered(table, file, show, kSoundIndex))
+    if (!openFiltered(table, file, show, catalogue::kSoundIndex))
         return sounds;
     for (table.First(); !table.Eof(); table.Next())
         sounds << table.FieldByName(QStringLiteral("Path")).AsString().trimmed();

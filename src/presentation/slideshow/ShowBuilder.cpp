@@ -1,7 +1,7 @@
 #include "presentation/slideshow/ShowBuilder.h"
 
+#include "catalogue/tables/ShowTables.h"
 #include "presentation/slideshow/ShowRules.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QLocale>
 
@@ -63,7 +63,7 @@ StoredRow storeSlide(TClientDataSet& slides, const QString& show, const QString&
         slides.FieldByName(QStringLiteral("Path")).SetAsString(path);
         slides.FieldByName(QStringLiteral("TranTime")).SetAsString(settings.tranTime);
         slides.FieldByName(QStringLiteral("TranEffect")).SetAsString(settings.tranEffect);
-        slides.FieldByName(QStringLiteral("Type")).SetAsString(fileType(path));
+        slides.FieldByName(QStringLiteral("Type")).SetAsString(catalogue::fileType(path));
         slides.FieldByName(QStringLiteral("Image")).SetAsImage(picture);
         slides.FieldByName(QStringLiteral("LastUpdated")).SetAsString(showStamp(now));
     });
@@ -75,7 +75,7 @@ StoredRow storeSound(TClientDataSet& sounds, const QString& show, const QString&
     const bool existed = editOrAppend(sounds, show, path);
     return postAndSave(sounds, existed, [&] {
         sounds.FieldByName(QStringLiteral("Path")).SetAsString(path);
-        sounds.FieldByName(QStringLiteral("Type")).SetAsString(fileType(path));
+        sounds.FieldByName(QStringLiteral("Type")).SetAsString(catalogue::fileType(path));
         sounds.FieldByName(QStringLiteral("LastUpdated")).SetAsString(showStamp(now));
     });
 }

@@ -1,6 +1,6 @@
 #include "presentation/slideshow/ShowOpeners.h"
 
-#include "presentation/slideshow/ShowTables.h"
+#include "catalogue/tables/ShowTables.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -79,7 +79,7 @@ QStringList openProtected(TClientDataSet& t, const QString& path,
 void openShowHeaderTable(TClientDataSet& t, const QString& path)
 {
     if (t.FieldDefs().empty())
-        defineShowHeaderTable(t);
+        catalogue::defineShowHeaderTable(t);
     t.SetFileName(path);
     if (!t.Active()) {
         if (QFileInfo::exists(path))
@@ -87,23 +87,23 @@ void openShowHeaderTable(TClientDataSet& t, const QString& path)
         else
             t.CreateDataSet();
     }
-    finishOpen(t, kShowHeaderIndex);
+    finishOpen(t, catalogue::kShowHeaderIndex);
 }
 
 QStringList openSlideTable(TClientDataSet& t, const QString& path,
                            encryption::EncryptedTableFiles& files, bool encryptionOn)
 {
     if (t.FieldDefs().empty())
-        defineSlideTable(t);
-    return openProtected(t, path, files, encryptionOn, kSlideIndex);
+        catalogue::defineSlideTable(t);
+    return openProtected(t, path, files, encryptionOn, catalogue::kSlideIndex);
 }
 
 QStringList openSoundTable(TClientDataSet& t, const QString& path,
                            encryption::EncryptedTableFiles& files, bool encryptionOn)
 {
     if (t.FieldDefs().empty())
-        defineSoundTable(t);
-    return openProtected(t, path, files, encryptionOn, kSoundIndex);
+        catalogue::defineSoundTable(t);
+    return openProtected(t, path, files, encryptionOn, catalogue::kSoundIndex);
 }
 
 } // namespace presentation::slideshow

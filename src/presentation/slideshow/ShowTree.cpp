@@ -1,8 +1,8 @@
 #include "presentation/slideshow/ShowTree.h"
 
+#include "catalogue/tables/ShowTables.h"
 #include "platform/image/ImageFile.h"
 #include "presentation/filters/Parallel.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QFileInfo>
 
@@ -24,7 +24,7 @@ QString text(TClientDataSet& t, const char* field)
 void AddSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const ShowNode& show,
                    const TreeIcons& icons, QChar delim, std::vector<size_t>& ownIcons)
 {
-    slides.SetFilter(showFilter(show.showName));
+    slides.SetFilter(catalogue::showFilter(show.showName));
     for (slides.First(); !slides.Eof(); slides.Next()) {
         ShowNode n;
         n.kind = NodeKind::Slide;
@@ -47,7 +47,7 @@ void AddSlideNodes(std::vector<ShowNode>& nodes, TClientDataSet& slides, const S
 void AddSoundNodes(std::vector<ShowNode>& nodes, TClientDataSet& sounds, const ShowNode& show,
                    const TreeIcons& icons, QChar delim)
 {
-    sounds.SetFilter(showFilter(show.showName));
+    sounds.SetFilter(catalogue::showFilter(show.showName));
     for (sounds.First(); !sounds.Eof(); sounds.Next()) {
         ShowNode n;
         n.kind = NodeKind::Sound;

@@ -1,9 +1,9 @@
 #include "sharing/packages/PackageExport.h"
 
+#include "catalogue/tables/ShowTables.h"
 #include "platform/os/Error.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/zip/Zip.h"
-#include "presentation/slideshow/ShowTables.h"
 #include "sharing/copies/CopyTables.h"
 
 #include <QDir>
@@ -97,7 +97,7 @@ std::optional<TopEntry> showEntries(Catalogue& cat, const QString& show)
     top.entry = {
         show, show, headerId(cat.showHeaders, QStringLiteral("Name"), show), EntryKind::Show,
         {},   {}};
-    const QString filter = presentation::slideshow::showFilter(show);
+    const QString filter = catalogue::showFilter(show);
     {
         ScopedFilter slides(cat.slides, filter);
         for (cat.slides.First(); !cat.slides.Eof(); cat.slides.Next()) {

@@ -1,10 +1,10 @@
 #include "sharing/packages/PackageImport.h"
 
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/ShowTables.h"
 #include "platform/os/Error.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/zip/Zip.h"
-#include "presentation/slideshow/ShowTables.h"
 #include "sharing/copies/CopyTables.h"
 
 #include <QBuffer>
@@ -181,7 +181,7 @@ Listing LoadShowPackageTree(cp::CopyTables& copies, const PackageFiles& files,
                      EntryKind::Show,
                      files.slsHdr,
                      {}};
-        const QString filter = presentation::slideshow::showFilter(trimmed(show));
+        const QString filter = catalogue::showFilter(trimmed(show));
         if (slides.Active()) {
             slides.SetFilter(filter);
             for (slides.First(); !slides.Eof(); slides.Next())
@@ -310,7 +310,7 @@ void AddImporttoSldShows(cp::CopyTables& copies, Catalogue& cat)
     const auto mergeRows = [](TClientDataSet& from, TClientDataSet& into, const QString& show) {
         if (!from.Active())
             return;
-        from.SetFilter(presentation::slideshow::showFilter(show));
+        from.SetFilter(catalogue::showFilter(show));
         for (from.First(); !from.Eof(); from.Next()) {
             const QString path = trimmed(str(from, "Path"));
             if (into.Locate(QStringLiteral("Name;Path"), QVariantList{show, path}))

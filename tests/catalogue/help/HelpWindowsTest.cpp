@@ -1,8 +1,8 @@
 // The help and getting-started windows, driven through their buttons, list and events.
 
-#include "catalogue/help/HelpWin.h"
-#include "catalogue/help/QuikStart.h"
-#include "catalogue/help/TextPanel.h"
+#include "app/help/HelpWin.h"
+#include "app/help/QuikStart.h"
+#include "app/help/TextPanel.h"
 
 #include "support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 // The program's windows over a fresh data folder that is the current directory, with scripted
 // dialogs; for window tests.
 
+#include "app/VimbrelM.h"
 #include "app/Windows.h"
-#include "catalogue/VimbrelM.h"
 #include "platform/dialogs/Dialogs.h"
 #include "support/TestSupport.h"
 

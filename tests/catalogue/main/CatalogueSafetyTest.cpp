@@ -3,9 +3,9 @@
 // behind, one copy per data folder.
 
 #include "AppFixture.h"
-#include "catalogue/OptionsTab.h"
-#include "catalogue/Tabs.h"
-#include "catalogue/VimbrelM.h"
+#include "app/OptionsTab.h"
+#include "app/Tabs.h"
+#include "app/VimbrelM.h"
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"

@@ -1,12 +1,12 @@
 #include "AppFixture.h"
 
-#include "catalogue/OptionsTab.h"
-#include "catalogue/OrganizeTab.h"
-#include "catalogue/Tabs.h"
+#include "app/OptionsTab.h"
+#include "app/OrganizeTab.h"
+#include "app/Tabs.h"
+#include "app/windows/OrganizeM.h"
+#include "app/windows/OrgnHead.h"
+#include "app/windows/TextView.h"
 #include "catalogue/tables/MediaTables.h"
-#include "catalogue/windows/OrganizeM.h"
-#include "catalogue/windows/OrgnHead.h"
-#include "catalogue/windows/TextView.h"
 #include "platform/image/ThumbnailLoader.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "catalogue/windows/TextView.h"
+#include "app/windows/TextView.h"
 #include "presentation/MediaPlay.h"
 #include "presentation/PictEdit.h"
 

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "catalogue/SelectTab.h"
+#include "app/SelectTab.h"
 #include "catalogue/files/FileKinds.h"
 #include "presentation/PictEdit.h"
 

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
-#include "catalogue/windows/DspFile.h"
-#include "catalogue/windows/DspPhotos.h"
+#include "app/windows/DspFile.h"
+#include "app/windows/DspPhotos.h"
 #include "presentation/PictEdit.h"
 
 #include <QApplication>

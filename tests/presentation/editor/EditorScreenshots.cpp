@@ -8,7 +8,7 @@
 
 #include <QStackedWidget>
 
-#include "catalogue/SelectTab.h"
+#include "app/SelectTab.h"
 #include "presentation/PicPrmpt.h"
 #include "presentation/PictEdit.h"
 

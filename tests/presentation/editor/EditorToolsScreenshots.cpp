@@ -7,7 +7,7 @@
 
 #include "AppFixture.h"
 
-#include "catalogue/SelectTab.h"
+#include "app/SelectTab.h"
 #include "presentation/EditorWidgets.h"
 #include "presentation/PictEdit.h"
 #include "presentation/editor/ShapeTable.h"

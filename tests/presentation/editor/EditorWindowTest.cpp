@@ -4,14 +4,14 @@
 
 #include "AppFixture.h"
 
-#include "catalogue/OptionsTab.h"
-#include "catalogue/help/HelpWin.h"
+#include "app/OptionsTab.h"
+#include "app/help/HelpWin.h"
+#include "catalogue/tables/ShowTables.h"
 #include "presentation/PicPrmpt.h"
 #include "presentation/PictEdit.h"
 #include "presentation/SldShow.h"
 #include "presentation/editor/Adjustments.h"
 #include "presentation/slideshow/ShowOpeners.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QDir>
 #include <QRadioButton>
@@ -196,7 +196,8 @@ TEST_F(EditorTest, ASlideIsWrittenIntoTheSlideTableEvenAfterItWasClosed)
 {
     TVimbrel1& m = begin();
     auto& slides = SldShow1->ClientDataSet2;
-    const QString slideFile = show::showFilePath(m.state.paths.ROOTPATH, show::kSlideFile);
+    const QString slideFile =
+        catalogue::showFilePath(m.state.paths.ROOTPATH, catalogue::kSlideFile);
     for (bool closeFirst : {false, true}) {
         show::openSlideTable(slides, slideFile, m.EncryptedFiles(), false);
         slides.Append();
@@ -227,7 +228,7 @@ TEST_F(EditorTest, ASlideIsWrittenIntoTheSlideTableEvenAfterItWasClosed)
         EXPECT_EQ(questions().value(0),
                   "Do you want to Save Edited Photos File to - Slide Show - Summer ?");
         platform::TClientDataSet check;
-        show::defineSlideTable(check);
+        catalogue::defineSlideTable(check);
         check.SetFileName(slideFile);
         check.Open();
         ASSERT_TRUE(check.Locate("ID", id));

@@ -2,7 +2,7 @@
 // slide, headers by position, deleting, names with quotes.
 
 #include "presentation/slideshow/ShowBuilder.h"
-#include "presentation/slideshow/ShowTables.h"
+#include "catalogue/tables/ShowTables.h"
 
 #include "support/TestSupport.h"
 
@@ -19,22 +19,23 @@ class ShowBuilder : public ::testing::Test {
 protected:
     ShowBuilder()
     {
-        QDir(dir.path()).mkpath(kShowFolder);
-        defineShowHeaderTable(headers);
-        defineSlideTable(slides);
-        defineSoundTable(sounds);
-        for (auto [t, file] : {std::pair{&headers, kShowHeaderFile}, std::pair{&slides, kSlideFile},
-                               std::pair{&sounds, kSoundFile}}) {
-            t->SetFileName(showFilePath(dir.path(), file));
+        QDir(dir.path()).mkpath(catalogue::kShowFolder);
+        catalogue::defineShowHeaderTable(headers);
+        catalogue::defineSlideTable(slides);
+        catalogue::defineSoundTable(sounds);
+        for (auto [t, file] : {std::pair{&headers, catalogue::kShowHeaderFile},
+                               std::pair{&slides, catalogue::kSlideFile},
+                               std::pair{&sounds, catalogue::kSoundFile}}) {
+            t->SetFileName(catalogue::showFilePath(dir.path(), file));
             t->SetFiltered(true);
             t->CreateDataSet();
         }
-        headers.SetIndexFieldNames(kShowHeaderIndex);
-        slides.SetIndexFieldNames(kSlideIndex);
-        sounds.SetIndexFieldNames(kSoundIndex);
+        headers.SetIndexFieldNames(catalogue::kShowHeaderIndex);
+        slides.SetIndexFieldNames(catalogue::kSlideIndex);
+        sounds.SetIndexFieldNames(catalogue::kSoundIndex);
     }
 
-    QString file(const char* name) const { return showFilePath(dir.path(), name); }
+    QString file(const char* name) const { return catalogue::showFilePath(dir.path(), name); }
 
     static QImage picture(QColor c, QSize size = {30, 20})
     {
@@ -75,10 +76,11 @@ TEST_F(ShowBuilder, OnePathTwiceIsOneRowWithTheSecondAddsValues)
     EXPECT_FALSE(first.updated);
     EXPECT_TRUE(second.updated);
     EXPECT_EQ(first.id, second.id);
-    EXPECT_EQ(sqlite3(file(kSlideFile), "SELECT count(*) FROM data"), "1"); // saved at once
+    EXPECT_EQ(sqlite3(file(catalogue::kSlideFile), "SELECT count(*) FROM data"),
+              "1"); // saved at once
     TClientDataSet back;
-    defineSlideTable(back);
-    back.SetFileName(file(kSlideFile));
+    catalogue::defineSlideTable(back);
+    back.SetFileName(file(catalogue::kSlideFile));
     back.Open();
     ASSERT_EQ(back.RecordCount(), 1);
     EXPECT_EQ(back.FieldByName("TranTime").AsString(), "10");
@@ -99,7 +101,7 @@ TEST_F(ShowBuilder, SoundsAreOneRowPerShowAndPathWithTheirType)
     ASSERT_EQ(sounds.RecordCount(), 1);
     EXPECT_EQ(sounds.FieldByName("Type").AsString(), "mp3");
     EXPECT_EQ(sounds.FieldByName("LastUpdated").AsString(), showStamp(t2));
-    EXPECT_EQ(sqlite3(file(kSoundFile), "SELECT count(*) FROM data"), "1");
+    EXPECT_EQ(sqlite3(file(catalogue::kSoundFile), "SELECT count(*) FROM data"), "1");
 }
 
 TEST_F(ShowBuilder, StampsAreTheLocalesDateAndTimeAndFitTheirFields)
@@ -121,7 +123,7 @@ TEST_F(ShowBuilder, ReSavingASlideKeepsItsPictureAndTakesTimeAndEffect)
     EXPECT_EQ(slides.FieldByName("TranTime").AsString(), "25");
     EXPECT_EQ(slides.FieldByName("TranEffect").AsString(), "BlindTransition");
     EXPECT_EQ(slides.FieldByName("Image").AsImage().pixel(0, 0), QColor(Qt::green).rgb());
-    EXPECT_EQ(sqlite3(file(kSlideFile), "SELECT count(*) FROM data"), "2");
+    EXPECT_EQ(sqlite3(file(catalogue::kSlideFile), "SELECT count(*) FROM data"), "2");
     EXPECT_FALSE(restoreSlide(slides, 999, {"3", ""}, t2));
     EXPECT_FALSE(restoreSlide(slides, 0, {"3", ""}, t2));
 }
@@ -137,8 +139,8 @@ TEST_F(ShowBuilder, AFieldChangeGoesToTheSlideOfItsIdUnsaved)
     ASSERT_TRUE(slides.Locate("Path", "/p/b.jpg"));
     EXPECT_EQ(slides.FieldByName("TranEffect").AsString(), "");
     TClientDataSet onDisk; // the file is as last saved
-    defineSlideTable(onDisk);
-    onDisk.SetFileName(file(kSlideFile));
+    catalogue::defineSlideTable(onDisk);
+    onDisk.SetFileName(file(catalogue::kSlideFile));
     onDisk.Open();
     ASSERT_TRUE(onDisk.Locate("ID", a.id));
     EXPECT_EQ(onDisk.FieldByName("TranEffect").AsString(), "");
@@ -174,7 +176,7 @@ TEST_F(ShowBuilder, HeadersAreWrittenByPositionAndReadBack)
         EXPECT_EQ(headers.Fields(3).AsString(), "");
         EXPECT_EQ(headers.Fields(12).AsString(), showStamp(t1));
     }
-    EXPECT_EQ(sqlite3(file(kShowHeaderFile), "SELECT count(*) FROM data"), "1");
+    EXPECT_EQ(sqlite3(file(catalogue::kShowHeaderFile), "SELECT count(*) FROM data"), "1");
 }
 
 // Saving a show whose header exists finds it even while the headers show another show only.
@@ -182,7 +184,7 @@ TEST_F(ShowBuilder, AHeaderIsFoundWhateverTheFilter)
 {
     saveShowHeader(headers, named("A"), t1);
     saveShowHeader(headers, named("B"), t1);
-    headers.SetFilter(showFilter("A"));
+    headers.SetFilter(catalogue::showFilter("A"));
     saveShowHeader(headers, named("B", "again"), t2);
     EXPECT_EQ(showNames(headers), (QStringList{"A", "B"}));
     ASSERT_TRUE(headers.Locate("Name", "B"));
@@ -198,15 +200,16 @@ TEST_F(ShowBuilder, DeletingAShowTakesItsRowsOnlyAndSavesAllThree)
         storeSlide(slides, show, "/p/2.jpg", {" 5", ""}, picture(Qt::red), t1);
         storeSound(sounds, show, "/m/1.mp3", t1);
     }
-    slides.SetFilter(showFilter("a"));
+    slides.SetFilter(catalogue::showFilter("a"));
     deleteShow(headers, slides, sounds, tricky);
-    EXPECT_EQ(slides.Filter(), showFilter("a")) << "the filter stays";
+    EXPECT_EQ(slides.Filter(), catalogue::showFilter("a")) << "the filter stays";
     slides.SetFilter({});
     EXPECT_EQ(showNames(headers), (QStringList{"a", "Summer's End"}));
     EXPECT_EQ(slides.RecordCount(), 4);
     EXPECT_EQ(sounds.RecordCount(), 2);
     for (auto [f, rows] :
-         {std::pair{kShowHeaderFile, "2"}, std::pair{kSlideFile, "4"}, std::pair{kSoundFile, "2"}})
+         {std::pair{catalogue::kShowHeaderFile, "2"}, std::pair{catalogue::kSlideFile, "4"},
+          std::pair{catalogue::kSoundFile, "2"}})
         EXPECT_EQ(sqlite3(file(f), "SELECT count(*) FROM data"), rows) << f;
     deleteShow(headers, slides, sounds, "Summer's End");
     EXPECT_EQ(showNames(headers), QStringList{"a"});
@@ -221,6 +224,6 @@ TEST_F(ShowBuilder, DeletingOneRowByIdIsNotSaved)
     ASSERT_TRUE(deleteRowById(slides, a.id));
     EXPECT_EQ(slides.RecordCount(), 0);
     EXPECT_EQ(sounds.RecordCount(), 1);
-    EXPECT_EQ(sqlite3(file(kSlideFile), "SELECT count(*) FROM data"), "1");
+    EXPECT_EQ(sqlite3(file(catalogue::kSlideFile), "SELECT count(*) FROM data"), "1");
     EXPECT_FALSE(deleteRowById(slides, a.id));
 }

@@ -2,7 +2,7 @@
 // encrypted copies.
 
 #include "presentation/slideshow/ShowOpeners.h"
-#include "presentation/slideshow/ShowTables.h"
+#include "catalogue/tables/ShowTables.h"
 
 #include "encryption/AESObj.h"
 #include "support/TestSupport.h"
@@ -27,15 +27,15 @@ public:
 
 class ShowOpeners : public ::testing::Test {
 protected:
-    ShowOpeners() { QDir(dir.path()).mkpath(kShowFolder); }
+    ShowOpeners() { QDir(dir.path()).mkpath(catalogue::kShowFolder); }
 
-    QString path(const char* file) const { return showFilePath(dir.path(), file); }
+    QString path(const char* file) const { return catalogue::showFilePath(dir.path(), file); }
 
     void writeSlides(const QStringList& paths)
     {
         TClientDataSet t;
-        defineSlideTable(t);
-        t.SetFileName(path(kSlideFile));
+        catalogue::defineSlideTable(t);
+        t.SetFileName(path(catalogue::kSlideFile));
         t.CreateDataSet();
         for (const QString& p : paths) {
             t.Append();
@@ -59,14 +59,14 @@ protected:
     QStringList openSlides(TClientDataSet& t, bool encryptionOn)
     {
         encryption::EncryptedTableFiles files(cipher, keys);
-        return openSlideTable(t, path(kSlideFile), files, encryptionOn);
+        return openSlideTable(t, path(catalogue::kSlideFile), files, encryptionOn);
     }
 
     void encryptSlides()
     {
         encryption::EncryptedTableFiles files(cipher, keys);
-        const auto result = files.encryptAtExit({path(kSlideFile)});
-        ASSERT_EQ(result.encrypted, QStringList{path(kSlideFile)})
+        const auto result = files.encryptAtExit({path(catalogue::kSlideFile)});
+        ASSERT_EQ(result.encrypted, QStringList{path(catalogue::kSlideFile)})
             << result.leftPlain.join("; ").toStdString();
     }
 
@@ -88,9 +88,9 @@ TEST_F(ShowOpeners, NoFilesGiveThreeEmptyTablesWrittenAtClose)
 {
     TClientDataSet header, slides, sounds;
     encryption::EncryptedTableFiles files(cipher, keys);
-    openShowHeaderTable(header, path(kShowHeaderFile));
-    EXPECT_TRUE(openSlideTable(slides, path(kSlideFile), files, true).isEmpty());
-    EXPECT_TRUE(openSoundTable(sounds, path(kSoundFile), files, true).isEmpty());
+    openShowHeaderTable(header, path(catalogue::kShowHeaderFile));
+    EXPECT_TRUE(openSlideTable(slides, path(catalogue::kSlideFile), files, true).isEmpty());
+    EXPECT_TRUE(openSoundTable(sounds, path(catalogue::kSoundFile), files, true).isEmpty());
     for (TClientDataSet* t : {&header, &slides, &sounds}) {
         EXPECT_TRUE(t->Active());
         EXPECT_EQ(t->RecordCount(), 0);
@@ -106,7 +106,8 @@ TEST_F(ShowOpeners, NoFilesGiveThreeEmptyTablesWrittenAtClose)
         const char* fieldCount;
     };
     for (const Expect& e :
-         {Expect{kShowHeaderFile, "13"}, Expect{kSlideFile, "8"}, Expect{kSoundFile, "5"}}) {
+         {Expect{catalogue::kShowHeaderFile, "13"}, Expect{catalogue::kSlideFile, "8"},
+          Expect{catalogue::kSoundFile, "5"}}) {
         EXPECT_EQ(sqlite3(path(e.file), "SELECT count(*) FROM fields"), e.fieldCount) << e.file;
         EXPECT_EQ(sqlite3(path(e.file), "SELECT count(*) FROM data"), "0") << e.file;
     }
@@ -115,13 +116,13 @@ TEST_F(ShowOpeners, NoFilesGiveThreeEmptyTablesWrittenAtClose)
 TEST_F(ShowOpeners, TheLastRowIsCurrentAndInEditAndAnUnchangedEditChangesNothing)
 {
     writeSlides({"/p/b.jpg", "/p/a.jpg"});
-    const QByteArray before = qmtest::readAll(path(kSlideFile));
+    const QByteArray before = qmtest::readAll(path(catalogue::kSlideFile));
     TClientDataSet t;
     openSlides(t, false);
     EXPECT_EQ(t.State(), TDataSetState::dsEdit);
     EXPECT_EQ(t.FieldByName("Path").AsString(), "/p/b.jpg"); // last in index order
     t.Close();
-    EXPECT_EQ(qmtest::readAll(path(kSlideFile)), before);
+    EXPECT_EQ(qmtest::readAll(path(catalogue::kSlideFile)), before);
 }
 
 TEST_F(ShowOpeners, AnOpenTableKeepsItsRowsAndTakesTheNewPath)
@@ -135,7 +136,7 @@ TEST_F(ShowOpeners, AnOpenTableKeepsItsRowsAndTakesTheNewPath)
     writeSlides({"/p/on-disk.jpg"}); // the file changes under the open table
     openSlides(t, false);
     EXPECT_EQ(slidePaths(t), QStringList{"/p/new.jpg"});
-    EXPECT_EQ(t.FileName(), path(kSlideFile));
+    EXPECT_EQ(t.FileName(), path(catalogue::kSlideFile));
 }
 
 // Which copy a slide table opens from, with encryption on.
@@ -143,12 +144,12 @@ TEST_F(ShowOpeners, OnlyTheEncryptedCopyIsDecryptedAndKept)
 {
     writeSlides({"/p/a.jpg"});
     encryptSlides();
-    ASSERT_FALSE(QFileInfo::exists(path(kSlideFile)));
+    ASSERT_FALSE(QFileInfo::exists(path(catalogue::kSlideFile)));
     TClientDataSet t;
     EXPECT_TRUE(openSlides(t, true).isEmpty());
     EXPECT_EQ(slidePaths(t), QStringList{"/p/a.jpg"});
-    EXPECT_TRUE(QFileInfo::exists(path(kSlideFile)));
-    EXPECT_TRUE(QFileInfo::exists(path(kSlideFile) + ".enc"));
+    EXPECT_TRUE(QFileInfo::exists(path(catalogue::kSlideFile)));
+    EXPECT_TRUE(QFileInfo::exists(path(catalogue::kSlideFile) + ".enc"));
 }
 
 TEST_F(ShowOpeners, OnlyAPlainFileIsLoadedAsItIs)
@@ -157,7 +158,7 @@ TEST_F(ShowOpeners, OnlyAPlainFileIsLoadedAsItIs)
     TClientDataSet t;
     EXPECT_TRUE(openSlides(t, true).isEmpty());
     EXPECT_EQ(slidePaths(t), (QStringList{"/p/a.jpg", "/p/b.jpg"}));
-    EXPECT_FALSE(QFileInfo::exists(path(kSlideFile) + ".enc"));
+    EXPECT_FALSE(QFileInfo::exists(path(catalogue::kSlideFile) + ".enc"));
 }
 
 // Reopening never replaces this run's saves with the last exit's encrypted copy.
@@ -190,8 +191,9 @@ TEST_F(ShowOpeners, AnUnrelatedPlainFileIsKeptAndTheUserTold)
     const QStringList notices = openSlides(t, true);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(slidePaths(t), QStringList{"/p/a.jpg"});
-    const QStringList kept =
-        QDir(dir.file(kShowFolder)).entryList({"SlideShows*"}, QDir::Files).filter("kept");
+    const QStringList kept = QDir(dir.file(catalogue::kShowFolder))
+                                 .entryList({"SlideShows*"}, QDir::Files)
+                                 .filter("kept");
     ASSERT_EQ(kept.size(), 1) << notices.join("").toStdString();
     EXPECT_TRUE(notices.first().contains(kept.first())) << notices.first().toStdString();
 }
@@ -199,14 +201,15 @@ TEST_F(ShowOpeners, AnUnrelatedPlainFileIsKeptAndTheUserTold)
 TEST_F(ShowOpeners, ADamagedEncryptedCopyIsAnErrorAndBothFilesStay)
 {
     writeSlides({"/p/a.jpg"});
-    const QByteArray plain = qmtest::readAll(path(kSlideFile));
+    const QByteArray plain = qmtest::readAll(path(catalogue::kSlideFile));
     const QByteArray damaged("not a cipher text at all, just bytes");
-    dir.write(QStringLiteral("%1/%2.enc").arg(kShowFolder, kSlideFile), damaged);
+    dir.write(QStringLiteral("%1/%2.enc").arg(catalogue::kShowFolder, catalogue::kSlideFile),
+              damaged);
     TClientDataSet t;
     EXPECT_ANY_THROW(openSlides(t, true));
     EXPECT_FALSE(t.Active());
-    EXPECT_EQ(qmtest::readAll(path(kSlideFile)), plain);
-    EXPECT_EQ(qmtest::readAll(path(kSlideFile) + ".enc"), damaged);
+    EXPECT_EQ(qmtest::readAll(path(catalogue::kSlideFile)), plain);
+    EXPECT_EQ(qmtest::readAll(path(catalogue::kSlideFile) + ".enc"), damaged);
 }
 
 // An unreadable slide or sound file is moved aside before the empty table could be saved over
@@ -217,31 +220,33 @@ TEST_F(ShowOpeners, AnUnreadableFileIsSetAsideAndTheShowsStartEmpty)
         const char* file;
         bool folder; // a folder where the file should be
     };
-    for (const Case& c :
-         {Case{kSlideFile, false}, Case{kSoundFile, false}, Case{kSlideFile, true}}) {
+    for (const Case& c : {Case{catalogue::kSlideFile, false}, Case{catalogue::kSoundFile, false},
+                          Case{catalogue::kSlideFile, true}}) {
         SCOPED_TRACE(std::string(c.file) + (c.folder ? " (folder)" : ""));
         qmtest::DataFolder root;
-        QDir(root.path()).mkpath(kShowFolder);
-        const QString file = showFilePath(root.path(), c.file);
+        QDir(root.path()).mkpath(catalogue::kShowFolder);
+        const QString file = catalogue::showFilePath(root.path(), c.file);
         const QByteArray junk("this is no table file");
         if (c.folder)
             ASSERT_TRUE(QDir().mkpath(file));
         else
-            root.write(QStringLiteral("%1/%2").arg(kShowFolder, c.file), junk);
+            root.write(QStringLiteral("%1/%2").arg(catalogue::kShowFolder, c.file), junk);
         TClientDataSet t;
         encryption::EncryptedTableFiles files(cipher, keys);
-        const QStringList notices = c.file == QLatin1String(kSlideFile)
+        const QStringList notices = c.file == QLatin1String(catalogue::kSlideFile)
                                         ? openSlideTable(t, file, files, false)
                                         : openSoundTable(t, file, files, false);
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(t.RecordCount(), 0);
-        const QStringList aside = QDir(root.file(kShowFolder))
+        const QStringList aside = QDir(root.file(catalogue::kShowFolder))
                                       .entryList({QString(c.file) + ".unreadable-*"},
                                                  QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         ASSERT_EQ(aside.size(), 1);
         EXPECT_TRUE(notices.first().contains(aside.first())) << notices.first().toStdString();
         if (!c.folder) {
-            EXPECT_EQ(qmtest::readAll(root.file(QString(kShowFolder) + "/" + aside.first())), junk);
+            EXPECT_EQ(
+                qmtest::readAll(root.file(QString(catalogue::kShowFolder) + "/" + aside.first())),
+                junk);
         }
         t.Close(); // writes an empty table in its place
         EXPECT_EQ(sqlite3(file, "SELECT count(*) FROM data"), "0");
@@ -251,19 +256,21 @@ TEST_F(ShowOpeners, AnUnreadableFileIsSetAsideAndTheShowsStartEmpty)
 TEST_F(ShowOpeners, AnUnreadableHeaderFileIsAnErrorAndStays)
 {
     const QByteArray junk("this is no table file");
-    dir.write(QStringLiteral("%1/%2").arg(kShowFolder, kShowHeaderFile), junk);
+    dir.write(QStringLiteral("%1/%2").arg(catalogue::kShowFolder, catalogue::kShowHeaderFile),
+              junk);
     TClientDataSet t;
-    EXPECT_ANY_THROW(openShowHeaderTable(t, path(kShowHeaderFile)));
+    EXPECT_ANY_THROW(openShowHeaderTable(t, path(catalogue::kShowHeaderFile)));
     EXPECT_FALSE(t.Active());
-    EXPECT_EQ(qmtest::readAll(path(kShowHeaderFile)), junk);
+    EXPECT_EQ(qmtest::readAll(path(catalogue::kShowHeaderFile)), junk);
 }
 
 // The header file is never taken from an encrypted copy.
 TEST_F(ShowOpeners, TheHeaderIgnoresEncryptedCopies)
 {
-    dir.write(QStringLiteral("%1/%2.enc").arg(kShowFolder, kShowHeaderFile), "whatever");
+    dir.write(QStringLiteral("%1/%2.enc").arg(catalogue::kShowFolder, catalogue::kShowHeaderFile),
+              "whatever");
     TClientDataSet t;
-    openShowHeaderTable(t, path(kShowHeaderFile));
+    openShowHeaderTable(t, path(catalogue::kShowHeaderFile));
     EXPECT_EQ(t.RecordCount(), 0);
-    EXPECT_FALSE(QFileInfo::exists(path(kShowHeaderFile)));
+    EXPECT_FALSE(QFileInfo::exists(path(catalogue::kShowHeaderFile)));
 }

@@ -1,10 +1,10 @@
-#include "presentation/slideshow/ShowTables.h"
+#include "catalogue/tables/ShowTables.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-using namespace presentation::slideshow;
+using namespace catalogue;
 using platform::TClientDataSet;
 
 namespace {
@@ -23,15 +23,15 @@ struct Layout {
 };
 
 const Layout kLayouts[] = {
-    {kShowHeaderFile, defineShowHeaderTable,
+    {catalogue::kShowHeaderFile, catalogue::defineShowHeaderTable,
      "0|ID|AutoInc|0\n1|Name|String|50\n2|Description|String|150\n3|IconPath|String|150\n"
      "4|PcntScreen|Integer|0\n5|BackColor|LargeInt|0\n6|InnFrmClr|LargeInt|0\n"
      "7|OutFrmClr|LargeInt|0\n8|InnFrmSiz|Integer|0\n9|OutFrmSiz|Integer|0\n"
      "10|GeomDisp|Integer|0\n11|StrtchPhoto|Boolean|0\n12|DateCreated|String|26"},
-    {kSlideFile, defineSlideTable,
+    {catalogue::kSlideFile, catalogue::defineSlideTable,
      "0|ID|AutoInc|0\n1|Name|String|50\n2|Path|String|200\n3|TranTime|String|20\n"
      "4|TranEffect|String|25\n5|Type|String|10\n6|Image|Graphic|0\n7|LastUpdated|String|25"},
-    {kSoundFile, defineSoundTable,
+    {catalogue::kSoundFile, catalogue::defineSoundTable,
      "0|ID|AutoInc|0\n1|Name|String|50\n2|Path|String|200\n3|Type|String|10\n"
      "4|LastUpdated|String|25"},
 };
@@ -61,10 +61,10 @@ TEST(ShowTables, EmptyFilesHoldTheFieldsInOrder)
 TEST(ShowTables, HeaderValuesReadBackByPosition)
 {
     qmtest::DataFolder dir;
-    const QString path = dir.file(kShowHeaderFile);
+    const QString path = dir.file(catalogue::kShowHeaderFile);
     {
         TClientDataSet t;
-        defineShowHeaderTable(t);
+        catalogue::defineShowHeaderTable(t);
         t.SetFileName(path);
         t.CreateDataSet();
         t.Append();
@@ -77,7 +77,7 @@ TEST(ShowTables, HeaderValuesReadBackByPosition)
         t.Close();
     }
     TClientDataSet t;
-    defineShowHeaderTable(t);
+    catalogue::defineShowHeaderTable(t);
     t.SetFileName(path);
     t.Open();
     ASSERT_EQ(t.RecordCount(), 1);
@@ -90,8 +90,9 @@ TEST(ShowTables, HeaderValuesReadBackByPosition)
 
 TEST(ShowTables, FilesLiveInTheSlideShowFolder)
 {
-    EXPECT_EQ(showFilePath("/home/u/q", kSlideFile), "/home/u/q/SlideShow/SlideShows.cds");
-    EXPECT_EQ(showFilePath("C:\\q", kSoundFile, QLatin1Char('\\')),
+    EXPECT_EQ(catalogue::showFilePath("/home/u/q", catalogue::kSlideFile),
+              "/home/u/q/SlideShow/SlideShows.cds");
+    EXPECT_EQ(catalogue::showFilePath("C:\\q", catalogue::kSoundFile, QLatin1Char('\\')),
               "C:\\q\\SlideShow\\SlideShowsAUD.cds");
 }
 
@@ -99,7 +100,7 @@ TEST(ShowTables, FilesLiveInTheSlideShowFolder)
 TEST(ShowTables, ShowFiltersSelectExactlyTheNamedShow)
 {
     TClientDataSet t;
-    defineSlideTable(t);
+    catalogue::defineSlideTable(t);
     t.CreateDataSet();
     for (const char* name : {"Summer's End", "x' OR 'a'='a", "a", "Summer"}) {
         t.Append();
@@ -110,11 +111,11 @@ TEST(ShowTables, ShowFiltersSelectExactlyTheNamedShow)
     t.SetFiltered(true);
     for (const char* name : {"Summer's End", "x' OR 'a'='a"}) {
         SCOPED_TRACE(name);
-        t.SetFilter(showFilter(name));
+        t.SetFilter(catalogue::showFilter(name));
         ASSERT_EQ(t.RecordCount(), 1);
         EXPECT_EQ(t.FieldByName("Name").AsString(), name);
     }
-    EXPECT_EQ(showFilter("Summer's End"), "[Name] = 'Summer''s End'");
+    EXPECT_EQ(catalogue::showFilter("Summer's End"), "[Name] = 'Summer''s End'");
 }
 
 TEST(ShowTables, TypesAndSoundsByExtension)
@@ -137,8 +138,8 @@ TEST(ShowTables, TypesAndSoundsByExtension)
         {"/p/x.tar.GZ", "gz", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fileType(c.path), c.type) << c.path;
-        EXPECT_EQ(isSoundFile(c.path), c.sound) << c.path;
+        EXPECT_EQ(catalogue::fileType(c.path), c.type) << c.path;
+        EXPECT_EQ(catalogue::isSoundFile(c.path), c.sound) << c.path;
     }
 }
 
@@ -146,7 +147,7 @@ TEST(ShowTables, TypesAndSoundsByExtension)
 TEST(ShowTables, SlidesComeInPathOrder)
 {
     TClientDataSet t;
-    defineSlideTable(t);
+    catalogue::defineSlideTable(t);
     t.CreateDataSet();
     for (const char* path : {"/p/c.jpg", "/p/a.jpg", "/q/0.jpg", "/p/b.jpg"}) {
         t.Append();
@@ -154,7 +155,7 @@ TEST(ShowTables, SlidesComeInPathOrder)
         t.FieldByName("Path").SetAsString(path);
         t.Post();
     }
-    t.SetIndexFieldNames(kSlideIndex);
+    t.SetIndexFieldNames(catalogue::kSlideIndex);
     QStringList order;
     for (t.First(); !t.Eof(); t.Next())
         order << t.FieldByName("Path").AsString();

@@ -1,8 +1,8 @@
 // The builder's tree as plain nodes over real tables and picture files.
 
 #include "presentation/slideshow/ShowTree.h"
+#include "catalogue/tables/ShowTables.h"
 #include "presentation/slideshow/ShowBuilder.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include "support/TestSupport.h"
 
@@ -20,17 +20,17 @@ class ShowTree : public ::testing::Test {
 protected:
     ShowTree()
     {
-        defineShowHeaderTable(headers);
-        defineSlideTable(slides);
-        defineSoundTable(sounds);
+        catalogue::defineShowHeaderTable(headers);
+        catalogue::defineSlideTable(slides);
+        catalogue::defineSoundTable(sounds);
         for (TClientDataSet* t : {&headers, &slides, &sounds}) {
             t->SetFileName(dir.file(QString::number(quintptr(t)) + ".cds"));
             t->SetFiltered(true);
             t->CreateDataSet();
         }
-        headers.SetIndexFieldNames(kShowHeaderIndex);
-        slides.SetIndexFieldNames(kSlideIndex);
-        sounds.SetIndexFieldNames(kSoundIndex);
+        headers.SetIndexFieldNames(catalogue::kShowHeaderIndex);
+        slides.SetIndexFieldNames(catalogue::kSlideIndex);
+        sounds.SetIndexFieldNames(catalogue::kSoundIndex);
     }
 
     QString photo(const QString& name, QColor c = Qt::red)
@@ -74,7 +74,7 @@ TEST_F(ShowTree, ShowsThenTheirSlidesThenTheirSoundsWithTheirData)
     storeSlide(slides, "Beach", b, {"10", ""}, QImage(), when);
     storeSound(sounds, "Beach", "/m/tune.mp3", when);
     storeSlide(slides, "Alps", "/gone/x.jpg", {"", ""}, QImage(), when);
-    slides.SetFilter(showFilter("Alps"));
+    slides.SetFilter(catalogue::showFilter("Alps"));
 
     TreeIcons icons{solid(Qt::blue), solid(Qt::green), solid(Qt::yellow), true};
     const std::vector<ShowNode> nodes = buildShowTree(headers, slides, sounds, icons);

@@ -3,9 +3,9 @@
 
 #include "AppFixture.h"
 
-#include "catalogue/OrganizeTab.h"
-#include "catalogue/SelectTab.h"
-#include "catalogue/help/HelpWin.h"
+#include "app/OrganizeTab.h"
+#include "app/SelectTab.h"
+#include "app/help/HelpWin.h"
 #include "platform/print/RecordingCanvas.h"
 #include "presentation/PictEdit.h"
 #include "presentation/PrntPrmpt.h"

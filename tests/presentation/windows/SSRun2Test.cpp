@@ -42,17 +42,17 @@ struct SlideSpec {
 
 class SSRun2Test : public ::testing::Test {
 protected:
-    SSRun2Test() { QDir(data.path()).mkpath(kShowFolder); }
+    SSRun2Test() { QDir(data.path()).mkpath(catalogue::kShowFolder); }
 
     QString showFile(const char* name) const
     {
-        return showFilePath(data.path(), QString::fromLatin1(name));
+        return catalogue::showFilePath(data.path(), QString::fromLatin1(name));
     }
     void writeSlides(const QList<SlideSpec>& slides, const QString& time = " 5")
     {
         TClientDataSet t;
-        defineSlideTable(t);
-        t.SetFileName(showFile(kSlideFile));
+        catalogue::defineSlideTable(t);
+        t.SetFileName(showFile(catalogue::kSlideFile));
         t.CreateDataSet();
         int n = 0;
         for (const SlideSpec& s : slides) {
@@ -66,8 +66,8 @@ protected:
     void writeSounds(const QStringList& paths)
     {
         TClientDataSet t;
-        defineSoundTable(t);
-        t.SetFileName(showFile(kSoundFile));
+        catalogue::defineSoundTable(t);
+        t.SetFileName(showFile(catalogue::kSoundFile));
         t.CreateDataSet();
         for (const QString& p : paths)
             storeSound(t, "Show", p, QDateTime::currentDateTime());
@@ -77,8 +77,8 @@ protected:
                             const QString& movement = "RotationAngle.Y")
     {
         Show3DSettings s;
-        s.run.slideFile = showFile(kSlideFile);
-        s.run.soundFile = showFile(kSoundFile);
+        s.run.slideFile = showFile(catalogue::kSlideFile);
+        s.run.soundFile = showFile(catalogue::kSoundFile);
         s.run.show = "Show";
         s.run.sizeStep = step;
         s.run.stretch = stretch;

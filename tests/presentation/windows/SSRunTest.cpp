@@ -34,19 +34,19 @@ public:
 
 class SSRunTest : public ::testing::Test {
 protected:
-    SSRunTest() { QDir(data.path()).mkpath(kShowFolder); }
+    SSRunTest() { QDir(data.path()).mkpath(catalogue::kShowFolder); }
 
     QString showFile(const char* name) const
     {
-        return showFilePath(data.path(), QString::fromLatin1(name));
+        return catalogue::showFilePath(data.path(), QString::fromLatin1(name));
     }
 
     // Slides of one colour each, stored as the builder stores them.
     void writeSlides(const QList<QColor>& colours, const QString& time, const QString& effect)
     {
         TClientDataSet t;
-        defineSlideTable(t);
-        t.SetFileName(showFile(kSlideFile));
+        catalogue::defineSlideTable(t);
+        t.SetFileName(showFile(catalogue::kSlideFile));
         t.CreateDataSet();
         int n = 0;
         for (const QColor& c : colours) {
@@ -60,8 +60,8 @@ protected:
     void writeSounds(const QStringList& paths)
     {
         TClientDataSet t;
-        defineSoundTable(t);
-        t.SetFileName(showFile(kSoundFile));
+        catalogue::defineSoundTable(t);
+        t.SetFileName(showFile(catalogue::kSoundFile));
         t.CreateDataSet();
         for (const QString& p : paths)
             storeSound(t, "Show", p, QDateTime::currentDateTime());
@@ -70,8 +70,8 @@ protected:
     SlideRunSettings settings()
     {
         SlideRunSettings s;
-        s.slideFile = showFile(kSlideFile);
-        s.soundFile = showFile(kSoundFile);
+        s.slideFile = showFile(catalogue::kSlideFile);
+        s.soundFile = showFile(catalogue::kSoundFile);
         s.show = "Show";
         s.sizeStep = 2;
         s.backColor = qRgb(0, 0, 0);
@@ -192,8 +192,8 @@ TEST_F(SSRunTest, ASlideWithoutAPictureIsSkipped)
     writeSlides({Qt::red}, " 5", "");
     {
         TClientDataSet t;
-        defineSlideTable(t);
-        t.SetFileName(showFile(kSlideFile));
+        catalogue::defineSlideTable(t);
+        t.SetFileName(showFile(catalogue::kSlideFile));
         t.Open();
         t.Append();
         t.FieldByName("Name").SetAsString("Show");

@@ -2,9 +2,9 @@
 
 #include "SlideShowFixture.h"
 
-#include "catalogue/OptionsTab.h"
-#include "catalogue/SelectTab.h"
-#include "catalogue/Tabs.h"
+#include "app/OptionsTab.h"
+#include "app/SelectTab.h"
+#include "app/Tabs.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/PictEdit.h"
 #include "presentation/SSRun2.h"
@@ -73,13 +73,13 @@ TEST_F(SldShowTest, APictureAndASoundChosenAtOnce)
     addFiles(w, {big, song});
     EXPECT_TRUE(dialogs.script.notices().isEmpty())
         << dialogs.script.notices().join("\n").toStdString();
-    OnDisk slides(showFile(kSlideFile), defineSlideTable);
+    OnDisk slides(showFile(catalogue::kSlideFile), catalogue::defineSlideTable);
     ASSERT_EQ(slides.t.RecordCount(), 1);
     EXPECT_EQ(slides.t.FieldByName("Name").AsString(), "New Slide Show 1");
     EXPECT_EQ(slides.t.FieldByName("Type").AsString(), "jpg");
     EXPECT_EQ(slides.t.FieldByName("TranTime").AsString(), " 5");
     EXPECT_EQ(slides.t.FieldByName("Image").AsImage().size(), QSize(1024, 683));
-    OnDisk sounds(showFile(kSoundFile), defineSoundTable);
+    OnDisk sounds(showFile(catalogue::kSoundFile), catalogue::defineSoundTable);
     ASSERT_EQ(sounds.t.RecordCount(), 1);
     EXPECT_EQ(sounds.t.FieldByName("Type").AsString(), "mp3");
     EXPECT_EQ(sounds.t.FieldByName("Path").AsString(), song);
@@ -101,7 +101,7 @@ TEST_F(SldShowTest, APictureNoWiderThanTheStoredWidthIsKeptAsItIs)
     TSldShow1& w = openBuilder();
     newShow(w);
     addFiles(w, {picture("a.png", Qt::blue, {1024, 300})});
-    OnDisk slides(showFile(kSlideFile), defineSlideTable);
+    OnDisk slides(showFile(catalogue::kSlideFile), catalogue::defineSlideTable);
     EXPECT_EQ(slides.t.FieldByName("Image").AsImage().size(), QSize(1024, 300));
 }
 
@@ -142,7 +142,7 @@ TEST_F(SldShowTest, ShapeAndSizeAreStoredAndReadBack)
         (w.*c.size)->setChecked(true);
         w.Edit11->setText(QString("Show %1").arg(++n));
         w.TSSaveBtnClick();
-        OnDisk headers(showFile(kShowHeaderFile), defineShowHeaderTable);
+        OnDisk headers(showFile(catalogue::kShowHeaderFile), catalogue::defineShowHeaderTable);
         ASSERT_TRUE(headers.t.Locate("Name", w.Edit11->text()));
         EXPECT_EQ(headers.t.Fields(10).AsInteger(), c.geomDisp);
         EXPECT_EQ(headers.t.Fields(4).AsInteger(), c.pcntScreen);
@@ -282,8 +282,11 @@ TEST_F(SldShowTest, DeleteTakesTheRowOfTheNodesKind)
     dialogs.script.answers.push_back(Answer::Yes);
     w.TSDeleteBtnClick();
     EXPECT_EQ(w.TreeView2->topLevelItemCount(), 0);
-    EXPECT_EQ(OnDisk(showFile(kSoundFile), defineSoundTable).t.RecordCount(), 0);
-    EXPECT_EQ(OnDisk(showFile(kShowHeaderFile), defineShowHeaderTable).t.RecordCount(), 0);
+    EXPECT_EQ(OnDisk(showFile(catalogue::kSoundFile), catalogue::defineSoundTable).t.RecordCount(),
+              0);
+    EXPECT_EQ(OnDisk(showFile(catalogue::kShowHeaderFile), catalogue::defineShowHeaderTable)
+                  .t.RecordCount(),
+              0);
 }
 
 // Saving with a slide selected stores its time and effect again; its stored picture stays
@@ -302,7 +305,7 @@ TEST_F(SldShowTest, ReSavingASlideKeepsItsStoredPicture)
     w.TSSaveBtnClick();
     EXPECT_TRUE(dialogs.script.notices().isEmpty())
         << dialogs.script.notices().join("\n").toStdString();
-    OnDisk slides(showFile(kSlideFile), defineSlideTable);
+    OnDisk slides(showFile(catalogue::kSlideFile), catalogue::defineSlideTable);
     ASSERT_EQ(slides.t.RecordCount(), 1);
     EXPECT_EQ(slides.t.FieldByName("TranTime").AsString(), "10");
     EXPECT_EQ(slides.t.FieldByName("TranEffect").AsString(), "BlindTransition");
@@ -360,8 +363,8 @@ TEST_F(SldShowTest, TheMainWindowListsTheShowsAndItsSlideShowButtonOpensTheBuild
     QDir().mkpath(file("SlideShow"));
     {
         TClientDataSet h;
-        defineShowHeaderTable(h);
-        h.SetFileName(showFile(kShowHeaderFile));
+        catalogue::defineShowHeaderTable(h);
+        h.SetFileName(showFile(catalogue::kShowHeaderFile));
         h.CreateDataSet();
         for (const char* name : {"Zoo", "Alps"}) {
             ShowHeader header;
@@ -435,7 +438,7 @@ TEST_F(SldShowTest, ADoubleClickedSoundPlaysUntilStop)
 TEST_F(SldShowTest, AnUnreadableSlideFileIsKeptAsideAndTheUserTold)
 {
     QDir().mkpath(file("SlideShow"));
-    const QString slides = showFile(kSlideFile);
+    const QString slides = showFile(catalogue::kSlideFile);
     data.write("SlideShow/SlideShows.cds", "this is no table file");
     start();
     SldShow1->show();

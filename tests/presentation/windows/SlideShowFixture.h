@@ -5,8 +5,8 @@
 
 #include "AppFixture.h"
 
+#include "catalogue/tables/ShowTables.h"
 #include "presentation/SldShow.h"
-#include "presentation/slideshow/ShowTables.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,7 +22,7 @@ protected:
     }
     QString showFile(const char* name) const
     {
-        return presentation::slideshow::showFilePath(data.path(), QString::fromLatin1(name));
+        return catalogue::showFilePath(data.path(), QString::fromLatin1(name));
     }
     // Makes and saves a new show through the window, as a user would.
     void newShow(TSldShow1& w)

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "platform/cloud/FakeCloud.h"
 
-#include "catalogue/OrganizeTab.h"
+#include "app/OrganizeTab.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/AuthorizeWindow.h"
 #include "sharing/CloudPanel.h"

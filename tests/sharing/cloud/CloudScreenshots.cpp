@@ -4,7 +4,7 @@
 #include "AppFixture.h"
 #include "platform/cloud/FakeCloud.h"
 
-#include "catalogue/help/QuikStart.h"
+#include "app/help/QuikStart.h"
 #include "sharing/AuthorizeWindow.h"
 #include "sharing/CloudPanel.h"
 #include "sharing/ShareTab.h"

@@ -4,8 +4,8 @@
 // the copy tables, for package tests.
 
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/ShowTables.h"
 #include "platform/table/ClientDataSet.h"
-#include "presentation/slideshow/ShowTables.h"
 #include "sharing/copies/CopyTables.h"
 #include "sharing/packages/PackageTree.h"
 #include "support/TestSupport.h"
@@ -21,9 +21,9 @@ protected:
     {
         catalogue::defineMediaItemTable(items);
         catalogue::defineMediaHeaderTable(headers);
-        presentation::slideshow::defineShowHeaderTable(showHeaders);
-        presentation::slideshow::defineSlideTable(slides);
-        presentation::slideshow::defineSoundTable(sounds);
+        catalogue::defineShowHeaderTable(showHeaders);
+        catalogue::defineSlideTable(slides);
+        catalogue::defineSoundTable(sounds);
         items.SetFiltered(true);
         slides.SetFiltered(true);
         sounds.SetFiltered(true);

@@ -2,7 +2,7 @@
 
 #include "AppFixture.h"
 
-#include "catalogue/OptionsTab.h"
+#include "app/OptionsTab.h"
 
 #include <QCheckBox>
 #include <QDir>

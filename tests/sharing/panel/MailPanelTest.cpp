@@ -4,7 +4,7 @@
 #include "AppFixture.h"
 #include "MailServers.h"
 
-#include "catalogue/OptionsTab.h"
+#include "app/OptionsTab.h"
 #include "platform/mail/MailMessage.h"
 #include "sharing/EMailAddr.h"
 #include "sharing/MailPanel.h"

@@ -5,7 +5,7 @@
 #include "AppFixture.h"
 #include "MailServers.h"
 
-#include "catalogue/OptionsTab.h"
+#include "app/OptionsTab.h"
 #include "sharing/EMailAddr.h"
 #include "sharing/EMailSetup.h"
 #include "sharing/MailPanel.h"

@@ -15,8 +15,8 @@
 //   notices           "notices <count> <texts joined by |>"
 //   quit              closes the main window; the program ends as it does for a user
 
+#include "app/VimbrelM.h"
 #include "app/Windows.h"
-#include "catalogue/VimbrelM.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/PeersPanel.h"

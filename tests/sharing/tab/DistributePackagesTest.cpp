@@ -1,4 +1,4 @@
-#include "catalogue/Tabs.h"
+#include "app/Tabs.h"
 #include "catalogue/main/AppFixture.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/copies/CopyTables.h"

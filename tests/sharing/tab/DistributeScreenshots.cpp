@@ -5,8 +5,8 @@
 //   QM_SCREENSHOT_DIR=/tmp/shots QM_SCREENSHOT_PHOTOS=~/Pictures xvfb-run -a
 //   ./qm_distribute_screenshots
 
-#include "catalogue/Tabs.h"
-#include "catalogue/help/QuikStart.h"
+#include "app/Tabs.h"
+#include "app/help/QuikStart.h"
 #include "catalogue/main/AppFixture.h"
 #include "catalogue/organize/AddFile.h"
 #include "platform/image/StoredPicture.h"

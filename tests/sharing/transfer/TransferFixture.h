@@ -3,7 +3,7 @@
 // Two data folders, a sender's and a receiver's, with real catalogue and slide-show tables.
 
 #include "catalogue/tables/MediaTables.h"
-#include "presentation/slideshow/ShowTables.h"
+#include "catalogue/tables/ShowTables.h"
 #include "sharing/transfer/Transfer.h"
 #include "support/TestSupport.h"
 
@@ -30,9 +30,9 @@ struct Side {
         QDir().mkpath(receiveFolder());
         open(items, catalogue::defineMediaItemTable, "MediaD.cds");
         open(headers, catalogue::defineMediaHeaderTable, "MediaH.cds");
-        open(slides, presentation::slideshow::defineSlideTable, "SlideShows.cds");
-        open(sounds, presentation::slideshow::defineSoundTable, "SlideShowsAUD.cds");
-        open(showHeaders, presentation::slideshow::defineShowHeaderTable, "SlideShowsHDR.cds");
+        open(slides, catalogue::defineSlideTable, "SlideShows.cds");
+        open(sounds, catalogue::defineSoundTable, "SlideShowsAUD.cds");
+        open(showHeaders, catalogue::defineShowHeaderTable, "SlideShowsHDR.cds");
     }
     QString exportFolder() const { return folder.file("ExportFiles/"); }
     QString receiveFolder() const { return folder.file("ImportFiles/"); }

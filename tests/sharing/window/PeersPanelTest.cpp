@@ -3,11 +3,11 @@
 
 #include "sharing/PeersPanel.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/keychain/SecretStore.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/ImageView.h"
-#include "presentation/slideshow/ShowTables.h"
 #include "sharing/ShareTab.h"
 #include "sharing/copies/CopyTables.h"
 #include "support/TestSupport.h"
@@ -96,9 +96,9 @@ struct Copy {
         state.mail.WKUSER = user;
         open(items, catalogue::defineMediaItemTable, "MediaD.cds");
         open(headers, catalogue::defineMediaHeaderTable, "MediaH.cds");
-        open(slides, presentation::slideshow::defineSlideTable, "SlideShows.cds");
-        open(sounds, presentation::slideshow::defineSoundTable, "SlideShowsAUD.cds");
-        open(showHeaders, presentation::slideshow::defineShowHeaderTable, "SlideShowsHDR.cds");
+        open(slides, catalogue::defineSlideTable, "SlideShows.cds");
+        open(sounds, catalogue::defineSoundTable, "SlideShowsAUD.cds");
+        open(showHeaders, catalogue::defineShowHeaderTable, "SlideShowsHDR.cds");
         tab = std::make_unique<sharing::ShareTab>(state, main, items, headers);
         sharing::PeersLinks links;
         links.copies = &copies;

@@ -2,8 +2,8 @@
 
 #include "../../catalogue/main/AppFixture.h"
 
-#include "catalogue/OrganizeTab.h"
-#include "catalogue/SelectTab.h"
+#include "app/OrganizeTab.h"
+#include "app/SelectTab.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/PictEdit.h"
 #include "sharing/PeersPanel.h"

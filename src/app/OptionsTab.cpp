@@ -1,4 +1,4 @@
-#include "catalogue/OptionsTab.h"
+#include "app/OptionsTab.h"
 
 #include "catalogue/tables/Paths.h"
 #include "platform/dialogs/Dialogs.h"

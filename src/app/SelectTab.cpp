@@ -1,9 +1,9 @@
-#include "catalogue/SelectTab.h"
+#include "app/SelectTab.h"
 
-#include "catalogue/Tabs.h"
+#include "app/Tabs.h"
+#include "app/windows/DspPhotos.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderListing.h"
-#include "catalogue/windows/DspPhotos.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ChunkedFill.h"
 #include "platform/ui/Window.h"

@@ -1,4 +1,4 @@
-#include "catalogue/windows/TextView.h"
+#include "app/windows/TextView.h"
 
 #include "platform/os/Error.h"
 

@@ -1,8 +1,8 @@
-#include "presentation/slideshow/ShowTables.h"
+#include "catalogue/tables/ShowTables.h"
 
 #include <QFileInfo>
 
-namespace presentation::slideshow {
+namespace catalogue {
 
 using platform::FieldType;
 
@@ -71,4 +71,4 @@ bool isSoundFile(const QString& path)
     return sounds.contains(fileType(path));
 }
 
-} // namespace presentation::slideshow
+} // namespace catalogue

@@ -1,7 +1,7 @@
-#include "catalogue/windows/GroupM.h"
+#include "app/windows/GroupM.h"
 
-#include "catalogue/OptionsTab.h"
-#include "catalogue/Tabs.h"
+#include "app/OptionsTab.h"
+#include "app/Tabs.h"
 #include "catalogue/organize/ListFilters.h"
 #include "catalogue/tables/GroupsTable.h"
 #include "platform/dialogs/Dialogs.h"

@@ -1,7 +1,7 @@
 // The main window's mail tables and the Backup / Restore page.
 
-#include "catalogue/OptionsTab.h"
-#include "catalogue/VimbrelM.h"
+#include "app/OptionsTab.h"
+#include "app/VimbrelM.h"
 #include "catalogue/backup/BackupTables.h"
 #include "catalogue/tables/MediaTables.h"
 #include "platform/dialogs/Dialogs.h"

@@ -1,10 +1,10 @@
-#include "catalogue/windows/DspPhotos.h"
+#include "app/windows/DspPhotos.h"
 
 #include "platform/os/Error.h"
 
-#include "catalogue/Tabs.h"
+#include "app/Tabs.h"
+#include "app/windows/DspFile.h"
 #include "catalogue/files/FileKinds.h"
-#include "catalogue/windows/DspFile.h"
 #include "presentation/PictEdit.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "catalogue/help/HelpWin.h"
+#include "app/help/HelpWin.h"
 
-#include "catalogue/help/TextPanel.h"
+#include "app/help/TextPanel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

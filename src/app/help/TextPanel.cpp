@@ -1,4 +1,4 @@
-#include "catalogue/help/TextPanel.h"
+#include "app/help/TextPanel.h"
 
 #include <QTextBlockFormat>
 #include <QTextCursor>

@@ -1,6 +1,6 @@
-#include "catalogue/windows/OrganizeM.h"
+#include "app/windows/OrganizeM.h"
 
-#include "catalogue/OptionsTab.h"
+#include "app/OptionsTab.h"
 #include "catalogue/organize/Groups.h"
 #include "catalogue/organize/ItemLogic.h"
 #include "catalogue/organize/ListFilters.h"

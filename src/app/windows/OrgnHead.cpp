@@ -1,4 +1,4 @@
-#include "catalogue/windows/OrgnHead.h"
+#include "app/windows/OrgnHead.h"
 
 #include "catalogue/organize/TableCopies.h"
 #include "catalogue/tables/MediaTables.h"

@@ -1,6 +1,6 @@
-#include "catalogue/windows/DspFile.h"
+#include "app/windows/DspFile.h"
 
-#include "catalogue/Tabs.h"
+#include "app/Tabs.h"
 
 #include <QEvent>
 #include <QStatusBar>

@@ -1,10 +1,10 @@
 // The main window's file kinds and the routing of an opened file to its window.
 
-#include "catalogue/VimbrelM.h"
+#include "app/VimbrelM.h"
 
-#include "catalogue/SelectTab.h"
+#include "app/SelectTab.h"
+#include "app/windows/TextView.h"
 #include "catalogue/files/FileKinds.h"
-#include "catalogue/windows/TextView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/OpenExternal.h"
 #include "presentation/MediaPlay.h"

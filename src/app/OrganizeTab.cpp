@@ -1,10 +1,10 @@
-#include "catalogue/OrganizeTab.h"
+#include "app/OrganizeTab.h"
 
-#include "catalogue/Tabs.h"
+#include "app/Tabs.h"
+#include "app/windows/OrganizeM.h"
 #include "catalogue/organize/ListFilters.h"
 #include "catalogue/organize/OrganizeActions.h"
 #include "catalogue/organize/Tiles.h"
-#include "catalogue/windows/OrganizeM.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/Window.h"
 

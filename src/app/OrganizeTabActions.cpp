@@ -1,15 +1,15 @@
 // The Organize tab's tool bar: New, Open (adding files), Delete, Delete Album, Properties and
 // the windows it shows.
 
-#include "catalogue/OrganizeTab.h"
+#include "app/OrganizeTab.h"
 
+#include "app/windows/GroupM.h"
+#include "app/windows/OrganizeM.h"
+#include "app/windows/OrgnHead.h"
 #include "catalogue/organize/ListFilters.h"
 #include "catalogue/organize/OrganizeActions.h"
 #include "catalogue/organize/PicturePrefetch.h"
 #include "catalogue/organize/Tiles.h"
-#include "catalogue/windows/GroupM.h"
-#include "catalogue/windows/OrganizeM.h"
-#include "catalogue/windows/OrgnHead.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/image/StoredPicture.h"
 #include "platform/os/Error.h"

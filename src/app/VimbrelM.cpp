@@ -1,20 +1,21 @@
-#include "catalogue/VimbrelM.h"
+#include "app/VimbrelM.h"
 #include "sharing/PeersPanel.h"
 
+#include "app/OptionsTab.h"
+#include "app/OrganizeTab.h"
+#include "app/SelectTab.h"
+#include "app/Tabs.h"
+#include "app/help/HelpWin.h"
+#include "app/help/QuikStart.h"
+#include "app/windows/OrganizeM.h"
+#include "app/windows/OrgnHead.h"
 #include "catalogue/DataFolderSafety.h"
-#include "catalogue/OptionsTab.h"
-#include "catalogue/OrganizeTab.h"
-#include "catalogue/SelectTab.h"
-#include "catalogue/Tabs.h"
-#include "catalogue/help/HelpWin.h"
-#include "catalogue/help/QuikStart.h"
 #include "catalogue/organize/OrganizeActions.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
 #include "catalogue/tables/Paths.h"
-#include "catalogue/windows/OrganizeM.h"
-#include "catalogue/windows/OrgnHead.h"
+#include "catalogue/tables/ShowTables.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
 #include "encryption/EncryptedTableFiles.h"
@@ -23,7 +24,6 @@
 #include "platform/os/Resources.h"
 #include "presentation/SldShow.h"
 #include "presentation/slideshow/ShowBuilder.h"
-#include "presentation/slideshow/ShowTables.h"
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 
@@ -311,7 +311,7 @@ void TVimbrel1::fillShowLists()
 {
     if (!SldShow1)
         return;
-    SldShow1->OpenDataFile6(presentation::slideshow::showFilePath(
+    SldShow1->OpenDataFile6(catalogue::showFilePath(
         state.paths.ROOTPATH, SldShow1->CURRENT_SLIDESHOWHDRFILE, state.paths.FILE_DELIM2));
     const QStringList names = presentation::slideshow::showNames(SldShow1->ClientDataSet6);
     SldShow1->ClientDataSet6.Close();

@@ -1,7 +1,7 @@
-#include "catalogue/help/QuikStart.h"
+#include "app/help/QuikStart.h"
 
+#include "app/help/TextPanel.h"
 #include "catalogue/help/HelpTopics.h"
-#include "catalogue/help/TextPanel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

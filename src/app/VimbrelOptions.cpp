@@ -1,10 +1,10 @@
 // The main window's options: the record read and written by position, window bounds, styles.
 
-#include "catalogue/VimbrelM.h"
+#include "app/VimbrelM.h"
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 
-#include "catalogue/OptionsTab.h"
+#include "app/OptionsTab.h"
 #include "catalogue/state/OptionsBinding.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsLists.h"

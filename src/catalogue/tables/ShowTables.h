@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace presentation::slideshow {
+namespace catalogue {
 
 inline constexpr const char* kShowFolder = "SlideShow";
 inline constexpr const char* kShowHeaderFile = "SlideShowsHDR.cds"; // CURRENT_SLIDESHOWHDRFILE
@@ -35,4 +35,4 @@ QString fileType(const QString& path);
 // Whether an added file is a sound ("wav", "mp3", "wma", "mid", "rmi"); all others are slides.
 bool isSoundFile(const QString& path);
 
-} // namespace presentation::slideshow
+} // namespace catalogue
