@@ -8,9 +8,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
 export SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+# Each stage prints its time and processor time when it ends.
+TIMEFORMAT="%R s, processor %U s user + %S s system"
 
-scripts/build.sh default
-scripts/build.sh asan
+time scripts/build.sh default
+time scripts/build.sh asan
 # One more job than cores: a few suites spend much of their time waiting on servers, players
 # and peers.
-scripts/with-xvfb.sh ctest --preset asan -j "$(($(nproc) + 1))" --timeout 600
+time scripts/with-xvfb.sh ctest --preset asan -j "$(($(nproc) + 1))" --timeout 600

@@ -14,6 +14,7 @@
 #include "app/Windows.h"
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/AESObj.h"
+#include "encryption/CatalogueKey.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
@@ -208,7 +209,7 @@ int main(int argc, char** argv)
         Vimbrel1->state.options.QKSTRTNO_FLG = true;
         Vimbrel1->SaveOptions();
         Vimbrel1->close();
-        key = hex(Vimbrel1->Keyring->encryptionKey().toLatin1());
+        key = hex(Vimbrel1->Keyring().encryptionKey().toLatin1());
     }
     const QString enc = dir + "/MediaD.cds.enc";
     const qint64 size = QFileInfo(enc).size();

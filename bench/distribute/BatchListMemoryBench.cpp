@@ -3,11 +3,11 @@
 // the peak). Needs a display (xvfb-run -a).
 // Usage: qm_batch_list_memory_bench [entries]   (default 500)
 
+#include "catalogue/copies/CopyTables.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/table/ClientDataSet.h"
 #include "sharing/DistributeTab.h"
-#include "sharing/copies/CopyTables.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     catalogue::SharedState state;
     NoMain main;
     platform::TClientDataSet items, headers;
-    sharing::copies::CopyTables copies;
+    catalogue::copies::CopyTables copies;
     sharing::DistributeTab tab(state, main, items, headers, copies);
     tab.resize(1280, 760);
     tab.show();

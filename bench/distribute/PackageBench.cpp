@@ -6,10 +6,10 @@
 //    fresh process of its own, so that memory an earlier round freed favours neither side.
 // Usage: qm_package_bench [items] [large catalogue]   (default 2000 50000)
 
+#include "catalogue/copies/CopyTables.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/table/ClientDataSet.h"
-#include "sharing/copies/CopyTables.h"
 #include "sharing/packages/PackageExport.h"
 #include "sharing/packages/PackageImport.h"
 
@@ -109,7 +109,7 @@ int mergeChild(const QString& folder, int catalogueSize, const QString& packageF
     QDir().mkpath(folder);
     Tables t(folder);
     t.addItems("Existing", catalogueSize, false);
-    sharing::copies::CopyTables copies;
+    catalogue::copies::CopyTables copies;
     const int before = t.items.RecordCount();
     const auto start = Clock::now();
     pk::mergePackage(copies, t.cat, pk::PackageFiles::of(packageFolder, "PKG1"),
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     QDir().mkpath(exportFolder);
     Tables source(dir.path());
     source.addItems("Trip", count, true);
-    sharing::copies::CopyTables copies;
+    catalogue::copies::CopyTables copies;
     pk::createPackage(copies, source.cat, exportFolder, "PKG1",
                       {*pk::albumEntries(source.cat, "Trip")});
     const QString folder = exportFolder + "PKG1/";

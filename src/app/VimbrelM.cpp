@@ -78,27 +78,17 @@ private:
 
 } // namespace
 
-TVimbrel1::TVimbrel1(QWidget* parent) : Window(parent)
+TVimbrel1::TVimbrel1(catalogue::Catalogue& catalogue, QWidget* parent)
+    : Window(parent), catalogue(catalogue)
 {
     setWindowTitle(QStringLiteral("Quillmere"));
     setObjectName(QStringLiteral("Vimbrel1"));
-    AESEncryption1 = std::make_unique<encryption::TAESEncryption>();
-    AESEncryption1->setKey(encryption::CatalogueKey());
-    Keyring = encryption::makeUserCatalogueKeyring();
     buildFrame();
     connectFrameButtons();
     FormCreate();
 }
 
 TVimbrel1::~TVimbrel1() = default;
-
-encryption::EncryptedTableFiles& TVimbrel1::EncryptedFiles()
-{
-    if (!encryptedFiles_)
-        encryptedFiles_ =
-            std::make_unique<encryption::EncryptedTableFiles>(*AESEncryption1, *Keyring);
-    return *encryptedFiles_;
-}
 
 void TVimbrel1::buildFrame()
 {
@@ -438,9 +428,8 @@ void TVimbrel1::encryptAtExit()
                               << e.what();
         }
     }
-    std::vector<TClientDataSet*> tables{&ClientDataSet1, &ClientDataSet2};
-    if (SldShow1)
-        tables.insert(tables.end(), {&SldShow1->ClientDataSet2, &SldShow1->ClientDataSet3});
+    const std::vector<TClientDataSet*> tables{&ClientDataSet1, &ClientDataSet2, &catalogue.Slides,
+                                              &catalogue.Sounds};
     const auto result = catalogue::closeAndEncrypt(EncryptedFiles(), tables);
     if (!result.leftPlain.isEmpty())
         platform::ui::dialogs().notice(this,

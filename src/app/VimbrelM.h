@@ -4,13 +4,12 @@
 // status line, clock), start-up, the catalogue table openers and shutdown. Each tab is its own
 // class (SelectTab, OrganizeTab, ShareTab, DistributeTab, OptionsTab).
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
-#include "encryption/CatalogueKey.h"
 #include "platform/os/FolderLock.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/Window.h"
-#include "sharing/copies/CopyTables.h"
 #include "sharing/mail/AccountPasswords.h"
 #include "sharing/mail/PasswordSubstitution.h"
 
@@ -28,6 +27,7 @@ class QTimer;
 namespace encryption {
 class TAESEncryption;
 class EncryptedTableFiles;
+class CatalogueKeyring;
 } // namespace encryption
 
 namespace catalogue {
@@ -47,18 +47,18 @@ extern TVimbrel1* Vimbrel1;
 class TVimbrel1 : public platform::ui::Window<QMainWindow>, public catalogue::MainServices {
     Q_OBJECT
 public:
-    explicit TVimbrel1(QWidget* parent = nullptr);
+    explicit TVimbrel1(catalogue::Catalogue& catalogue, QWidget* parent = nullptr);
     ~TVimbrel1() override;
 
     // The state all windows share; other windows and tabs are given a reference to it.
     catalogue::SharedState state;
 
-    // --- tables and the cipher ---
-    platform::TClientDataSet ClientDataSet1; // items "MediaD.cds"
-    platform::TClientDataSet ClientDataSet2; // headers "MediaH.cds"
-    platform::TClientDataSet ClientDataSet3; // options "Options.cds"
-    // Copy tables of transfers and packages: every use binds one to a full path first.
-    sharing::copies::CopyTables copies;
+    // --- tables and the cipher, all the catalogue's ---
+    catalogue::Catalogue& catalogue;
+    platform::TClientDataSet& ClientDataSet1 = catalogue.ClientDataSet1; // items "MediaD.cds"
+    platform::TClientDataSet& ClientDataSet2 = catalogue.ClientDataSet2; // headers "MediaH.cds"
+    platform::TClientDataSet& ClientDataSet3 = catalogue.ClientDataSet3; // options "Options.cds"
+    catalogue::copies::CopyTables& copies = catalogue.copies;
     platform::TClientDataSet& ClientDataSet7 = copies.ClientDataSet7;   // album items
     platform::TClientDataSet& ClientDataSet8 = copies.ClientDataSet8;   // slides
     platform::TClientDataSet& ClientDataSet9 = copies.ClientDataSet9;   // album headers
@@ -66,27 +66,25 @@ public:
     platform::TClientDataSet& ClientDataSet11 = copies.ClientDataSet11; // sounds
     void OpenTransferAlbFile(const QString& path)
     {
-        sharing::copies::OpenTransferAlbFile(copies, path);
+        catalogue::copies::OpenTransferAlbFile(copies, path);
     }
     void OpenTransferSlsFile(const QString& path)
     {
-        sharing::copies::OpenTransferSlsFile(copies, path);
+        catalogue::copies::OpenTransferSlsFile(copies, path);
     }
-    void OpenAlbHdrFile(const QString& path) { sharing::copies::OpenAlbHdrFile(copies, path); }
-    void OpenSlsHdrFile(const QString& path) { sharing::copies::OpenSlsHdrFile(copies, path); }
-    void OpenSlsAudFile(const QString& path) { sharing::copies::OpenSlsAudFile(copies, path); }
-    platform::TClientDataSet ClientDataSet4; // mail accounts "EMailCfg.cds"
-    platform::TClientDataSet ClientDataSet5; // contacts "EMailAddr.cds"
+    void OpenAlbHdrFile(const QString& path) { catalogue::copies::OpenAlbHdrFile(copies, path); }
+    void OpenSlsHdrFile(const QString& path) { catalogue::copies::OpenSlsHdrFile(copies, path); }
+    void OpenSlsAudFile(const QString& path) { catalogue::copies::OpenSlsAudFile(copies, path); }
+    platform::TClientDataSet& ClientDataSet4 = catalogue.ClientDataSet4; // mail accounts
+    platform::TClientDataSet& ClientDataSet5 = catalogue.ClientDataSet5; // contacts
     // The old password substitution tables (ALPHA_ARR, ALPHCNV_ARR) and the mail passwords.
     sharing::mail::AlphaArrays Alpha;
     std::unique_ptr<sharing::mail::AccountPasswords> MailPasswords;
     // The last backup or restore folder.
     QString WKFOLDER;
-    std::unique_ptr<encryption::TAESEncryption> AESEncryption1;
-    // Where the catalogue keys come from (the old build key for now). Replace it before the
-    // first table is opened: EncryptedFiles() keeps a reference to it.
-    std::unique_ptr<encryption::CatalogueKeyring> Keyring; // the user's own key
-    encryption::EncryptedTableFiles& EncryptedFiles();
+    encryption::TAESEncryption& AESEncryption1() { return catalogue.AESEncryption1(); }
+    encryption::CatalogueKeyring& Keyring() { return catalogue.Keyring(); }
+    encryption::EncryptedTableFiles& EncryptedFiles() { return catalogue.EncryptedFiles(); }
     // True when another copy holds the data folder: this copy ends without writing anything.
     bool Refused() const { return refused_; }
 
@@ -194,7 +192,6 @@ private:
     sharing::ShareTab* share_ = nullptr;
     sharing::DistributeTab* distribute_ = nullptr;
     catalogue::OptionsTab* options_ = nullptr;
-    std::unique_ptr<encryption::EncryptedTableFiles> encryptedFiles_;
     platform::os::FolderLock dataFolderLock_;
     bool refused_ = false;
     platform::ui::Instance<TVimbrel1> instance_{Vimbrel1, this};

@@ -67,8 +67,7 @@ SldShowLinks slideShowLinks(TVimbrel1& m)
     QComboBox* albums = m.Share().CMBALBUMS;
     return {m.state,
             m,
-            m.ClientDataSet1,
-            m.EncryptedFiles(),
+            m.catalogue,
             [albums] {
                 QStringList names;
                 for (int i = 0; i < albums->count(); ++i)
@@ -102,7 +101,7 @@ std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
     editor->SlideTable = [&m]() -> platform::TClientDataSet* {
         if (!SldShow1)
             return nullptr;
-        platform::TClientDataSet& slides = SldShow1->ClientDataSet2;
+        platform::TClientDataSet& slides = m.catalogue.Slides;
         if (!slides.Active()) {
             namespace show = presentation::slideshow;
             const QStringList notes = show::openSlideTable(
@@ -135,7 +134,7 @@ void linkDistributeTab(TVimbrel1& m)
             SldShow1->OpenDataFile2(path(catalogue::kSlideFile));
         if (!SldShow1->ClientDataSet3.Active())
             SldShow1->OpenDataFile3(path(catalogue::kSoundFile));
-        return {&SldShow1->ClientDataSet6, &SldShow1->ClientDataSet2, &SldShow1->ClientDataSet3};
+        return {&m.catalogue.ShowHeaders, &m.catalogue.Slides, &m.catalogue.Sounds};
     };
 }
 
@@ -146,19 +145,19 @@ void attachPeers(TVimbrel1& m)
     namespace show = presentation::slideshow;
     sharing::PeersLinks links;
     links.copies = &m.copies;
-    links.slides = &SldShow1->ClientDataSet2;
-    links.sounds = &SldShow1->ClientDataSet3;
-    links.showHeaders = &SldShow1->ClientDataSet6;
+    links.slides = &m.catalogue.Slides;
+    links.sounds = &m.catalogue.Sounds;
+    links.showHeaders = &m.catalogue.ShowHeaders;
     links.openShowTables = [&m] {
         const QString root = m.state.paths.ROOTPATH;
         SldShow1->OpenDataFile2(catalogue::showFilePath(root, catalogue::kSlideFile));
         SldShow1->OpenDataFile3(catalogue::showFilePath(root, catalogue::kSoundFile));
         SldShow1->OpenDataFile6(catalogue::showFilePath(root, catalogue::kShowHeaderFile));
     };
-    links.closeShowTables = [] {
-        SldShow1->ClientDataSet2.Close();
-        SldShow1->ClientDataSet3.Close();
-        SldShow1->ClientDataSet6.Close();
+    links.closeShowTables = [&m] {
+        m.catalogue.Slides.Close();
+        m.catalogue.Sounds.Close();
+        m.catalogue.ShowHeaders.Close();
     };
     links.reopenShowTablesIfShown = [open = links.openShowTables] {
         if (SldShow1->isVisible())
@@ -183,7 +182,7 @@ void attachPeers(TVimbrel1& m)
 
 AppWindows::AppWindows()
 {
-    auto main = std::make_unique<TVimbrel1>();
+    auto main = std::make_unique<TVimbrel1>(catalogue_);
     TVimbrel1& m = *main;
     windows_.emplace_back(std::move(main));
     if (m.StartFailed())

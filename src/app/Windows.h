@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -14,7 +16,10 @@ public:
     QWidget* mainWindow() const { return windows_.front().get(); }
     // True when the main window could not start; the program then ends at once.
     bool startFailed() const;
+    catalogue::Catalogue& catalogue() { return catalogue_; }
 
 private:
+    // Made first and released last: every window holds references to its tables.
+    catalogue::Catalogue catalogue_;
     std::vector<std::unique_ptr<QWidget>> windows_;
 };

@@ -2,6 +2,7 @@
 // controls are in SldShowActions.cpp.
 #include "presentation/SldShow.h"
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "catalogue/tables/ShowTables.h"
@@ -73,7 +74,10 @@ QImage builtInIcon(const QString& file)
 
 } // namespace
 
-TSldShow1::TSldShow1(SldShowLinks links, QWidget* parent) : Window(parent), links_(std::move(links))
+TSldShow1::TSldShow1(SldShowLinks links, QWidget* parent)
+    : Window(parent), ClientDataSet6(links.catalogue.ShowHeaders),
+      ClientDataSet2(links.catalogue.Slides), ClientDataSet3(links.catalogue.Sounds),
+      links_(std::move(links))
 {
     setObjectName(QStringLiteral("SldShow1"));
     setWindowTitle(QStringLiteral("Quillmere Slide Show"));
@@ -377,13 +381,13 @@ void TSldShow1::OpenDataFile6(const QString& path)
 
 void TSldShow1::OpenDataFile2(const QString& path)
 {
-    showNotices(ss::openSlideTable(ClientDataSet2, path, links_.files,
+    showNotices(ss::openSlideTable(ClientDataSet2, path, links_.catalogue.EncryptedFiles(),
                                    links_.state.options.ENCRPTDATA_FLG));
 }
 
 void TSldShow1::OpenDataFile3(const QString& path)
 {
-    showNotices(ss::openSoundTable(ClientDataSet3, path, links_.files,
+    showNotices(ss::openSoundTable(ClientDataSet3, path, links_.catalogue.EncryptedFiles(),
                                    links_.state.options.ENCRPTDATA_FLG));
 }
 

@@ -31,6 +31,7 @@ struct Show3DSettings;
 
 namespace catalogue {
 struct SharedState;
+class Catalogue;
 class MainServices;
 } // namespace catalogue
 namespace encryption {
@@ -52,8 +53,9 @@ extern TSldShow1* SldShow1;
 struct SldShowLinks {
     catalogue::SharedState& state;
     catalogue::MainServices& main;
-    platform::TClientDataSet& items; // the item table, for adding a whole list
-    encryption::EncryptedTableFiles& files;
+    // The tables: the show tables are the catalogue's, the item table is read for adding a
+    // whole list.
+    catalogue::Catalogue& catalogue;
     std::function<QStringList()> albumLists;      // every album and play list name
     std::function<bool()> photoIconsOption;       // CHKDSPICNS
     std::function<void(qint64)> showSlideCounter; // SLSCOUNT shows the counter
@@ -67,9 +69,9 @@ public:
     ~TSldShow1() override;
 
     // --- tables and their openers ---
-    platform::TClientDataSet ClientDataSet6; // show headers
-    platform::TClientDataSet ClientDataSet2; // slides
-    platform::TClientDataSet ClientDataSet3; // sounds
+    platform::TClientDataSet& ClientDataSet6; // show headers
+    platform::TClientDataSet& ClientDataSet2; // slides
+    platform::TClientDataSet& ClientDataSet3; // sounds
     QString CURRENT_SLIDESHOWHDRFILE, CURRENT_SLIDESHOWFILE, CURRENT_SLIDESHOWAUDFILE;
     QString FRMSLS;
     void OpenDataFile6(const QString& path);

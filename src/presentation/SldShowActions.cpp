@@ -4,6 +4,7 @@
 #include "presentation/SSRun2.h"
 #include "presentation/SldShow.h"
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
@@ -290,7 +291,7 @@ void TSldShow1::TSAddBtnClick()
                                                 "or Video List - ") +
                                      list + QStringLiteral(" to this Slide Show ?")) == Answer::No)
         return;
-    platform::TClientDataSet& items = links_.items;
+    platform::TClientDataSet& items = links_.catalogue.ClientDataSet1;
     items.SetFiltered(true);
     items.SetFilter(platform::FilterText(QStringLiteral("MediaList"), list));
     QStringList paths;

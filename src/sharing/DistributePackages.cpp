@@ -1,6 +1,7 @@
 // Packages on the Distribute tab: the export tree, creating and sending a package, listing a
 // created or received package, merging a received one, deleting a package.
 
+#include "catalogue/copies/CopyTables.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/image/ImageFile.h"
 #include "platform/image/ThumbnailLoader.h"
@@ -8,7 +9,6 @@
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/DistributeTab.h"
-#include "sharing/copies/CopyTables.h"
 #include "sharing/distribute/PackageName.h"
 #include "sharing/packages/PackageExport.h"
 #include "sharing/packages/PackageImport.h"
@@ -183,9 +183,9 @@ QByteArray DistributeTab::storedPicture(const Entry& e)
         return {};
     if (!e.source.isEmpty()) {
         platform::TClientDataSet t;
-        t.SetFieldDefs(e.kind == EntryKind::Album ? copies::albumItemCopyLayout()
-                                                  : copies::slideCopyLayout());
-        copies::bindOutsideCopy(t, e.source, QStringLiteral("ID"));
+        t.SetFieldDefs(e.kind == EntryKind::Album ? catalogue::copies::albumItemCopyLayout()
+                                                  : catalogue::copies::slideCopyLayout());
+        catalogue::copies::bindOutsideCopy(t, e.source, QStringLiteral("ID"));
         return t.PeekPicture(QStringLiteral("ID"), e.id, QStringLiteral("Image"));
     }
     platform::TClientDataSet& table = e.kind == EntryKind::Album ? items_ : catalogue().slides;

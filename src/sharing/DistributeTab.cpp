@@ -97,7 +97,7 @@ template <class W> W* named(W* w, const QString& name)
 
 DistributeTab::DistributeTab(catalogue::SharedState& state, catalogue::MainServices& main,
                              platform::TClientDataSet& items, platform::TClientDataSet& headers,
-                             copies::CopyTables& copies, QWidget* parent)
+                             catalogue::copies::CopyTables& copies, QWidget* parent)
     : QWidget(parent), state_(state), main_(main), items_(items), headers_(headers), copies_(copies)
 {
     using platform::ui::toolButton;

@@ -36,7 +36,7 @@ class ThumbnailLoader;
 namespace platform::ui {
 class ImageView;
 }
-namespace sharing::copies {
+namespace catalogue::copies {
 struct CopyTables;
 }
 namespace sharing::packages {
@@ -53,7 +53,7 @@ public:
     // items and headers are the main window's item and header tables; copies its copy tables.
     DistributeTab(catalogue::SharedState& state, catalogue::MainServices& main,
                   platform::TClientDataSet& items, platform::TClientDataSet& headers,
-                  copies::CopyTables& copies, QWidget* parent = nullptr);
+                  catalogue::copies::CopyTables& copies, QWidget* parent = nullptr);
     ~DistributeTab() override;
     void TDHelpBtnClick();
 
@@ -182,7 +182,7 @@ private:
     catalogue::MainServices& main_;
     platform::TClientDataSet& items_;
     platform::TClientDataSet& headers_;
-    copies::CopyTables& copies_;
+    catalogue::copies::CopyTables& copies_;
     platform::image::ThumbnailLoader* thumbs_;
     std::vector<std::pair<QString, QString>> htmlZipEntries_; // path, name inside the zip
 };

@@ -26,7 +26,7 @@ class TClientDataSet;
 namespace platform::keychain {
 class SecretStore;
 }
-namespace sharing::copies {
+namespace catalogue::copies {
 struct CopyTables;
 }
 
@@ -36,7 +36,7 @@ class ShareTab;
 
 // What the panel reaches outside the Share tab, given once the windows exist.
 struct PeersLinks {
-    copies::CopyTables* copies = nullptr;
+    catalogue::copies::CopyTables* copies = nullptr;
     // The slide-show builder's tables: opened on their files, closed, and reopened when the
     // builder is shown (so it never works on closed tables).
     platform::TClientDataSet* slides = nullptr;

@@ -1,10 +1,10 @@
 #include "sharing/packages/PackageExport.h"
 
+#include "catalogue/copies/CopyTables.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/os/Error.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/zip/Zip.h"
-#include "sharing/copies/CopyTables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +13,7 @@ namespace sharing::packages {
 
 using platform::FilterText;
 using platform::TClientDataSet;
-namespace cp = sharing::copies;
+namespace cp = catalogue::copies;
 
 namespace {
 

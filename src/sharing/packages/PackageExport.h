@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace sharing::copies {
+namespace catalogue::copies {
 struct CopyTables;
 }
 
@@ -27,7 +27,7 @@ std::optional<TopEntry> showEntries(Catalogue& cat, const QString& show);
 // opener when the first writer needs it and appended to after; close() writes them all.
 class PackageWriter {
 public:
-    PackageWriter(copies::CopyTables& copies, Catalogue& cat);
+    PackageWriter(catalogue::copies::CopyTables& copies, Catalogue& cat);
     ~PackageWriter();
     void ExportAlbumHeader(const QString& member, const Entry& album);
     void ExportAlbumItems(const QString& member, const TopEntry& album);
@@ -44,7 +44,7 @@ private:
     platform::TClientDataSet* rowOf(const Entry& e, platform::TClientDataSet& catalogueTable,
                                     int copyTable);
 
-    copies::CopyTables& copies_;
+    catalogue::copies::CopyTables& copies_;
     Catalogue& cat_;
     bool bound_[5] = {false, false, false, false, false};
     std::map<QString, std::unique_ptr<platform::TClientDataSet>> sources_;
@@ -53,8 +53,9 @@ private:
 // Creates the package: its folder under exportFolder (ending with the delimiter; a folder of
 // that name already there is refused), its members from the tree's entries, then its zip.
 // Throws platform::Error; the copy tables are released on every path.
-void createPackage(copies::CopyTables& copies, Catalogue& cat, const QString& exportFolder,
-                   const QString& name, const std::vector<TopEntry>& tree);
+void createPackage(catalogue::copies::CopyTables& copies, Catalogue& cat,
+                   const QString& exportFolder, const QString& name,
+                   const std::vector<TopEntry>& tree);
 
 // Writes the package zip: the members that exist in member order, deflated, under bare names.
 void ZipPackage(const QString& folder, const QString& name);

@@ -1,11 +1,11 @@
 #include "sharing/packages/PackageImport.h"
 
+#include "catalogue/copies/CopyTables.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/os/Error.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/zip/Zip.h"
-#include "sharing/copies/CopyTables.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,7 +19,7 @@ namespace sharing::packages {
 
 using platform::FilterText;
 using platform::TClientDataSet;
-namespace cp = sharing::copies;
+namespace cp = catalogue::copies;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace sharing::copies {
+namespace catalogue::copies {
 struct CopyTables;
 }
 
@@ -28,29 +28,30 @@ struct Listing {
 
 // Lists the albums (shows) of a package's member files, binding the copy tables to them
 // read-only and checked; stops at the first name inTree already holds.
-Listing LoadAlbumPackageTree(copies::CopyTables& copies, const PackageFiles& files,
+Listing LoadAlbumPackageTree(catalogue::copies::CopyTables& copies, const PackageFiles& files,
                              const std::function<bool(const QString&)>& inTree);
-Listing LoadShowPackageTree(copies::CopyTables& copies, const PackageFiles& files,
+Listing LoadShowPackageTree(catalogue::copies::CopyTables& copies, const PackageFiles& files,
                             const std::function<bool(const QString&)>& inTree);
 
 // Checks every member that exists: a regular file (not a link) holding the copy layout with
 // every text within its width, kinds among P, V, M and T, paths that are bare file names, and
 // stored pictures of a sane size. Throws platform::Error naming the member and the fault. The
 // copy tables are left bound (read-only) to the members.
-void checkPackage(copies::CopyTables& copies, const PackageFiles& files);
+void checkPackage(catalogue::copies::CopyTables& copies, const PackageFiles& files);
 
 // The merges, after checkPackage; they change the catalogue tables in memory only.
-void AddImporttoAlbums(copies::CopyTables& copies, Catalogue& cat, const QString& stamp);
-void AddImporttoSldShows(copies::CopyTables& copies, Catalogue& cat);
+void AddImporttoAlbums(catalogue::copies::CopyTables& copies, Catalogue& cat, const QString& stamp);
+void AddImporttoSldShows(catalogue::copies::CopyTables& copies, Catalogue& cat);
 
 // Checks the package, then merges albums and shows and saves the five catalogue tables once. A
 // package that fails a check changes nothing.
-void mergePackage(copies::CopyTables& copies, Catalogue& cat, const PackageFiles& files,
+void mergePackage(catalogue::copies::CopyTables& copies, Catalogue& cat, const PackageFiles& files,
                   const QDateTime& now);
 
 // Removes a package: first releases the copy tables bound to its files, then deletes its six
 // files when each is a regular file and removes the folder when it is then empty.
-void deletePackage(copies::CopyTables& copies, const QString& parent, const QString& name);
+void deletePackage(catalogue::copies::CopyTables& copies, const QString& parent,
+                   const QString& name);
 
 // When parent + name is no folder yet but parent + name + ".Zip" is a file, unpacks the zip's
 // five members (nothing else is accepted) into a new folder of that name, all or nothing.

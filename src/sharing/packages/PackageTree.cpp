@@ -1,17 +1,19 @@
 #include "sharing/packages/PackageTree.h"
 
+#include "catalogue/copies/CopyTables.h"
 #include "platform/table/ClientDataSet.h"
-#include "sharing/copies/CopyTables.h"
 
 namespace sharing::packages {
 
 PackageFiles PackageFiles::of(const QString& folder, const QString& name)
 {
     const QString base = folder + name;
-    return {
-        base + QLatin1String(copies::kAlbHdrMember), base + QLatin1String(copies::kAlbDtlMember),
-        base + QLatin1String(copies::kSlsHdrMember), base + QLatin1String(copies::kSlsDtlMember),
-        base + QLatin1String(copies::kSlsAudMember), base + QStringLiteral(".Zip")};
+    return {base + QLatin1String(catalogue::copies::kAlbHdrMember),
+            base + QLatin1String(catalogue::copies::kAlbDtlMember),
+            base + QLatin1String(catalogue::copies::kSlsHdrMember),
+            base + QLatin1String(catalogue::copies::kSlsDtlMember),
+            base + QLatin1String(catalogue::copies::kSlsAudMember),
+            base + QStringLiteral(".Zip")};
 }
 
 ScopedFilter::ScopedFilter(platform::TClientDataSet& t, const QString& filter)

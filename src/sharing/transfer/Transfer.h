@@ -5,8 +5,8 @@
 // folder and, when the user agrees, merges it into its own tables. Every received file is from
 // outside: it is proven whole before anything of the catalogue changes.
 
+#include "catalogue/copies/CopyTables.h"
 #include "platform/table/ClientDataSet.h"
-#include "sharing/copies/CopyTables.h"
 
 #include <QDateTime>
 #include <QString>
@@ -34,13 +34,13 @@ inline constexpr qint64 kMaxPicturePeakBytes = qint64(256) << 20; // a stored pi
 // Writes the album copy of the photo items of album (the item table's rows whose RecordType is
 // "P" and MediaList is album) to exportFolder/TransferALB.cds and returns its path. The item
 // table's filter is left set to that album, as the user sees it after a send.
-QString buildAlbumTransfer(platform::TClientDataSet& items, copies::CopyTables& copies,
+QString buildAlbumTransfer(platform::TClientDataSet& items, catalogue::copies::CopyTables& copies,
                            const QString& exportFolder, const QString& album);
 // Writes exportFolder/TransferSLS.cds (the slides of show) and the show zip through
 // BuildTransferZip; returns the zip's path. Throws (a missing sound file included) before
 // anything is sent.
 QString buildShowTransfer(platform::TClientDataSet& slides, platform::TClientDataSet& sounds,
-                          copies::CopyTables& copies, const QString& exportFolder,
+                          catalogue::copies::CopyTables& copies, const QString& exportFolder,
                           const QString& show);
 // The show zip: "TransferSLS.cds", each sound file of show in the sound table's order, then
 // "TransferSLS.Txt" listing one entry name per sound row (empty for a row without a path).
@@ -59,7 +59,7 @@ struct Stored {
 // name, after removing the previous transfer's files and releasing the copy tables. An unknown
 // kind letter gives an error and changes nothing.
 Stored storeReceivedFile(const QString& name, const QString& spoolPath,
-                         const QString& receiveFolder, copies::CopyTables& copies);
+                         const QString& receiveFolder, catalogue::copies::CopyTables& copies);
 
 // --- merging ---
 struct AlbumMerge {
@@ -72,7 +72,7 @@ struct AlbumMerge {
 // kind, album, name and Path in the receive folder) are updated, others appended; each table is
 // saved once. An empty copy writes nothing.
 AlbumMerge MergeReceivedAlbum(platform::TClientDataSet& items, platform::TClientDataSet& headers,
-                              copies::CopyTables& copies, const QString& receiveFolder,
+                              catalogue::copies::CopyTables& copies, const QString& receiveFolder,
                               const QDateTime& now);
 
 struct ShowMerge {
@@ -89,7 +89,7 @@ QString showFolderFor(const QString& receiveFolder, const QString& show);
 // open). Checks everything first: a bad transfer throws and changes nothing.
 ShowMerge MergeReceivedShow(const QString& rest, platform::TClientDataSet& slides,
                             platform::TClientDataSet& sounds, platform::TClientDataSet& headers,
-                            copies::CopyTables& copies, const QString& receiveFolder,
+                            catalogue::copies::CopyTables& copies, const QString& receiveFolder,
                             const QDateTime& now);
 
 } // namespace sharing::transfer

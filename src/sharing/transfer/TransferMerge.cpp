@@ -106,18 +106,19 @@ QStringList readList(const QString& path)
 } // namespace
 
 AlbumMerge MergeReceivedAlbum(TClientDataSet& items, TClientDataSet& headers,
-                              copies::CopyTables& copies, const QString& receiveFolder,
+                              catalogue::copies::CopyTables& copies, const QString& receiveFolder,
                               const QDateTime& now)
 {
     const QString folder = withSlash(receiveFolder);
     TClientDataSet& c = copies.ClientDataSet7;
-    copies::bindOutsideCopy(c, folder + QLatin1String(copies::kTransferAlbFile),
-                            QString::fromLatin1(copies::kAlbItemIndex));
+    catalogue::copies::bindOutsideCopy(c,
+                                       folder + QLatin1String(catalogue::copies::kTransferAlbFile),
+                                       QString::fromLatin1(catalogue::copies::kAlbItemIndex));
     struct Release {
         TClientDataSet& t;
-        ~Release() { copies::release(t); }
+        ~Release() { catalogue::copies::release(t); }
     } release{c};
-    copies::FilterReset reset(c);
+    catalogue::copies::FilterReset reset(c);
     c.SetFilter(QString());
 
     AlbumMerge result;
@@ -197,19 +198,21 @@ QString showFolderFor(const QString& receiveFolder, const QString& show)
 }
 
 ShowMerge MergeReceivedShow(const QString& rest, TClientDataSet& slides, TClientDataSet& sounds,
-                            TClientDataSet& headers, copies::CopyTables& copies,
+                            TClientDataSet& headers, catalogue::copies::CopyTables& copies,
                             const QString& receiveFolder, const QDateTime& now)
 {
     const QString folder = withSlash(receiveFolder);
-    const QString cds = QString::fromLatin1(copies::kTransferSlsFile);
-    const QString list = QString::fromLatin1(copies::kTransferSlsList);
+    const QString cds = QString::fromLatin1(catalogue::copies::kTransferSlsFile);
+    const QString list = QString::fromLatin1(catalogue::copies::kTransferSlsList);
     QTemporaryDir staging(folder + QStringLiteral(".show-XXXXXX"));
     if (!staging.isValid())
         refuse(staging.errorString());
     platform::zip::ReadLimits limits;
-    limits.allowed = [](const QString& n) { return n != QLatin1String(copies::kTransferSlsZip); };
+    limits.allowed = [](const QString& n) {
+        return n != QLatin1String(catalogue::copies::kTransferSlsZip);
+    };
     const QStringList entries = platform::zip::extractAll(
-        folder + QLatin1String(copies::kTransferSlsZip), staging.path(), limits);
+        folder + QLatin1String(catalogue::copies::kTransferSlsZip), staging.path(), limits);
     if (!entries.contains(cds) || !entries.contains(list))
         refuse(QStringLiteral("the show zip lacks its table or its list"));
 
@@ -229,13 +232,13 @@ ShowMerge MergeReceivedShow(const QString& rest, TClientDataSet& slides, TClient
                        .arg(e.left(60)));
 
     TClientDataSet& c = copies.ClientDataSet8;
-    copies::bindOutsideCopy(c, QDir(staging.path()).filePath(cds),
-                            QString::fromLatin1(copies::kSlideIndex));
+    catalogue::copies::bindOutsideCopy(c, QDir(staging.path()).filePath(cds),
+                                       QString::fromLatin1(catalogue::copies::kSlideIndex));
     struct Release {
         TClientDataSet& t;
-        ~Release() { copies::release(t); }
+        ~Release() { catalogue::copies::release(t); }
     } release{c};
-    copies::FilterReset reset(c);
+    catalogue::copies::FilterReset reset(c);
     c.SetFilter(QString());
 
     ShowMerge result;

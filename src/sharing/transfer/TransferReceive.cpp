@@ -45,7 +45,7 @@ QString receiveQuestion(const QString& rest)
 }
 
 Stored storeReceivedFile(const QString& name, const QString& spoolPath,
-                         const QString& receiveFolder, copies::CopyTables& copies)
+                         const QString& receiveFolder, catalogue::copies::CopyTables& copies)
 {
     Stored s;
     s.rest = name.mid(4);
@@ -57,16 +57,17 @@ Stored storeReceivedFile(const QString& name, const QString& spoolPath,
     }
     const QDir dir(receiveFolder);
     // The last transfer's files go first; the copy tables let go of them without writing.
-    copies::release(copies.ClientDataSet7);
-    copies::release(copies.ClientDataSet8);
-    for (const char* old :
-         {copies::kTransferSlsZip, copies::kTransferAlbFile, copies::kTransferSlsFile}) {
+    catalogue::copies::release(copies.ClientDataSet7);
+    catalogue::copies::release(copies.ClientDataSet8);
+    for (const char* old : {catalogue::copies::kTransferSlsZip, catalogue::copies::kTransferAlbFile,
+                            catalogue::copies::kTransferSlsFile}) {
         const QFileInfo info(dir.filePath(QString::fromLatin1(old)));
         if (info.isFile() || info.isSymLink())
             QFile::remove(info.filePath());
     }
-    s.path = dir.filePath(QString::fromLatin1(
-        s.kind == QLatin1Char('A') ? copies::kTransferAlbFile : copies::kTransferSlsZip));
+    s.path = dir.filePath(QString::fromLatin1(s.kind == QLatin1Char('A')
+                                                  ? catalogue::copies::kTransferAlbFile
+                                                  : catalogue::copies::kTransferSlsZip));
     if (QFileInfo(s.path).exists() || !QFile::rename(spoolPath, s.path)) {
         s.error = QStringLiteral("The received file could not be written to \"%1\".").arg(s.path);
         QFile::remove(spoolPath);

@@ -52,16 +52,16 @@ QString uniqueName(const QString& name, const QSet<QString>& used)
 
 } // namespace
 
-QString buildAlbumTransfer(TClientDataSet& items, copies::CopyTables& copies,
+QString buildAlbumTransfer(TClientDataSet& items, catalogue::copies::CopyTables& copies,
                            const QString& exportFolder, const QString& album)
 {
     items.SetFilter(platform::FilterText({{QStringLiteral("RecordType"), QStringLiteral("P")},
                                           {QStringLiteral("MediaList"), album}}));
     items.SetFiltered(true);
     items.First();
-    const QString path = inFolder(exportFolder, copies::kTransferAlbFile);
+    const QString path = inFolder(exportFolder, catalogue::copies::kTransferAlbFile);
     removeOld(path);
-    copies::OpenTransferAlbFile(copies, path);
+    catalogue::copies::OpenTransferAlbFile(copies, path);
     TClientDataSet& c = copies.ClientDataSet7;
     for (items.First(); !items.Eof(); items.Next()) {
         c.Append();
@@ -69,7 +69,8 @@ QString buildAlbumTransfer(TClientDataSet& items, copies::CopyTables& copies,
                               "Image", "LastUpdated"})
             c.FieldByName(QString::fromLatin1(f)).Assign(items.FieldByName(QString::fromLatin1(f)));
         c.FieldByName(QStringLiteral("Path"))
-            .SetAsString(copies::reducedPath(items.FieldByName(QStringLiteral("Path")).AsString()));
+            .SetAsString(catalogue::copies::reducedPath(
+                items.FieldByName(QStringLiteral("Path")).AsString()));
         c.FieldByName(QStringLiteral("LinkName"))
             .SetAsString(items.FieldByName(QStringLiteral("MediaList")).AsString());
         c.Post();
@@ -80,20 +81,21 @@ QString buildAlbumTransfer(TClientDataSet& items, copies::CopyTables& copies,
 }
 
 QString buildShowTransfer(TClientDataSet& slides, TClientDataSet& sounds,
-                          copies::CopyTables& copies, const QString& exportFolder,
+                          catalogue::copies::CopyTables& copies, const QString& exportFolder,
                           const QString& show)
 {
     slides.SetFilter(platform::FilterText(QStringLiteral("Name"), show));
     slides.SetFiltered(true);
-    const QString path = inFolder(exportFolder, copies::kTransferSlsFile);
+    const QString path = inFolder(exportFolder, catalogue::copies::kTransferSlsFile);
     removeOld(path);
-    copies::OpenTransferSlsFile(copies, path);
+    catalogue::copies::OpenTransferSlsFile(copies, path);
     TClientDataSet& c = copies.ClientDataSet8;
     for (slides.First(); !slides.Eof(); slides.Next()) {
         c.Append();
         for (int i = 1; i < c.FieldCount() && i < slides.FieldCount(); ++i) {
             if (i == 2)
-                c.Fields(i).SetAsString(copies::reducedPath(slides.Fields(i).AsString()));
+                c.Fields(i).SetAsString(
+                    catalogue::copies::reducedPath(slides.Fields(i).AsString()));
             else if (!slides.Fields(i).IsNull())
                 c.Fields(i).Assign(slides.Fields(i));
         }
@@ -101,7 +103,7 @@ QString buildShowTransfer(TClientDataSet& slides, TClientDataSet& sounds,
     }
     c.SaveToFile();
     c.Close();
-    const QString zip = inFolder(exportFolder, copies::kTransferSlsZip);
+    const QString zip = inFolder(exportFolder, catalogue::copies::kTransferSlsZip);
     BuildTransferZip(sounds, exportFolder, show, zip);
     return zip;
 }
@@ -110,24 +112,24 @@ void BuildTransferZip(TClientDataSet& sounds, const QString& exportFolder, const
                       const QString& zipPath)
 {
     platform::zip::ZipWriter zip(zipPath);
-    zip.addFile(inFolder(exportFolder, copies::kTransferSlsFile));
+    zip.addFile(inFolder(exportFolder, catalogue::copies::kTransferSlsFile));
     sounds.SetFilter(platform::FilterText(QStringLiteral("Name"), show));
     sounds.SetFiltered(true);
     QStringList lines;
-    QSet<QString> used{QString::fromLatin1(copies::kTransferSlsFile),
-                       QString::fromLatin1(copies::kTransferSlsList),
-                       QString::fromLatin1(copies::kTransferSlsZip)};
+    QSet<QString> used{QString::fromLatin1(catalogue::copies::kTransferSlsFile),
+                       QString::fromLatin1(catalogue::copies::kTransferSlsList),
+                       QString::fromLatin1(catalogue::copies::kTransferSlsZip)};
     for (sounds.First(); !sounds.Eof(); sounds.Next()) {
         const QString soundPath = sounds.FieldByName(QStringLiteral("Path")).AsString();
         QString name;
         if (!soundPath.isEmpty()) {
-            name = uniqueName(copies::reducedPath(soundPath), used);
+            name = uniqueName(catalogue::copies::reducedPath(soundPath), used);
             zip.addFile(soundPath, name);
             used.insert(name);
         }
         lines << name;
     }
-    const QString list = inFolder(exportFolder, copies::kTransferSlsList);
+    const QString list = inFolder(exportFolder, catalogue::copies::kTransferSlsList);
     platform::os::writeFileAtomically(
         list, lines.isEmpty() ? QByteArray() : (lines.join(QLatin1Char('\n')) + '\n').toUtf8());
     zip.addFile(list);

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 using namespace sharing::packages;
-namespace cp = sharing::copies;
+namespace cp = catalogue::copies;
 
 namespace {
 

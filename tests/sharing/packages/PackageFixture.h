@@ -3,10 +3,10 @@
 // A catalogue on disk (items, headers, the three show tables) with an album and a show, and
 // the copy tables, for package tests.
 
+#include "catalogue/copies/CopyTables.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/table/ClientDataSet.h"
-#include "sharing/copies/CopyTables.h"
 #include "sharing/packages/PackageTree.h"
 #include "support/TestSupport.h"
 
@@ -128,6 +128,6 @@ protected:
 
     qmtest::DataFolder data;
     platform::TClientDataSet items, headers, showHeaders, slides, sounds;
-    sharing::copies::CopyTables copies;
+    catalogue::copies::CopyTables copies;
     sharing::packages::Catalogue cat{items, headers, showHeaders, slides, sounds};
 };

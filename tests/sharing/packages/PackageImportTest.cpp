@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 using namespace sharing::packages;
-namespace cp = sharing::copies;
+namespace cp = catalogue::copies;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/Tabs.h"
+#include "catalogue/copies/CopyTables.h"
 #include "catalogue/main/AppFixture.h"
 #include "platform/ui/ImageView.h"
-#include "sharing/copies/CopyTables.h"
 
 #include <QComboBox>
 #include <QSignalSpy>
@@ -151,7 +151,7 @@ TEST_F(DistributePackages, EntriesListedFromAPackageAreExportedFromItsRows)
     const QString second = tab().CMBSNDPKG->currentText();
     ASSERT_NE(first, second);
     platform::TClientDataSet dtl;
-    dtl.SetFieldDefs(sharing::copies::albumItemCopyLayout());
+    dtl.SetFieldDefs(catalogue::copies::albumItemCopyLayout());
     dtl.SetFileName(Vimbrel1->state.paths.EXPORT_FOLDER + second + "/" + second + "_ALBDTL.cds");
     dtl.Open();
     EXPECT_EQ(dtl.RecordCount(), 2);

@@ -22,7 +22,7 @@ using platform::TClientDataSet;
 struct Side {
     qmtest::DataFolder folder;
     TClientDataSet items, headers, slides, sounds, showHeaders;
-    sharing::copies::CopyTables copies;
+    catalogue::copies::CopyTables copies;
 
     Side()
     {

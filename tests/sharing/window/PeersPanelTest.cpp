@@ -2,6 +2,7 @@
 // received stream does to the tab.
 
 #include "sharing/PeersPanel.h"
+#include "catalogue/copies/CopyTables.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
@@ -9,7 +10,6 @@
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/ShareTab.h"
-#include "sharing/copies/CopyTables.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -81,7 +81,7 @@ struct Copy {
     catalogue::SharedState state;
     FakeMain main;
     TClientDataSet items, headers, slides, sounds, showHeaders;
-    sharing::copies::CopyTables copies;
+    catalogue::copies::CopyTables copies;
     MemorySecrets secrets;
     std::unique_ptr<sharing::ShareTab> tab;
     quint16 port = freeUdpPort();

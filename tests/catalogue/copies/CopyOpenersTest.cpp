@@ -1,7 +1,7 @@
 // The copy tables bound by their openers to files this program writes.
 
+#include "catalogue/copies/CopyTables.h"
 #include "platform/table/TableFiles.h"
-#include "sharing/copies/CopyTables.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace sharing::copies;
+using namespace catalogue::copies;
 using platform::TClientDataSet;
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace sharing::copies {
+namespace catalogue::copies {
 
 // Transfer files between two copies of the program.
 inline constexpr const char* kTransferAlbFile = "TransferALB.cds";
@@ -88,4 +88,4 @@ private:
     platform::TClientDataSet& t_;
 };
 
-} // namespace sharing::copies
+} // namespace catalogue::copies

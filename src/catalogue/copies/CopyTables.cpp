@@ -1,6 +1,6 @@
-#include "sharing/copies/CopyTables.h"
+#include "catalogue/copies/CopyTables.h"
 
-namespace sharing::copies {
+namespace catalogue::copies {
 
 using platform::FieldType;
 using platform::TFieldDef;
@@ -86,4 +86,4 @@ CopyTables::CopyTables()
     ClientDataSet11.SetFiltered(true);
 }
 
-} // namespace sharing::copies
+} // namespace catalogue::copies

@@ -1,14 +1,14 @@
 // Copies from outside (a peer, a package made elsewhere) bound read-only and checked first:
 // hostile files made with the sqlite3 program are refused and stay byte-identical.
 
-#include "sharing/copies/CopyTables.h"
+#include "catalogue/copies/CopyTables.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-using namespace sharing::copies;
+using namespace catalogue::copies;
 using platform::TClientDataSet;
 
 namespace {

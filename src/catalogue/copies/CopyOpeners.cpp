@@ -1,11 +1,11 @@
-#include "sharing/copies/CopyTables.h"
+#include "catalogue/copies/CopyTables.h"
 
 #include "platform/table/TableFiles.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-namespace sharing::copies {
+namespace catalogue::copies {
 
 using platform::FieldType;
 using platform::TClientDataSet;
@@ -127,4 +127,4 @@ FilterReset::~FilterReset()
     }
 }
 
-} // namespace sharing::copies
+} // namespace catalogue::copies
