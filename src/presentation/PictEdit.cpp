@@ -312,13 +312,15 @@ void TPictEdit1::TSavePicBtnClick()
 
 void TPictEdit1::ChkSaveEdits()
 {
+    // A write that fails throws with the edits still marked unsaved.
     if (NEEDSAVE_FLG && Image1->image().width() != 0) {
-        NEEDSAVE_FLG = false;
         const Answer a = dialogs().question(
             this,
             QStringLiteral("Do you want to Save Changes to the File - %1 ?").arg(VIMBRELNAME()));
-        if (a == Answer::No)
+        if (a == Answer::No) {
+            NEEDSAVE_FLG = false;
             return;
+        }
         // A stored item's name is no place on disk: the user picks one.
         const QString path = Label1->text();
         if (QDir::isAbsolutePath(path))
