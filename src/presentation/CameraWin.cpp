@@ -286,6 +286,11 @@ void TCameraWin1::SelctBtnClick()
     if (ListBox1->count() == 0)
         return;
     WKTHMBNAME = presentation::thumbName(Now(), thumbnailNames());
+    // Unsaved edits of a disk picture are offered for its own file first; a file that cannot be
+    // written stops here with the edits kept. An album item's or slide's edits get the editor's
+    // close check below, and a closed editor holds no picture to ask about.
+    if (PictEdit1 && PictEdit1->isVisible() && !PictEdit1->FRMALBUM_FLG && !PictEdit1->FRMSLS_FLG)
+        PictEdit1->ChkSaveEdits();
     // The editor shows the live picture under a name of its own in the download folder; no
     // file is written until the editor saves. The current file is set first, so an editor
     // already open closes its own picture's period before this one starts.

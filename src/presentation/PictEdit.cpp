@@ -44,6 +44,25 @@ QToolButton* codeButton(QToolBar* bar, const char* name, char code)
     return button(bar, name, QString::fromLatin1(a->button), QString::fromLatin1(a->hint));
 }
 
+// The picture after an accepted adjustment other than Resize. Throws when it cannot be made.
+QImage adjustedPicture(const Adjustment& a, const QImage& picture, const TPictPrmt1& settings)
+{
+    const double value = settings.SliderValue();
+    switch (a.route) {
+    case ResultRoute::Preview:
+        // The preview showed a small copy; the picture gets the same at full size, and stays
+        // as it was when the slider was never moved.
+        return settings.PreviewTouched() ? applyFilter(a, picture, value) : picture;
+    case ResultRoute::FilterAgain:
+        return applyFilter(a, picture, value);
+    case ResultRoute::Rotate:
+        return rotatePicture(picture, value);
+    case ResultRoute::Resize:
+        break;
+    }
+    return picture;
+}
+
 } // namespace
 
 TPictEdit1::TPictEdit1(catalogue::SharedState& state, catalogue::MainServices& main,
@@ -293,13 +312,15 @@ void TPictEdit1::TSavePicBtnClick()
 
 void TPictEdit1::ChkSaveEdits()
 {
+    // A write that fails throws with the edits still marked unsaved.
     if (NEEDSAVE_FLG && Image1->image().width() != 0) {
-        NEEDSAVE_FLG = false;
         const Answer a = dialogs().question(
             this,
             QStringLiteral("Do you want to Save Changes to the File - %1 ?").arg(VIMBRELNAME()));
-        if (a == Answer::No)
+        if (a == Answer::No) {
+            NEEDSAVE_FLG = false;
             return;
+        }
         // A stored item's name is no place on disk: the user picks one.
         const QString path = Label1->text();
         if (QDir::isAbsolutePath(path))
@@ -395,45 +416,40 @@ void TPictEdit1::recordChange()
     SaveUndoStep();
 }
 
+void TPictEdit1::changeWhole(bool hadEdits, const std::function<void()>& change)
+{
+    const QImage before = Image1->image();
+    const int entries = Undo.IMAGE_ARRPOS;
+    try {
+        change();
+    } catch (...) {
+        Undo.DropNewerThan(entries);
+        setPicture(before);
+        NEEDSAVE_FLG = hadEdits;
+        throw; // the handler's guard tells the user why
+    }
+    NEEDSAVE_FLG = true;
+}
+
 void TPictEdit1::adjust(QChar code)
 {
     FRMEDIT_FLG = QString(code);
     if (!PictPrmt1)
         throw platform::Error("The Photo Settings window is missing.");
+    const bool hadEdits = NEEDSAVE_FLG;
     RunSettingsDialog(*PictPrmt1);
     if (CANCEL_FLG)
         return;
     const Adjustment& a = *adjustmentFor(code);
-    if (a.route == ResultRoute::Resize) {
-        SaveUndoStep(); // the picture before the resize
-        ResizePicture();
-        NEEDSAVE_FLG = true;
-        return;
-    }
-    QImage changed;
-    try {
-        const QImage& picture = Image1->image();
-        const double value = PictPrmt1->SliderValue();
-        switch (a.route) {
-        case ResultRoute::Preview:
-            // The preview showed a small copy; the picture gets the same at full size, and
-            // stays as it was when the slider was never moved.
-            changed = PictPrmt1->PreviewTouched() ? applyFilter(a, picture, value) : picture;
-            break;
-        case ResultRoute::FilterAgain:
-            changed = applyFilter(a, picture, value);
-            break;
-        case ResultRoute::Rotate:
-            changed = rotatePicture(picture, value);
-            break;
-        case ResultRoute::Resize:
-            break;
+    changeWhole(hadEdits, [this, &a] {
+        if (a.route == ResultRoute::Resize) {
+            SaveUndoStep(); // the picture before the resize
+            ResizePicture();
+            return;
         }
-    } catch (const std::exception&) {
-        return; // a failed filter leaves the picture as it was
-    }
-    setPicture(changed);
-    recordChange();
+        setPicture(adjustedPicture(a, Image1->image(), *PictPrmt1));
+        SaveUndoStep();
+    });
 }
 
 void TPictEdit1::TBrightBtnClick()
@@ -503,14 +519,10 @@ void TPictEdit1::ResizeBtnClick()
 
 void TPictEdit1::TInvertBtnClick()
 {
-    QImage changed;
-    try {
-        changed = invertPicture(Image1->image());
-    } catch (const std::exception&) {
-        return; // the picture stays as it was
-    }
-    setPicture(changed);
-    recordChange();
+    changeWhole(NEEDSAVE_FLG, [this] {
+        setPicture(invertPicture(Image1->image()));
+        SaveUndoStep();
+    });
 }
 
 void TPictEdit1::ResizePicture()

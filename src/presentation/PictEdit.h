@@ -236,6 +236,9 @@ private:
     void setPicture(const QImage& picture);
     void fitControl();
     void adjust(QChar code);
+    // Runs change (a new picture and its undo entries) as one step: on any failure the picture,
+    // its undo list and NEEDSAVE_FLG (then hadEdits) are as before, and the error goes on.
+    void changeWhole(bool hadEdits, const std::function<void()>& change);
     void recordChange();
     void writePicture(const QString& path);
     QWidget* buildDrawTab();

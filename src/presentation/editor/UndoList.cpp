@@ -134,4 +134,17 @@ void UndoList::ClearUndoFiles()
     IMAGE_ARRPOS = 0;
 }
 
+void UndoList::DropNewerThan(int index)
+{
+    Settle();
+    index = std::max(0, index);
+    for (int i = IMAGE_ARRPOS; i > index; --i) {
+        QString& entry = DRWIMAGE_ARR[size_t(i)];
+        if (!entry.isEmpty())
+            QFile::remove(PICTFOLDER + entry);
+        entry.clear();
+    }
+    IMAGE_ARRPOS = std::min(IMAGE_ARRPOS, index);
+}
+
 } // namespace presentation::editor

@@ -45,6 +45,9 @@ public:
     QImage UndoLastStep();
     // Deletes the files of every entry and empties the list; the next entry is 1 again.
     void ClearUndoFiles();
+    // Deletes the entries after index and their files, so index is the newest again; a change
+    // taken back leaves no entry of its own.
+    void DropNewerThan(int index);
 
     QString PICTFOLDER;
     QString VIMBRELNAME; // the picture's file name; names the entries

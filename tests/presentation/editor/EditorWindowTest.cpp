@@ -7,6 +7,7 @@
 #include "app/OptionsTab.h"
 #include "app/help/HelpWin.h"
 #include "catalogue/tables/ShowTables.h"
+#include "platform/image/ImageFile.h"
 #include "presentation/PicPrmpt.h"
 #include "presentation/PictEdit.h"
 #include "presentation/SldShow.h"
@@ -14,9 +15,11 @@
 #include "presentation/slideshow/ShowOpeners.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QtMath>
 
 using namespace presentation::editor;
@@ -514,6 +517,92 @@ TEST_F(EditorTest, ResizeKeepsProportionsRecordsTwoEntriesAndUndoes)
     const QImage before = PictEdit1->Image1->image();
     EXPECT_THROW(PictEdit1->ResizeBtnClick(), std::exception);
     EXPECT_EQ(PictEdit1->Image1->image(), before);
+}
+
+// An adjustment that fails says why when its dialog closes and leaves the picture as it was:
+// no undo entry, and the unsaved-edits flag as before. A line turned by 45 degrees fills a square
+// of more pixels than a filter takes; a resize to 0 is refused.
+TEST_F(EditorTest, AFailedAdjustmentSaysWhyAndChangesNothing)
+{
+    TVimbrel1& m = begin();
+    openDisk(m, picture("line.png", Qt::darkRed, {11600, 1}));
+    script = [](TPictPrmt1& d) {
+        d.FormShow();
+        d.TrackBar1->setValue(4500);
+        d.OKBtnClick();
+    };
+    PictEdit1->RotateBtn->click();
+    ASSERT_TRUE(dialogs.script.notices().isEmpty());
+    const QSize turned = PictEdit1->Image1->image().size();
+    ASSERT_GT(qint64(turned.width()) * turned.height() * 4,
+              qint64(platform::image::kAllocationLimitMB) << 20);
+
+    struct Case {
+        const char* name;
+        QToolButton* button;
+        std::function<void(TPictPrmt1&)> answer;
+        const char* says;
+    };
+    const auto moveSlider = [](TPictPrmt1& d) {
+        d.FormShow();
+        d.TrackBar1->setValue(d.TrackBar1->maximum());
+        d.TrackBar1Change(); // the small preview is drawn; the full picture is refused
+        d.OKBtnClick();
+    };
+    const auto resizeToZero = [](TPictPrmt1& d) {
+        d.FormShow();
+        d.SPWIDTH->setValue(0);
+        d.OKBtnClick();
+    };
+    const Case cases[] = {
+        {"blur", PictEdit1->BlurBtn, moveSlider, "too large for the filter \"BoxBlur\""},
+        {"bright", PictEdit1->TBrightBtn, moveSlider, "too large for the filter \"Contrast\""},
+        {"invert", PictEdit1->TInvertBtn, nullptr, "too large for the filter \"Invert\""},
+        {"resize", PictEdit1->ResizeBtn, resizeToZero, "cannot be resized to 0 x 0"},
+    };
+    for (const bool hadEdits : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (hadEdits ? " with edits" : " without edits"));
+            PictEdit1->NEEDSAVE_FLG = hadEdits;
+            dialogs.script.calls.clear();
+            const QImage before = PictEdit1->Image1->image();
+            const int entries = PictEdit1->IMAGE_ARRPOS();
+            if (c.answer)
+                script = c.answer;
+            c.button->click();
+            ASSERT_EQ(dialogs.script.notices().size(), 1);
+            EXPECT_TRUE(dialogs.script.notices()[0].contains(c.says))
+                << dialogs.script.notices()[0].toStdString();
+            EXPECT_EQ(PictEdit1->Image1->image(), before);
+            EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), entries);
+            EXPECT_EQ(PictEdit1->NEEDSAVE_FLG, hadEdits);
+            EXPECT_EQ(QDir(file("Temp")).entryList(QDir::Files).size(), entries);
+        }
+    }
+}
+
+// A change whose undo entry cannot be written is taken back, so an undo never skips it.
+TEST_F(EditorTest, AChangeWithoutItsUndoEntryIsTakenBack)
+{
+    TVimbrel1& m = begin();
+    openDisk(m, picture("a.png", QColor(10, 200, 99)));
+    ASSERT_TRUE(PictEdit1->Undo.Settle());
+    // A file where the undo folder should be.
+    ASSERT_TRUE(QDir(file("Temp")).removeRecursively());
+    QFile blocker(file("Temp"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    for (QToolButton* b : {PictEdit1->BlurBtn, PictEdit1->TInvertBtn, PictEdit1->RotateBtn}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        PictEdit1->NEEDSAVE_FLG = false;
+        dialogs.script.calls.clear();
+        const QImage before = PictEdit1->Image1->image();
+        b->click();
+        EXPECT_EQ(dialogs.script.notices().size(), 1);
+        EXPECT_EQ(PictEdit1->Image1->image(), before);
+        EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
+        EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+    }
 }
 
 TEST_F(EditorTest, InvertTwiceGivesTheColoursBackWithTwoEntries)

@@ -226,3 +226,23 @@ TEST(UndoFile, DamagedFilesAreRefusedClearly)
     EXPECT_FALSE(writeUndoFile(QImage(), data.file("null@1.png")).ok());
     EXPECT_FALSE(QFileInfo::exists(data.file("null@1.png")));
 }
+
+TEST_F(UndoListTest, DroppingNewerEntriesDeletesTheirFilesAndUndoGoesOnFromThere)
+{
+    list.VIMBRELNAME = "beach.jpg";
+    const QImage opened = pattern(8, 6, 1), kept = pattern(8, 6, 2);
+    ASSERT_TRUE(list.SaveUndoStep(opened));
+    ASSERT_TRUE(list.SaveUndoStep(kept));
+    ASSERT_TRUE(list.SaveUndoStep(pattern(8, 6, 3)));
+    ASSERT_TRUE(list.SaveUndoStep(pattern(8, 6, 4)));
+    list.DropNewerThan(2);
+    EXPECT_EQ(list.IMAGE_ARRPOS, 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"beach@1.jpg", "beach@2.jpg"}));
+    EXPECT_TRUE(list.DRWIMAGE_ARR[3].isEmpty());
+    list.DropNewerThan(5); // nothing newer: nothing changes
+    EXPECT_EQ(list.IMAGE_ARRPOS, 2);
+    ASSERT_TRUE(list.SaveUndoStep(pattern(8, 6, 5)));
+    EXPECT_EQ(list.DRWIMAGE_ARR[3], "beach@3.jpg");
+    EXPECT_EQ(list.UndoLastStep(), kept);
+    EXPECT_EQ(list.UndoLastStep(), opened);
+}

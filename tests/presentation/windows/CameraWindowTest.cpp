@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "app/OptionsTab.h"
 #include "platform/camera/FfmpegCamera.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/CameraWin.h"
@@ -10,6 +11,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QToolButton>
@@ -216,6 +218,83 @@ TEST_F(CameraWindowTest, SelectIntoAnEditorWithPendingEditsClosesItsPictureFirst
     EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
     EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
     EXPECT_EQ(PictEdit1->Label1->text(), m.state.current.CURRFILE_PATH);
+}
+
+// Select first offers the editor's unsaved edits of a disk picture for their own file, whichever
+// save-dialog option is ticked; a file that cannot be written stops the hand-over and keeps the
+// edits. An editor already closed has no picture to ask about.
+TEST_F(CameraWindowTest, SelectOffersTheEditorsDiskEditsForTheirFileFirst)
+{
+    using platform::ui::Answer;
+    TCameraWin1& w = camera();
+    TVimbrel1& m = *Vimbrel1;
+    startSmall(w);
+    w.AddThmbBtn->click();
+    w.StrtStpBtn->click(); // stopped, so the live picture holds still
+    const QImage live = w.Image1->image();
+    enum class Outcome { Written, Kept, Refused, Closed };
+    struct Case {
+        const char* name;
+        bool diskOnlyOption;
+        Answer answer;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"albums option, Yes", false, Answer::Yes, Outcome::Written},
+        {"disk option, No", true, Answer::No, Outcome::Kept},
+        {"editor closed", false, Answer::Yes, Outcome::Closed},
+        {"folder in the way", false, Answer::Yes, Outcome::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (c.diskOnlyOption ? m.Options().RDSAVEDLG1 : m.Options().RDSAVEDLG2)->setChecked(true);
+        const QString name = QStringLiteral("%1.png").arg(int(c.outcome));
+        const QString path = file(name);
+        QImage blue(20, 20, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        ASSERT_TRUE(blue.save(path));
+        m.SelectDiskFile(path);
+        m.ProcessFile(path);
+        m.ProcessFile2(path);
+        PictEdit1->TInvertBtn->click();
+        ASSERT_TRUE(PictEdit1->NEEDSAVE_FLG);
+        if (c.outcome == Outcome::Closed)
+            PictEdit1->close(); // the albums option asks nothing at the close
+        if (c.outcome == Outcome::Refused) {
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QDir().mkpath(path));
+        }
+        const QString currentBefore = m.state.current.CURRFILE_PATH;
+        dialogs.script.calls.clear();
+        dialogs.script.answers = {c.answer};
+        w.SelctBtn->click();
+
+        QStringList questions;
+        for (const auto& call : dialogs.script.calls)
+            if (call.kind == "question")
+                questions << call.text;
+        const QString asked = c.outcome == Outcome::Closed
+                                  ? QString()
+                                  : "Do you want to Save Changes to the File - " + name + " ?";
+        EXPECT_EQ(questions.join(" | ").toStdString(), asked.toStdString());
+        if (c.outcome == Outcome::Refused) {
+            ASSERT_EQ(dialogs.script.notices().size(), 1);
+            EXPECT_TRUE(dialogs.script.notices()[0].contains(name));
+            EXPECT_TRUE(PictEdit1->NEEDSAVE_FLG);
+            EXPECT_EQ(PictEdit1->Image1->image().pixel(5, 5), qRgb(255, 255, 0));
+            EXPECT_EQ(PictEdit1->Label1->text(), path);
+            EXPECT_EQ(m.state.current.CURRFILE_PATH, currentBefore);
+            continue;
+        }
+        EXPECT_TRUE(dialogs.script.notices().isEmpty());
+        EXPECT_EQ(QImage(path).pixel(5, 5),
+                  c.outcome == Outcome::Written ? qRgb(255, 255, 0) : qRgb(0, 0, 255));
+        EXPECT_TRUE(PictEdit1->isVisible());
+        EXPECT_EQ(PictEdit1->Image1->image(), live);
+        EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+        EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
+        EXPECT_EQ(PictEdit1->Label1->text(), m.state.current.CURRFILE_PATH);
+    }
 }
 
 TEST_F(CameraWindowTest, WithoutACameraTheListIsEmptyAndStartSaysSo)
