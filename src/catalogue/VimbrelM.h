@@ -159,6 +159,7 @@ public:
     QString Status() const override;
     void ShowHelp() override;
     void ShowOrganizeTab() override;
+    void ShowShareTab() override;
     void CloseMain() override;
 
     void BldTileList2H() override;

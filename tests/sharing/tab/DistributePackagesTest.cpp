@@ -1,10 +1,15 @@
 #include "catalogue/Tabs.h"
 #include "catalogue/main/AppFixture.h"
 #include "platform/ui/ImageView.h"
+#include "sharing/MailPanel.h"
 #include "sharing/copies/CopyTables.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -92,6 +97,23 @@ TEST_F(DistributePackages, AnAlbumAndAShowMakeAPackageThatIsSentAsItsZip)
     tab().TDSendBtnClick();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0][0].toString(), folder + name + ".Zip");
+}
+
+TEST_F(DistributePackages, SendStartsAMessageWithTheZipOnTheShareTab)
+{
+    tab().TDAdAlbBtnClick();
+    tab().TDCretBtnClick();
+    const QString name = tab().CMBSNDPKG->currentText();
+    Vimbrel1->TabControl1->setCurrentWidget(Vimbrel1->TabItem4);
+    tab().TDSendBtn->click();
+    sharing::MailPanel& mail = *Vimbrel1->Share().Mail;
+    EXPECT_EQ(Vimbrel1->TabControl1->currentWidget(), Vimbrel1->TabItem3);
+    ASSERT_EQ(mail.ListBox6->count(), 1);
+    EXPECT_EQ(mail.ListBox6->item(0)->text(),
+              Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip");
+    EXPECT_EQ(Vimbrel1->state.mail.EMAIL_MODE, "N");
+    EXPECT_EQ(mail.Label4->text(), " - Compose New - ");
+    EXPECT_EQ(mail.EMSendBtn->text(), "Send");
 }
 
 TEST_F(DistributePackages, AReceivedPackageIsListedOnceMergedAndDeleted)
