@@ -171,6 +171,11 @@ void TVimbrel1::ShowOrganizeTab()
     TabControl1->setCurrentWidget(TabItem2);
 }
 
+void TVimbrel1::ShowShareTab()
+{
+    TabControl1->setCurrentWidget(TabItem3);
+}
+
 void TVimbrel1::CloseMain()
 {
     close();

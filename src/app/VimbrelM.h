@@ -157,6 +157,7 @@ public:
     QString Status() const override;
     void ShowHelp() override;
     void ShowOrganizeTab() override;
+    void ShowShareTab() override;
     void CloseMain() override;
 
     void BldTileList2H() override;

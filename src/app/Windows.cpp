@@ -166,7 +166,7 @@ void attachPeers(TVimbrel1& m)
     links.setSelectSendEnabled = [&m](bool on) { m.Select().TSendBtn->setEnabled(on); };
     links.showShareTab = [&m] {
         m.show(); // a first showing picks its own tab: the Share tab comes after it
-        m.TabControl1->setCurrentWidget(m.TabItem3);
+        m.ShowShareTab();
     };
     links.selectedItemPath = [&m] {
         const auto* tile = m.Organize().TileList2->selectedTile();

@@ -292,6 +292,8 @@ void DistributeTab::TDSendBtnClick()
     if (!QFileInfo(zip).isFile())
         throw platform::Error(
             QStringLiteral("The package %1 has no zip to send.").arg(name).toStdString());
+    // The new message is on the Share tab: show it before the mail panel starts it.
+    main_.ShowShareTab();
     emit SendPackageRequested(zip);
 }
 

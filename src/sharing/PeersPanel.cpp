@@ -249,6 +249,7 @@ bool PeersPanel::ensureManager()
                        &PeersPanel::TethMangr1RemoteManagerShutdown);
         connectGuarded(m.get(), &M::ResourceReceived, this,
                        &PeersPanel::TetheringAppProfile1ResourceReceived);
+        connectGuarded(m.get(), &M::PairingFailed, this, &PeersPanel::TethMangr1PairingFailed);
         TethMangr1 = std::move(m);
     }
     TethMangr1->SetProfileText(peers::profileText(mode_, st.mail.WKUSER));
@@ -293,6 +294,17 @@ void PeersPanel::TethMangr1EndProfilesDiscovery()
 void PeersPanel::TethMangr1RemoteManagerShutdown()
 {
     ListPeers();
+}
+
+void PeersPanel::TethMangr1PairingFailed(const QString&, const QString& reason,
+                                         const QHostAddress& address)
+{
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4); // "::ffff:a.b.c.d" shown as a.b.c.d
+    const QString who = address.isNull() ? QStringLiteral("another computer")
+                        : v4             ? QHostAddress(ip4).toString()
+                                         : address.toString();
+    tab_.main().SetStatus(QStringLiteral("Pairing with %1 failed: %2.").arg(who, reason));
 }
 
 void PeersPanel::ListPeers()

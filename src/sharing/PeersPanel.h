@@ -83,6 +83,9 @@ public:
     void TethMangr1EndManagersDiscovery(const QList<platform::tether::ManagerInfo>& managers);
     void TethMangr1EndProfilesDiscovery();
     void TethMangr1RemoteManagerShutdown();
+    // Tells the user, in the status line, which computer refused to pair and why.
+    void TethMangr1PairingFailed(const QString& managerId, const QString& reason,
+                                 const QHostAddress& address);
     void ListPeers();
     void TSSendBtnClick();
     bool SendPhotoToPeer();

@@ -58,19 +58,21 @@ std::vector<TFieldDef> soundCopyLayout()
     };
 }
 
+QString trimmedText(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from).unicode() < 33)
+        ++from;
+    while (to > from && text.at(to - 1).unicode() < 33)
+        --to;
+    return text.mid(from, to - from);
+}
+
 QString reducedPath(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return path;
-    QString name = path.mid(slash + 1);
-    qsizetype from = 0;
-    qsizetype to = name.size();
-    while (from < to && name.at(from).unicode() < 33)
-        ++from;
-    while (to > from && name.at(to - 1).unicode() < 33)
-        --to;
-    return name.mid(from, to - from);
+    return slash < 0 ? path : trimmedText(path.mid(slash + 1));
 }
 
 CopyTables::CopyTables()

@@ -38,8 +38,12 @@ std::vector<platform::TFieldDef> albumHeaderCopyLayout(); // ClientDataSet9
 std::vector<platform::TFieldDef> showHeaderCopyLayout();  // ClientDataSet10
 std::vector<platform::TFieldDef> soundCopyLayout();       // ClientDataSet11
 
-// The text after the last "/" of a catalogue path, without leading and trailing characters
-// below code 33; a path without "/" stays whole and untrimmed.
+// The text without leading and trailing characters below code 33 (blanks and control
+// characters); nothing else is changed, so a list name keeps any "/" it holds.
+QString trimmedText(const QString& text);
+
+// The text after the last "/" of a catalogue path, trimmed as above; a path without "/" stays
+// whole and untrimmed.
 QString reducedPath(const QString& path);
 
 // The five table objects with their stored definitions, closed and bound to nothing. 7, 8, 10

@@ -30,6 +30,8 @@ public:
     virtual void ShowHelp() = 0;
     // Brings the Organize tab to the front.
     virtual void ShowOrganizeTab() = 0;
+    // Brings the Share tab to the front.
+    virtual void ShowShareTab() {}
     // Closes the main window, which ends the program through its normal close.
     virtual void CloseMain() = 0;
 

@@ -49,11 +49,13 @@ Link::Link(QSslSocket* socket, Role role, LinkContext context, QByteArray expect
     connect(socket_, &QSslSocket::encrypted, this, &Link::onEncrypted);
     connect(socket_, &QSslSocket::readyRead, this, &Link::onReadyRead);
     connect(socket_, &QSslSocket::disconnected, this, &Link::onDisconnected);
-    connect(socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (!paired_)
-            fail(socket_->errorString());
-        else
+    connect(socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        if (paired_)
             onDisconnected();
+        else if (e == QAbstractSocket::RemoteHostClosedError)
+            fail(closedBeforePairing());
+        else
+            fail(socket_->errorString());
     });
     connect(socket_, &QSslSocket::encryptedBytesWritten, this, &Link::pump);
     if (socket_->isEncrypted())
@@ -90,12 +92,20 @@ void Link::onDisconnected()
     closing_ = true;
     pairingTimer_.stop();
     if (!paired_)
-        emit failed(this, QStringLiteral("the other side closed the stream"));
+        emit failed(this, closedBeforePairing());
     dropReceive(QStringLiteral("the link was lost"));
     for (const Out& o : out_)
         emit sent(o.name, false);
     out_.clear();
     emit closed(this);
+}
+
+QString Link::closedBeforePairing() const
+{
+    // Our answer went out and the other side hung up instead of confirming: it refused it.
+    if (role_ == Role::Connecting && step_ == 2)
+        return QStringLiteral("the other side refused the pairing password");
+    return QStringLiteral("the other side closed the stream");
 }
 
 void Link::onEncrypted()

@@ -72,6 +72,7 @@ private:
     void handleData(const char* data, qint64 size);
     void sendFrame(char type, const QByteArray& payload);
     void fail(const QString& reason);
+    QString closedBeforePairing() const;
     void pump();
     void finishReceive();
     void dropReceive(const QString& reason);

@@ -64,12 +64,15 @@ struct TetherManager::Impl {
     {
         pending << link;
         ManagerInfo info = announced ? *announced : ManagerInfo{};
-        QObject::connect(link, &Link::pairedUp, q, [this, link, info](Link*) mutable {
+        // Kept now: a socket that failed may no longer know its peer.
+        const QHostAddress address = announced ? announced->address : link->peerAddress();
+        QObject::connect(link, &Link::pairedUp, q, [this, link, info, address](Link*) mutable {
             pending.removeAll(link);
             const QByteArray fp = link->peerFingerprint();
             if (pins.contains(link->peerId()) && pins.value(link->peerId()) != fp) {
                 emit q->PairingFailed(link->peerId(),
-                                      QStringLiteral("its certificate changed since it paired"));
+                                      QStringLiteral("its certificate changed since it paired"),
+                                      address);
                 link->goodbye();
                 return;
             }
@@ -93,9 +96,9 @@ struct TetherManager::Impl {
         });
         QObject::connect(link, &Link::profileChanged, q,
                          [this](Link*) { emit q->EndProfilesDiscovery(q->RemoteProfiles()); });
-        QObject::connect(link, &Link::failed, q, [this](Link* l, const QString& reason) {
+        QObject::connect(link, &Link::failed, q, [this, address](Link* l, const QString& reason) {
             if (!l->isPaired())
-                emit q->PairingFailed(l->peerId(), reason);
+                emit q->PairingFailed(l->peerId(), reason, address);
         });
         QObject::connect(link, &Link::closed, q, [this](Link* l) {
             pending.removeAll(l);

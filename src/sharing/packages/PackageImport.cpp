@@ -33,9 +33,11 @@ QString str(TClientDataSet& t, const char* field)
     return t.FieldByName(QLatin1String(field)).AsString();
 }
 
+// Names (lists, shows, kinds) lose only blanks and control characters at their ends: a name
+// holding "/" stays whole. Names never become paths here.
 QString trimmed(const QString& s)
 {
-    return cp::reducedPath(QStringLiteral("/") + s); // blanks and control characters off both ends
+    return cp::trimmedText(s);
 }
 
 bool isKind(const QString& letter)

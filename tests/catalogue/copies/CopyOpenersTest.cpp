@@ -50,6 +50,20 @@ TEST(CopyTables, ReducedPathKeepsTheLastPartTrimmedOrAPathWithoutSlashWhole)
         EXPECT_EQ(reducedPath(path), reduced) << path.toStdString();
 }
 
+TEST(CopyTables, TrimmedTextCutsOnlyBlanksAndControlCharactersAtTheEnds)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {"AC/DC Trip", "AC/DC Trip"},
+        {" \tAC/DC Trip\r\n", "AC/DC Trip"},
+        {"../Up", "../Up"},
+        {"a / b", "a / b"},
+        {"\x01\x1f", ""},
+        {"", ""},
+    };
+    for (const auto& [text, trimmed] : cases)
+        EXPECT_EQ(trimmedText(text), trimmed) << text.toStdString();
+}
+
 TEST(CopyTables, TheyStartClosedUnboundAndOnlyTheHeaderCopyIsNeverFiltered)
 {
     CopyTables c;

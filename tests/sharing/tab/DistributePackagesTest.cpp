@@ -2,10 +2,17 @@
 #include "catalogue/copies/CopyTables.h"
 #include "catalogue/main/AppFixture.h"
 #include "platform/ui/ImageView.h"
+#include "sharing/MailPanel.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <map>
 
 namespace {
 
@@ -53,6 +60,32 @@ protected:
         tab().CMBSLS3->addItem("Trip");
     }
     QString packageName() const { return "PKG12152026103045P"; }
+    // Rows of t whose field holds value, whatever the table's order.
+    static int rowsWith(platform::TClientDataSet& t, const char* field, const QString& value)
+    {
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next())
+            n += t.FieldByName(field).AsString() == value;
+        return n;
+    }
+    void addAlbum(const QString& list, int items)
+    {
+        auto& headers = Vimbrel1->ClientDataSet2;
+        headers.Append();
+        headers.FieldByName("MediaType").SetAsString("P");
+        headers.FieldByName("MediaList").SetAsString(list);
+        headers.Post();
+        auto& table = Vimbrel1->ClientDataSet1;
+        for (int i = 0; i < items; ++i) {
+            table.Append();
+            table.FieldByName("MediaList").SetAsString(list);
+            table.FieldByName("RecordType").SetAsString("P");
+            table.FieldByName("Name").SetAsString(QString("photo %1").arg(i));
+            table.FieldByName("Path").SetAsString(
+                picture(QString("pics/%1-%2.jpg").arg(qHash(list)).arg(i), Qt::yellow));
+            table.Post();
+        }
+    }
 };
 
 } // namespace
@@ -92,6 +125,85 @@ TEST_F(DistributePackages, AnAlbumAndAShowMakeAPackageThatIsSentAsItsZip)
     tab().TDSendBtnClick();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0][0].toString(), folder + name + ".Zip");
+}
+
+TEST_F(DistributePackages, SendStartsAMessageWithTheZipOnTheShareTab)
+{
+    tab().TDAdAlbBtnClick();
+    tab().TDCretBtnClick();
+    const QString name = tab().CMBSNDPKG->currentText();
+    Vimbrel1->TabControl1->setCurrentWidget(Vimbrel1->TabItem4);
+    tab().TDSendBtn->click();
+    sharing::MailPanel& mail = *Vimbrel1->Share().Mail;
+    EXPECT_EQ(Vimbrel1->TabControl1->currentWidget(), Vimbrel1->TabItem3);
+    ASSERT_EQ(mail.ListBox6->count(), 1);
+    EXPECT_EQ(mail.ListBox6->item(0)->text(),
+              Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip");
+    EXPECT_EQ(Vimbrel1->state.mail.EMAIL_MODE, "N");
+    EXPECT_EQ(mail.Label4->text(), " - Compose New - ");
+    EXPECT_EQ(mail.EMSendBtn->text(), "Send");
+}
+
+TEST_F(DistributePackages, NamesWithASlashAreListedAndMergedWhole)
+{
+    const std::vector<std::pair<QString, int>> albums{
+        {"AC/DC Trip", 2}, {"../Up", 1}, {"a/b/c", 3}};
+    for (const auto& [list, count] : albums) {
+        addAlbum(list, count);
+        tab().CMBALBUMS3->addItem(list);
+        tab().CMBALBUMS3->setCurrentText(list);
+        tab().TDAdAlbBtnClick();
+    }
+    const QString show = "Rock/Roll";
+    const auto shows = tab().SlideShowTables();
+    shows[0]->Append();
+    shows[0]->FieldByName("Name").SetAsString(show);
+    shows[0]->Post();
+    for (const char* file : {"pics/r1.jpg", "pics/r2.jpg"}) {
+        shows[1]->Append();
+        shows[1]->FieldByName("Name").SetAsString(show);
+        shows[1]->FieldByName("Path").SetAsString(picture(file, Qt::cyan));
+        shows[1]->Post();
+    }
+    shows[2]->Append();
+    shows[2]->FieldByName("Name").SetAsString(show);
+    shows[2]->FieldByName("Path").SetAsString(file("music/song.mp3"));
+    shows[2]->Post();
+    tab().CMBSLS3->addItem(show);
+    tab().CMBSLS3->setCurrentText(show);
+    tab().TDAdSlSBtnClick();
+    ASSERT_EQ(tab().TreeView1->topLevelItemCount(), 4);
+    tab().TDCretBtnClick();
+    const QString name = tab().CMBSNDPKG->currentText();
+    const QString import = Vimbrel1->state.paths.IMPORT_FOLDER;
+    ASSERT_TRUE(QFile::copy(Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
+                            import + name + ".Zip"));
+    tab().LoadImportPackages();
+    tab().DTOpnImpBtnClick();
+
+    // The listing: every name whole, with all its entries (two slides and the sound for the show).
+    std::map<std::string, int> expected{{show.toStdString(), 3}}, listed;
+    for (const auto& [list, count] : albums)
+        expected[list.toStdString()] = count;
+    QTreeWidget* tree = tab().TreeView2;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        listed[tree->topLevelItem(i)->text(0).toStdString()] = tree->topLevelItem(i)->childCount();
+    EXPECT_EQ(listed, expected);
+
+    auto& items = Vimbrel1->ClientDataSet1;
+    auto& headers = Vimbrel1->ClientDataSet2;
+    tab().DTAddBtn2Click();
+    EXPECT_TRUE(dialogs.script.notices().filter("fail", Qt::CaseInsensitive).isEmpty());
+    for (const auto& [list, count] : albums) {
+        EXPECT_EQ(rowsWith(headers, "MediaList", list), 1) << list.toStdString();
+        EXPECT_EQ(rowsWith(items, "MediaList", list), 2 * count) << list.toStdString();
+    }
+    EXPECT_EQ(rowsWith(*shows[0], "Name", show), 1);
+    EXPECT_EQ(rowsWith(*shows[1], "Name", show), 4);
+    EXPECT_EQ(rowsWith(*shows[2], "Name", show), 2);
+    // No name became a file or a folder.
+    EXPECT_EQ(QDir(import).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{name, name + ".Zip"}));
 }
 
 TEST_F(DistributePackages, AReceivedPackageIsListedOnceMergedAndDeleted)

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -185,6 +186,14 @@ TEST(PeersPanel, AWrongPasswordListsNobody)
     ASSERT_TRUE(failed.wait(15000));
     EXPECT_EQ(a.peers().CMBUSERS->count(), 0);
     EXPECT_FALSE(a.peers().TSSendBtn->isEnabled());
+    // Both sides are told, in their status line, that pairing failed and why.
+    const QRegularExpression told(
+        "^Pairing with 127\\.0\\.0\\.1 failed: (the pairing password does not match|the other "
+        "side refused the pairing password)\\.$");
+    for (Copy* copy : {&a, &b}) {
+        ASSERT_TRUE(waitFor([&] { return !copy->main.status.isEmpty(); }));
+        EXPECT_TRUE(told.match(copy->main.status).hasMatch()) << copy->main.status.toStdString();
+    }
 }
 
 TEST(PeersPanel, AManagerOfAnotherTextIsNeverPaired)
