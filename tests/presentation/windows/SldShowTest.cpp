@@ -17,7 +17,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 using platform::TClientDataSet;
 using platform::ui::Answer;
@@ -193,6 +195,25 @@ TEST_F(SldShowTest, SaveWithoutANameAsksForOne)
     EXPECT_EQ(dialogs.script.notices(),
               QStringList{"You must Enter a Slide Show Name and Description before saving."});
     EXPECT_EQ(w.ClientDataSet6.RecordCount(), 0);
+}
+
+// Every button of the tool bar can be pressed, each on the tool bar once.
+TEST_F(SldShowTest, TheToolBarsButtonsAreEnabledAndShownOnce)
+{
+    TSldShow1& w = openBuilder();
+    auto* bar = w.findChild<QToolBar*>("ToolBar1");
+    ASSERT_TRUE(bar);
+    for (QToolButton* b :
+         {w.TSOpenBtn, w.TSAddBtn, w.TSSaveBtn, w.TSDeleteBtn, w.TSEditBtn, w.TSHelpBtn}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_TRUE(b->isVisible());
+        int actions = 0;
+        for (QAction* a : bar->actions())
+            if (auto* wa = qobject_cast<QWidgetAction*>(a); wa && wa->defaultWidget() == b)
+                ++actions;
+        EXPECT_EQ(actions, 1);
+    }
 }
 
 TEST_F(SldShowTest, RunEditAndDeleteWithNothingSelectedDoNothing)
