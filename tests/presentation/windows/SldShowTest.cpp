@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHash>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -332,6 +333,53 @@ TEST_F(SldShowTest, ReSavingASlideKeepsItsStoredPicture)
     const ShowNode node = TSldShow1::nodeOf(children(w)[0]);
     EXPECT_EQ(node.tranTime, "10");
     EXPECT_EQ(node.tranEffect, "BlindTransition");
+}
+
+// With pictures taken from their files, a clicked slide whose file is gone shows its stored
+// picture, as the runner does, never the slide shown before it.
+TEST_F(SldShowTest, AClickedSlideShowsItsOwnPictureWhetherItsFileIsThereOrNot)
+{
+    TSldShow1& w = openBuilder();
+    newShow(w);
+    const QString kept = picture("kept.bmp", Qt::red), gone = picture("gone.bmp", Qt::green),
+                  none = picture("none.bmp", Qt::magenta);
+    addFiles(w, {kept, gone, none});
+    picture("kept.bmp", Qt::blue); // the file changed since it was stored
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QFile::remove(none));
+    QHash<QString, QTreeWidgetItem*> node;
+    for (QTreeWidgetItem* item : children(w))
+        node[TSldShow1::nodeOf(item).TagString] = item;
+    ASSERT_EQ(node.size(), 3);
+    // A slide without a stored picture, as a received show may hold.
+    ASSERT_TRUE(w.ClientDataSet2.Locate("ID", TSldShow1::nodeOf(node[none]).id));
+    w.ClientDataSet2.Edit();
+    w.ClientDataSet2.FieldByName("Image").Clear();
+    w.ClientDataSet2.Post();
+
+    const struct {
+        bool fromFiles;
+        QString before, clicked;
+        QColor shown; // invalid: an empty preview
+    } cases[] = {
+        {true, gone, kept, Qt::blue},   {true, kept, gone, Qt::green}, {false, gone, kept, Qt::red},
+        {false, kept, gone, Qt::green}, {true, kept, none, QColor()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.clicked + (c.fromFiles ? " from files" : " stored")).toStdString());
+        Vimbrel1->state.options.USEIMGPATH_FLG = c.fromFiles;
+        clickNode(w, node[c.before]);
+        clickNode(w, node[c.clicked]);
+        EXPECT_EQ(w.CURRENT_SSPICTURE, c.clicked);
+        EXPECT_TRUE(w.Image4->isVisible());
+        const QImage shown = w.Image4->image();
+        if (!c.shown.isValid()) {
+            EXPECT_TRUE(shown.isNull());
+            continue;
+        }
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), c.shown);
+    }
 }
 
 TEST_F(SldShowTest, EditHandsTheSlideToTheEditor)
