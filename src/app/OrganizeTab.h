@@ -78,6 +78,8 @@ private:
     QImage icon(const QString& file);
     void openList(const QString& name, const QString& listType);
     void clickItem(const platform::ui::Tile& tile);
+    QList<int> selectedItemIds() const;
+    void showItemsOf(const QString& list);
     bool listExists(const QString& name);
     bool reportProgress(int done, int total);
 

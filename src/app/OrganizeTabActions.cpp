@@ -14,6 +14,7 @@
 #include "platform/image/StoredPicture.h"
 #include "platform/os/Error.h"
 #include "platform/table/ClientDataSet.h"
+#include "platform/table/RowById.h"
 #include "presentation/PrntPrmpt.h"
 #include "presentation/SldShow.h"
 
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -91,13 +93,35 @@ void OrganizeTab::TODeleteBtnClick()
 {
     if (TileList2->count() < 2 || !TileList2->selectedTile())
         return;
-    const CurrentFile& c = state_.current;
-    const QString question =
-        organize::deleteItemQuestion(c.CURRFILE_PATH, c.CURRENT_LIST, state_.paths.FILE_DELIM2);
-    const auto outcome = organize::deleteItem(
-        items_, c.CURRENT_TAG, question, [this](const QString& q) { return confirmed(this, q); });
-    if (outcome == organize::DeleteItemOutcome::Deleted)
-        main_.BldTileList2D();
+    // The selected tiles, not the current file: another window (the builder's Edit) may have
+    // made a slide the current file since.
+    const organize::DeleteItemsResult r =
+        organize::deleteItems(items_, selectedItemIds(), state_.paths.FILE_DELIM2,
+                              [this](const QString& q) { return confirmed(this, q); });
+    if (r.outcome == organize::DeleteItemOutcome::Deleted)
+        showItemsOf(r.list);
+}
+
+QList<int> OrganizeTab::selectedItemIds() const
+{
+    QList<int> indexes = TileList2->selectedTileIndexes();
+    std::sort(indexes.begin(), indexes.end());
+    QList<int> ids;
+    for (const int i : indexes)
+        if (TileList2->tile(i).Tag > 0) // not "BACK" (0) or a header (-1)
+            ids << int(TileList2->tile(i).Tag);
+    return ids;
+}
+
+// The tiles of the list the items were deleted from, whatever filter another window left on the
+// item table; that filter and its cursor stay.
+void OrganizeTab::showItemsOf(const QString& list)
+{
+    platform::KeptView kept(items_, QStringLiteral("ID"));
+    items_.SetFilter(organize::listFilter(list));
+    items_.SetFiltered(true);
+    main_.BldTileList2D();
+    kept.restore();
 }
 
 void OrganizeTab::TDeleteAlbBtnClick()

@@ -49,8 +49,10 @@ using platform::ui::connectGuarded;
 
 namespace {
 
-QToolButton* button(QWidget* parent, const char* name, const QString& text,
-                    const QString& hint = {})
+// Named apart from the editor's tool-bar helper: in a unity build this file shares its
+// translation unit, where that helper would be chosen and add each button to the bar twice.
+QToolButton* barButton(QWidget* parent, const char* name, const QString& text,
+                       const QString& hint = {})
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
@@ -122,19 +124,19 @@ QWidget* TSldShow1::buildToolBar()
 {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
-    TSOpenBtn = button(bar, "TSOpenBtn", QStringLiteral("Open"),
-                       QStringLiteral("Open Files to Add to Slide Show "));
+    TSOpenBtn = barButton(bar, "TSOpenBtn", QStringLiteral("Open"),
+                          QStringLiteral("Open Files to Add to Slide Show "));
     CMBALBUMS = new QComboBox(bar);
     CMBALBUMS->setObjectName(QStringLiteral("CMBALBUMS"));
     CMBALBUMS->setMinimumWidth(180);
-    TSAddBtn = button(bar, "TSAddBtn", QStringLiteral("Add"),
-                      QStringLiteral("Add Photo Album to Slide Show Selections"));
-    TSSaveBtn = button(bar, "TSSaveBtn", QStringLiteral("Save"),
-                       QStringLiteral("Save Slide Show Selections"));
-    TSDeleteBtn = button(bar, "TSDeleteBtn", QStringLiteral("Delete"));
-    TSEditBtn = button(bar, "TSEditBtn", QStringLiteral("Edit"),
-                       QStringLiteral("Edit Selected Photo on Slide Show."));
-    TSHelpBtn = button(bar, "TSHelpBtn", QStringLiteral("Help"));
+    TSAddBtn = barButton(bar, "TSAddBtn", QStringLiteral("Add"),
+                         QStringLiteral("Add Photo Album to Slide Show Selections"));
+    TSSaveBtn = barButton(bar, "TSSaveBtn", QStringLiteral("Save"),
+                          QStringLiteral("Save Slide Show Selections"));
+    TSDeleteBtn = barButton(bar, "TSDeleteBtn", QStringLiteral("Delete"));
+    TSEditBtn = barButton(bar, "TSEditBtn", QStringLiteral("Edit"),
+                          QStringLiteral("Edit Selected Photo on Slide Show."));
+    TSHelpBtn = barButton(bar, "TSHelpBtn", QStringLiteral("Help"));
     bar->addWidget(TSOpenBtn);
     bar->addWidget(CMBALBUMS);
     bar->addWidget(TSAddBtn);

@@ -15,12 +15,12 @@
 #include "platform/ui/ColourPicker.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/slideshow/MediaSound.h"
+#include "presentation/slideshow/RunSlides.h"
 #include "presentation/slideshow/ShowRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -353,15 +353,12 @@ void TSldShow1::TreeView2Click()
     } else {
         CURRENT_SSPICTURE = n.TagString;
         if (n.kind == ss::NodeKind::Slide) {
-            const bool fromFile = links_.state.options.USEIMGPATH_FLG;
-            if (fromFile && QFileInfo(n.TagString).isFile()) {
-                platform::image::ImageResult r =
-                    platform::image::decodeFileScaled(n.TagString, QSize(1024, 1024));
-                if (r.ok())
-                    Image4->setImage(r.image);
-            } else if (!fromFile && ClientDataSet2.Locate(QStringLiteral("ID"), n.id)) {
-                Image4->setImage(ClientDataSet2.FieldByName(QStringLiteral("Image")).AsImage());
-            }
+            // This slide's picture as the runner shows it, or none: never the one before it,
+            // which Edit would hand to the editor for this slide. The stored copy at full size,
+            // as Edit writes it back.
+            Image4->setImage(ss::slidePicture(ClientDataSet2, n.TagString, n.id,
+                                              links_.state.options.USEIMGPATH_FLG,
+                                              QSize(1024, 1024), QSize()));
             Image4->show();
             selectTimeAndEffect(n.tranTime, n.tranEffect);
         }

@@ -3,6 +3,9 @@
 #include "catalogue/organize/ListFilters.h"
 #include "catalogue/organize/Tiles.h"
 #include "platform/table/ClientDataSet.h"
+#include "platform/table/RowById.h"
+
+#include <QStringList>
 
 #include <initializer_list>
 
@@ -21,15 +24,53 @@ QString deleteAlbumQuestion(const QString& currentList)
            QStringLiteral(" ?");
 }
 
-DeleteItemOutcome deleteItem(platform::TClientDataSet& items, int id, const QString& question,
-                             const Confirm& confirm)
+std::vector<ChosenItem> chosenItems(platform::TClientDataSet& items, const QList<int>& ids)
 {
-    if (!confirm(question))
-        return DeleteItemOutcome::Declined;
-    if (!items.Locate(QStringLiteral("ID"), id))
-        return DeleteItemOutcome::NotFound;
-    items.Delete();
-    return DeleteItemOutcome::Deleted;
+    std::vector<ChosenItem> chosen;
+    for (const int id : ids)
+        platform::withRowById(items, QStringLiteral("ID"), id, [&](platform::TClientDataSet& t) {
+            chosen.push_back({id, t.FieldByName(QStringLiteral("Path")).AsString(),
+                              t.FieldByName(QStringLiteral("MediaList")).AsString()});
+        });
+    return chosen;
+}
+
+QString deleteItemsQuestion(const std::vector<ChosenItem>& chosen, QChar delim)
+{
+    if (chosen.size() == 1)
+        return deleteItemQuestion(chosen.front().path, chosen.front().list, delim);
+    QStringList names, lists;
+    for (const ChosenItem& c : chosen) {
+        if (names.size() < kNamedItems)
+            names << shownFileName(c.path, delim);
+        if (!lists.contains(c.list))
+            lists << c.list;
+    }
+    QString named = names.join(QStringLiteral(", "));
+    if (chosen.size() > size_t(kNamedItems))
+        named += QStringLiteral(" and %1 more").arg(chosen.size() - size_t(kNamedItems));
+    return QStringLiteral("Do You want to Delete these %1 Photos - %2 From %3 ?")
+        .arg(chosen.size())
+        .arg(named, lists.join(QStringLiteral(", ")));
+}
+
+DeleteItemsResult deleteItems(platform::TClientDataSet& items, const QList<int>& ids, QChar delim,
+                              const Confirm& confirm)
+{
+    DeleteItemsResult r;
+    const std::vector<ChosenItem> chosen = chosenItems(items, ids);
+    if (chosen.empty())
+        return r;
+    if (!confirm(deleteItemsQuestion(chosen, delim))) {
+        r.outcome = DeleteItemOutcome::Declined;
+        return r;
+    }
+    for (const ChosenItem& c : chosen)
+        platform::withRowById(items, QStringLiteral("ID"), c.id,
+                              [](platform::TClientDataSet& t) { t.Delete(); });
+    r.outcome = DeleteItemOutcome::Deleted;
+    r.list = chosen.front().list;
+    return r;
 }
 
 DeleteAlbumResult deleteAlbum(platform::TClientDataSet& items, platform::TClientDataSet& headers,

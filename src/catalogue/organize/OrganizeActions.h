@@ -4,10 +4,12 @@
 // the resize rule of the main window's two tile lists.
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace platform {
 class TClientDataSet;
@@ -22,12 +24,33 @@ QString deleteItemQuestion(const QString& currFilePath, const QString& currentLi
 // "Do You want to Delete this Photo Album - <list> ?"
 QString deleteAlbumQuestion(const QString& currentList);
 
-enum class DeleteItemOutcome { Declined, NotFound, Deleted };
+// An item chosen for deletion, as the item table holds it.
+struct ChosenItem {
+    int id = 0;
+    QString path, list;
+};
 
-// Delete: asks, then deletes the item with ID id among the rows the item table shows. The
-// table is written at its next save or close.
-DeleteItemOutcome deleteItem(platform::TClientDataSet& items, int id, const QString& question,
-                             const Confirm& confirm);
+// The items with these IDs, found whatever filter the item table has (it stays, with the
+// cursor); an ID without a row is left out.
+std::vector<ChosenItem> chosenItems(platform::TClientDataSet& items, const QList<int>& ids);
+
+// The question of deleteItemQuestion for one item; for several, "Do You want to Delete these
+// <n> Photos - <file names> From <lists> ?", naming the first kNamedItems and counting the rest.
+QString deleteItemsQuestion(const std::vector<ChosenItem>& chosen, QChar delim);
+inline constexpr int kNamedItems = 10;
+
+enum class DeleteItemOutcome { NotFound, Declined, Deleted };
+
+struct DeleteItemsResult {
+    DeleteItemOutcome outcome = DeleteItemOutcome::NotFound;
+    QString list; // after Deleted: the list of the first item deleted
+};
+
+// Delete: asks about the items with these IDs, then deletes them from the item table whatever
+// its filter; its filter and cursor stay as they were. No question when none of the IDs has a
+// row. The table is written at its next save or close.
+DeleteItemsResult deleteItems(platform::TClientDataSet& items, const QList<int>& ids, QChar delim,
+                              const Confirm& confirm);
 
 enum class DeleteAlbumOutcome { HasItems, Declined, NotFound, Deleted };
 

@@ -55,26 +55,31 @@ QStringList openRunSounds(platform::TClientDataSet& table, const QString& file, 
     return sounds;
 }
 
+QImage slidePicture(platform::TClientDataSet& table, const QString& path, int id,
+                    bool useImagePaths, QSize fileBox, QSize storedBox)
+{
+    if (useImagePaths && QFileInfo(path).isFile()) {
+        platform::image::ImageResult r = platform::image::decodeFileScaled(path, fileBox);
+        if (r.ok())
+            return std::move(r.image);
+        qCWarning(lcRun) << "Slide file not read:" << path << r.error;
+    }
+    if (!table.Active())
+        return {};
+    const QByteArray stored = table.PeekPicture(QStringLiteral("ID"), id, QStringLiteral("Image"));
+    if (stored.isEmpty())
+        return {};
+    platform::image::ImageResult r = platform::image::decodeBytes(stored, storedBox);
+    if (!r.ok())
+        qCWarning(lcRun) << "Stored picture not read:" << path << r.error;
+    return std::move(r.image);
+}
+
 // Only window-sized pictures are kept, whatever the slides' size.
 QImage runSlidePicture(platform::TClientDataSet& table, const ShowSlide& slide, int id,
                        bool useImagePaths, QSize box, Qt::AspectRatioMode mode)
 {
-    QImage picture;
-    if (useImagePaths && QFileInfo(slide.path).isFile()) {
-        platform::image::ImageResult r = platform::image::decodeFileScaled(slide.path, box);
-        if (r.ok())
-            picture = std::move(r.image);
-        else
-            qCWarning(lcRun) << "Slide file not read:" << slide.path << r.error;
-    }
-    if (picture.isNull() && table.Active() && table.Locate(QStringLiteral("ID"), id)) {
-        platform::image::ImageResult r =
-            platform::image::decodeBytes(table.FieldByName(QStringLiteral("Image")).AsBytes(), box);
-        if (r.ok())
-            picture = std::move(r.image);
-        else
-            qCWarning(lcRun) << "Stored picture not read:" << slide.path << r.error;
-    }
+    QImage picture = slidePicture(table, slide.path, id, useImagePaths, box, box);
     if (picture.isNull() || box.isEmpty())
         return picture;
     if (picture.size().scaled(box, mode) != picture.size())

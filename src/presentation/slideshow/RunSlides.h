@@ -1,7 +1,8 @@
 #pragma once
 
 // What both runners read of a show: its slides (rows without any picture left out), its
-// sounds, and a slide's picture at the window's size.
+// sounds, and a slide's picture at the window's size; the builder's preview takes a slide's
+// picture by the same rule.
 
 #include "platform/table/ClientDataSet.h"
 #include "presentation/slideshow/RunnerCore.h"
@@ -26,6 +27,13 @@ RunSlides openRunSlides(platform::TClientDataSet& table, const QString& file, co
 // Opens the sound table likewise and gives the show's sound paths, trimmed, in order.
 QStringList openRunSounds(platform::TClientDataSet& table, const QString& file,
                           const QString& show);
+
+// The picture of a slide, as the runners and the builder show it: its file when useImagePaths
+// and the file is there and reads, decoded to fit fileBox; else the stored copy of the row
+// with this ID (whatever the table's filter; the cursor stays), decoded to fit storedBox (an
+// invalid box: full size). Null when neither reads.
+QImage slidePicture(platform::TClientDataSet& table, const QString& path, int id,
+                    bool useImagePaths, QSize fileBox, QSize storedBox);
 
 // A slide's picture within box (fitted, or stretched with IgnoreAspectRatio): from its file
 // when useImagePaths and the file is there, else its stored copy. Null when neither reads.

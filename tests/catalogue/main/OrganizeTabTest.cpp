@@ -6,8 +6,10 @@
 #include "app/windows/OrganizeM.h"
 #include "app/windows/OrgnHead.h"
 #include "app/windows/TextView.h"
+#include "catalogue/organize/ListFilters.h"
 #include "catalogue/tables/MediaTables.h"
 #include "platform/image/ThumbnailLoader.h"
+#include "presentation/SldShow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using catalogue::OrganizeTab;
 using platform::ui::Answer;
@@ -110,6 +113,34 @@ protected:
     {
         dialogs.script.files.push_back(paths);
         tab().TOOpenBtn->click();
+    }
+    // Adds these tiles to the selection, as Ctrl and a click would, without clicking them.
+    void selectTiles(const QStringList& names)
+    {
+        tiles().clearSelection();
+        for (const QString& name : names) {
+            const int i = indexOf(tiles(), name);
+            ASSERT_GE(i, 0) << name.toStdString();
+            tiles().selectionModel()->select(tiles().model()->index(i, 0),
+                                             QItemSelectionModel::Select);
+        }
+    }
+    // The names of every item in name order, whatever the table's filter; the filter and the
+    // cursor's row stay.
+    static QStringList allItems(TVimbrel1& m)
+    {
+        auto& t = m.ClientDataSet1;
+        const bool filtered = t.Filtered();
+        const QVariant at = t.RecordCount() > 0 ? t.FieldByName("ID").AsVariant() : QVariant();
+        t.SetFiltered(false);
+        QStringList names;
+        for (t.First(); !t.Eof(); t.Next())
+            names << t.FieldByName("Name").AsString();
+        t.SetFiltered(filtered);
+        if (at.isValid())
+            t.Locate("ID", at);
+        names.sort();
+        return names;
     }
     QString item(const QString& name, const QString& field)
     {
@@ -385,6 +416,96 @@ TEST_F(OrganizeTabTest, DeleteActsOnlyOnYesAndDeleteAlbumOnlyOnAnEmptyList)
     tiles().setSelected(0);
     tab().TODeleteBtn->click();
     EXPECT_EQ(dialogs.script.calls.size(), asked + 1);
+}
+
+// The builder's Edit makes a slide the program's current file (its ID, its path, no list);
+// Delete on the Organize tab still acts on the tiles selected there and names them.
+TEST_F(OrganizeTabTest, DeleteActsOnTheSelectedTilesNotOnASlideTheBuilderHandedTheEditor)
+{
+    TVimbrel1& m = start();
+    addHeader(m, "P", "Trip");
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        addItem(m, "Trip", "P", QStringLiteral("/p/") + name);
+    m.BldTileList2H();
+    click("Trip");
+    click("c.png");
+
+    TSldShow1& b = *SldShow1;
+    b.show();
+    b.SSNewBtnClick();
+    b.TSSaveBtnClick();
+    dialogs.script.files.push_back({picture("s1.png", Qt::red), picture("s2.png", Qt::green)});
+    b.TSOpenBtn->click();
+    ASSERT_EQ(b.ClientDataSet2.RecordCount(), 2);
+    QTreeWidgetItem* slide = b.TreeView2->topLevelItem(0)->child(1);
+    b.TreeView2->setCurrentItem(slide);
+    slide->setSelected(true);
+    b.TSEditBtn->click();
+    // The slide's ID is that of an item of the list: the old Delete took that item.
+    ASSERT_EQ(m.state.current.CURRENT_TAG, item("b.png", "ID").toInt());
+    ASSERT_TRUE(m.state.current.FRMSLS_FLG);
+
+    ASSERT_EQ(tab().TileList2->selectedTile()->Caption, "c.png");
+    dialogs.script.answers.push_back(Answer::No);
+    tab().TODeleteBtn->click();
+    EXPECT_EQ(dialogs.script.calls.back().text,
+              "Do You want to Delete this Photo - c.png From Trip ?");
+    EXPECT_EQ(captions(tiles()), QStringList({"BACK", "a.png", "b.png", "c.png"}));
+    EXPECT_EQ(allItems(m), QStringList({"a.png", "b.png", "c.png"})) << "No deletes nothing";
+
+    dialogs.script.answers.push_back(Answer::Yes);
+    tab().TODeleteBtn->click();
+    EXPECT_EQ(captions(tiles()), QStringList({"BACK", "a.png", "b.png"}));
+    EXPECT_EQ(allItems(m), QStringList({"a.png", "b.png"}));
+    EXPECT_EQ(b.ClientDataSet2.RecordCount(), 2) << "the slides stay";
+
+    selectTiles({"a.png", "b.png"});
+    dialogs.script.answers.push_back(Answer::Yes);
+    tab().TODeleteBtn->click();
+    EXPECT_EQ(dialogs.script.calls.back().text,
+              "Do You want to Delete these 2 Photos - a.png, b.png From Trip ?");
+    EXPECT_EQ(captions(tiles()), QStringList({"BACK"}));
+    EXPECT_TRUE(allItems(m).isEmpty());
+}
+
+// The builder's Add leaves the item table filtered to the list it added; Delete on the Organize
+// tab finds its item all the same and leaves the builder's filter and cursor alone.
+TEST_F(OrganizeTabTest, DeleteFindsTheItemWhateverFilterTheBuilderLeftAndKeepsThatFilter)
+{
+    TVimbrel1& m = start();
+    addHeader(m, "P", "Other");
+    addHeader(m, "P", "Trip");
+    addItem(m, "Trip", "P", picture("a.png", Qt::red));
+    addItem(m, "Trip", "P", picture("b.png", Qt::green));
+    addItem(m, "Other", "P", picture("o1.png", Qt::blue));
+    addItem(m, "Other", "P", picture("o2.png", Qt::yellow));
+    m.BldTileList2H();
+    click("Trip");
+    click("b.png");
+
+    TSldShow1& b = *SldShow1;
+    b.show();
+    b.SSNewBtnClick();
+    b.TSSaveBtnClick();
+    b.CMBALBUMS->setCurrentIndex(b.CMBALBUMS->findText("Other"));
+    dialogs.script.answers.push_back(Answer::Yes);
+    b.TSAddBtn->click();
+    auto& items = m.ClientDataSet1;
+    const QString builderFilter = items.Filter();
+    ASSERT_EQ(builderFilter, catalogue::organize::listFilter("Other"));
+    items.First();
+    const int builderRow = items.FieldByName("ID").AsInteger();
+
+    dialogs.script.answers.push_back(Answer::Yes);
+    tab().TODeleteBtn->click();
+    EXPECT_EQ(dialogs.script.calls.back().text,
+              "Do You want to Delete this Photo - b.png From Trip ?");
+    EXPECT_EQ(captions(tiles()), QStringList({"BACK", "a.png"}));
+    EXPECT_EQ(allItems(m), QStringList({"a.png", "o1.png", "o2.png"}));
+    EXPECT_EQ(items.Filter(), builderFilter);
+    EXPECT_TRUE(items.Filtered());
+    EXPECT_EQ(items.FieldByName("ID").AsInteger(), builderRow);
+    EXPECT_EQ(b.ClientDataSet2.RecordCount(), 2) << "the slides added stay";
 }
 
 TEST_F(OrganizeTabTest, DeleteAlbumThenNewKeepsBothListsAcrossARestart)

@@ -32,27 +32,74 @@ const Confirm kNo = [](const QString&) { return false; };
 
 } // namespace
 
-TEST(DeleteItem, QuestionAndOnlyAYesDeletesAnItemTheFilterShows)
+TEST(DeleteItem, QuestionsNameTheChosenItemsAndTheirLists)
 {
     EXPECT_EQ(deleteItemQuestion("/home/u/beach.jpg ", "Kids' Trip", '/'),
               "Do You want to Delete this Photo - beach.jpg From Kids' Trip ?");
     EXPECT_EQ(deleteItemQuestion("beach.jpg", "L", '/'),
               "Do You want to Delete this Photo - beach.jpg From L ?");
 
+    const auto items = [](int n, const QString& list) {
+        std::vector<ChosenItem> v;
+        for (int i = 1; i <= n; ++i)
+            v.push_back({i, QStringLiteral("/p/%1.jpg ").arg(i), list});
+        return v;
+    };
+    std::vector<ChosenItem> twoLists = items(2, "A");
+    twoLists.push_back({3, "/q/3.jpg", "B"});
+    const struct {
+        std::vector<ChosenItem> chosen;
+        QString question;
+    } cases[] = {
+        {items(1, "Kids' Trip"), "Do You want to Delete this Photo - 1.jpg From Kids' Trip ?"},
+        {items(2, "A"), "Do You want to Delete these 2 Photos - 1.jpg, 2.jpg From A ?"},
+        {twoLists, "Do You want to Delete these 3 Photos - 1.jpg, 2.jpg, 3.jpg From A, B ?"},
+        {items(kNamedItems, "A"),
+         "Do You want to Delete these 10 Photos - 1.jpg, 2.jpg, 3.jpg, 4.jpg, 5.jpg, 6.jpg, 7.jpg, "
+         "8.jpg, 9.jpg, 10.jpg From A ?"},
+        {items(kNamedItems + 3, "A"),
+         "Do You want to Delete these 13 Photos - 1.jpg, 2.jpg, 3.jpg, 4.jpg, 5.jpg, 6.jpg, 7.jpg, "
+         "8.jpg, 9.jpg, 10.jpg and 3 more From A ?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deleteItemsQuestion(c.chosen, '/'), c.question);
+}
+
+TEST(DeleteItem, OnlyAYesDeletesTheChosenItemsWhateverTheFilterWhichStays)
+{
     Catalogue c;
     orgtest::addItem(c.items, "A", "P", "/p/a.jpg");
     const int a = c.items.FieldByName("ID").AsInteger();
+    orgtest::addItem(c.items, "A", "P", "/p/a2.jpg");
+    const int a2 = c.items.FieldByName("ID").AsInteger();
     orgtest::addItem(c.items, "B", "P", "/p/b.jpg");
     const int b = c.items.FieldByName("ID").AsInteger();
+    // Another window shows list A, standing on a2.
     c.items.SetFilter(listFilter("A"));
     c.items.SetFiltered(true);
+    ASSERT_TRUE(c.items.Locate("ID", a2));
 
-    EXPECT_EQ(deleteItem(c.items, a, "q", kNo), DeleteItemOutcome::Declined);
-    EXPECT_EQ(deleteItem(c.items, b, "q", kYes), DeleteItemOutcome::NotFound); // other list
-    EXPECT_EQ(deleteItem(c.items, 9999, "q", kYes), DeleteItemOutcome::NotFound);
+    QStringList asked;
+    const auto answer = [&](bool yes) {
+        return [&asked, yes](const QString& q) {
+            asked << q;
+            return yes;
+        };
+    };
+    EXPECT_EQ(deleteItems(c.items, {9999}, '/', answer(true)).outcome, DeleteItemOutcome::NotFound);
+    EXPECT_TRUE(asked.isEmpty()) << "nothing to ask about";
+    EXPECT_EQ(deleteItems(c.items, {a, b}, '/', answer(false)).outcome,
+              DeleteItemOutcome::Declined);
+    EXPECT_EQ(asked.back(), "Do You want to Delete these 2 Photos - a.jpg, b.jpg From A, B ?");
+    const DeleteItemsResult r = deleteItems(c.items, {b, 9999}, '/', answer(true));
+    EXPECT_EQ(r.outcome, DeleteItemOutcome::Deleted);
+    EXPECT_EQ(r.list, "B");
+    EXPECT_EQ(asked.back(), "Do You want to Delete this Photo - b.jpg From B ?");
+    EXPECT_EQ(c.items.Filter(), listFilter("A"));
+    EXPECT_EQ(c.items.FieldByName("ID").AsInteger(), a2);
+    EXPECT_EQ(deleteItems(c.items, {a2}, '/', answer(true)).outcome, DeleteItemOutcome::Deleted);
     EXPECT_EQ(c.items.RecordCount(), 1);
-    EXPECT_EQ(deleteItem(c.items, a, "q", kYes), DeleteItemOutcome::Deleted);
-    EXPECT_EQ(c.items.RecordCount(), 0);
+    EXPECT_EQ(c.items.FieldByName("ID").AsInteger(), a);
     c.items.SetFiltered(false);
     EXPECT_EQ(c.items.RecordCount(), 1);
 }

@@ -14,10 +14,13 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QHash>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 using platform::TClientDataSet;
 using platform::ui::Answer;
@@ -195,6 +198,25 @@ TEST_F(SldShowTest, SaveWithoutANameAsksForOne)
     EXPECT_EQ(w.ClientDataSet6.RecordCount(), 0);
 }
 
+// Every button of the tool bar can be pressed, each on the tool bar once.
+TEST_F(SldShowTest, TheToolBarsButtonsAreEnabledAndShownOnce)
+{
+    TSldShow1& w = openBuilder();
+    auto* bar = w.findChild<QToolBar*>("ToolBar1");
+    ASSERT_TRUE(bar);
+    for (QToolButton* b :
+         {w.TSOpenBtn, w.TSAddBtn, w.TSSaveBtn, w.TSDeleteBtn, w.TSEditBtn, w.TSHelpBtn}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_TRUE(b->isVisible());
+        int actions = 0;
+        for (QAction* a : bar->actions())
+            if (auto* wa = qobject_cast<QWidgetAction*>(a); wa && wa->defaultWidget() == b)
+                ++actions;
+        EXPECT_EQ(actions, 1);
+    }
+}
+
 TEST_F(SldShowTest, RunEditAndDeleteWithNothingSelectedDoNothing)
 {
     TSldShow1& w = openBuilder();
@@ -314,6 +336,53 @@ TEST_F(SldShowTest, ReSavingASlideKeepsItsStoredPicture)
     const ShowNode node = TSldShow1::nodeOf(children(w)[0]);
     EXPECT_EQ(node.tranTime, "10");
     EXPECT_EQ(node.tranEffect, "BlindTransition");
+}
+
+// With pictures taken from their files, a clicked slide whose file is gone shows its stored
+// picture, as the runner does, never the slide shown before it.
+TEST_F(SldShowTest, AClickedSlideShowsItsOwnPictureWhetherItsFileIsThereOrNot)
+{
+    TSldShow1& w = openBuilder();
+    newShow(w);
+    const QString kept = picture("kept.bmp", Qt::red), gone = picture("gone.bmp", Qt::green),
+                  none = picture("none.bmp", Qt::magenta);
+    addFiles(w, {kept, gone, none});
+    picture("kept.bmp", Qt::blue); // the file changed since it was stored
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QFile::remove(none));
+    QHash<QString, QTreeWidgetItem*> node;
+    for (QTreeWidgetItem* item : children(w))
+        node[TSldShow1::nodeOf(item).TagString] = item;
+    ASSERT_EQ(node.size(), 3);
+    // A slide without a stored picture, as a received show may hold.
+    ASSERT_TRUE(w.ClientDataSet2.Locate("ID", TSldShow1::nodeOf(node[none]).id));
+    w.ClientDataSet2.Edit();
+    w.ClientDataSet2.FieldByName("Image").Clear();
+    w.ClientDataSet2.Post();
+
+    const struct {
+        bool fromFiles;
+        QString before, clicked;
+        QColor shown; // invalid: an empty preview
+    } cases[] = {
+        {true, gone, kept, Qt::blue},   {true, kept, gone, Qt::green}, {false, gone, kept, Qt::red},
+        {false, kept, gone, Qt::green}, {true, kept, none, QColor()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.clicked + (c.fromFiles ? " from files" : " stored")).toStdString());
+        Vimbrel1->state.options.USEIMGPATH_FLG = c.fromFiles;
+        clickNode(w, node[c.before]);
+        clickNode(w, node[c.clicked]);
+        EXPECT_EQ(w.CURRENT_SSPICTURE, c.clicked);
+        EXPECT_TRUE(w.Image4->isVisible());
+        const QImage shown = w.Image4->image();
+        if (!c.shown.isValid()) {
+            EXPECT_TRUE(shown.isNull());
+            continue;
+        }
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), c.shown);
+    }
 }
 
 TEST_F(SldShowTest, EditHandsTheSlideToTheEditor)

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 class SlideShowFixture : public AppFixture {
@@ -44,6 +45,14 @@ protected:
         for (int i = 0; top && i < top->childCount(); ++i)
             list << top->child(i);
         return list;
+    }
+    // A click of the mouse on a node, as the user gives it.
+    void clickNode(TSldShow1& w, QTreeWidgetItem* item)
+    {
+        w.TreeView2->scrollToItem(item);
+        const QRect r = w.TreeView2->visualItemRect(item);
+        QTest::mouseClick(w.TreeView2->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + r.height(), r.center().y()));
     }
     void select(TSldShow1& w, QTreeWidgetItem* item)
     {
