@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+class QApplication;
+
 // Creates the program's windows once, in their fixed order (the main window first, so its
 // creation runs before any other window exists), and releases them in reverse order.
 class AppWindows {
@@ -14,6 +16,8 @@ public:
     QWidget* mainWindow() const { return windows_.front().get(); }
     // True when the main window could not start; the program then ends at once.
     bool startFailed() const;
+    // Shows the main window; closing it ends app's event loop, whatever other window is open.
+    void showMain(QApplication& app);
 
 private:
     std::vector<std::unique_ptr<QWidget>> windows_;
