@@ -394,6 +394,10 @@ bool TVimbrel1::FormCloseQuery()
 {
     if (closed_ || startFailed_)
         return true;
+    // The getting-started window stays above every other: it goes first, or it would hide the
+    // exit's messages and the program would wait on them with no main window left.
+    if (QuikStart1)
+        QuikStart1->close();
     const QRect g = geometry();
     state.bounds.WINLEFT = g.left();
     state.bounds.WINTOP = g.top();

@@ -31,6 +31,7 @@
 
 #include "platform/dialogs/Dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
@@ -229,6 +230,15 @@ AppWindows::AppWindows()
 bool AppWindows::startFailed() const
 {
     return static_cast<TVimbrel1*>(mainWindow())->StartFailed();
+}
+
+// Closing the main window ends the program, and only that: another window still open (the help,
+// the getting-started window) does not keep it running, nor does closing one of them end it.
+void AppWindows::showMain(QApplication& app)
+{
+    app.setQuitOnLastWindowClosed(false);
+    QObject::connect(Vimbrel1, &TVimbrel1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    mainWindow()->show();
 }
 
 AppWindows::~AppWindows()

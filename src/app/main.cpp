@@ -32,15 +32,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quillmere"));
-    // Closing the main window ends the program, whatever other window is still open.
-    app.setQuitOnLastWindowClosed(false);
     AppWindows windows;
     if (windows.startFailed())
         return EXIT_FAILURE;
-    QObject::connect(Vimbrel1, &TVimbrel1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     FirstShownMark mark;
     if (qEnvironmentVariableIsSet("QM_BENCH_FIRST_SHOWN"))
         windows.mainWindow()->installEventFilter(&mark);
-    windows.mainWindow()->show();
+    windows.showMain(app);
     return app.exec();
 }

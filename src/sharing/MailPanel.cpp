@@ -73,7 +73,16 @@ MailPanel::MailPanel(ShareTab& tab) : QWidget(&tab), tab_(tab)
     connectHandlers();
 }
 
-MailPanel::~MailPanel() = default;
+// Closing the program during a transfer: the transfer stops and its thread ends here, so no
+// thread outlives the panel and a send's message folder is removed with it.
+MailPanel::~MailPanel()
+{
+    if (!thread_)
+        return;
+    stop_->store(true);
+    thread_->wait();
+    delete thread_;
+}
 
 QWidget* MailPanel::buildPanel()
 {
@@ -240,8 +249,10 @@ void MailPanel::runOff(std::function<void()> work, std::function<void()> done,
             *failure = std::current_exception();
         }
     });
+    thread_ = thread;
     connect(thread, &QThread::finished, this,
             [this, thread, failure, done = std::move(done), onError = std::move(onError)] {
+                thread_.clear();
                 thread->deleteLater();
                 setBusy(false);
                 if (*failure) {

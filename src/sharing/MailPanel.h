@@ -6,8 +6,10 @@
 #include "sharing/mail/MailRules.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+class QThread;
 class QToolButton;
 
 namespace platform {
@@ -141,6 +144,9 @@ private:
     platform::mail::ParsedMessage viewed_;
     bool viewedIsHtml_ = false;
     bool busy_ = false;
+    // The transfer running off the UI thread, if any; the panel stops and ends it when it goes.
+    QPointer<QThread> thread_;
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     QList<QLabel*> boxLabels_; // beside Edit19, Edit18, Edit16, Edit17 and Memo4
     QLabel* attachLabel_ = nullptr;
 };

@@ -61,6 +61,7 @@ platform::mail::ServerSettings MailPanel::popSettings() const
     s.user = m.EM_POPACCOUNT;
     s.password = m.EM_POPPASSWORD.toUtf8();
     s.caFile = TestCaFile;
+    s.stop = stop_;
     return s;
 }
 

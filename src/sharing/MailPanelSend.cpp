@@ -95,6 +95,7 @@ void MailPanel::SendSMTPMail()
     if (m.EM_SMTPTYPE == 1)
         s.password = m.EM_SMTPPASSWORD.toUtf8();
     s.caFile = TestCaFile;
+    s.stop = stop_;
     QStringList recipients = msg.to + msg.cc;
     // Deletions marked on the POP3 server take effect before the message goes out.
     auto pop = std::move(pop_);

@@ -23,6 +23,11 @@ size_t appendBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+int stopWhenAsked(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -76,6 +81,12 @@ void CurlTransfer::configure(const ServerSettings& s, bool requireTls)
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &body_);
     curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &appendBody);
     curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &replies_);
+    stop_ = s.stop;
+    if (stop_) {
+        curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, &stopWhenAsked);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, stop_.get());
+        curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+    }
 }
 
 void CurlTransfer::perform(const QString& what)

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 typedef void CURL;
 
@@ -22,6 +24,9 @@ struct ServerSettings {
     // checked, against these authorities and the host name.
     QString caFile;
     std::chrono::seconds timeout{30};
+    // When given and set, a transfer in progress ends within about a second with MailError,
+    // so the caller can close without waiting out the time-outs.
+    std::shared_ptr<const std::atomic<bool>> stop;
 };
 
 // True for the ports that speak TLS from the first byte (995, 465).
@@ -54,6 +59,7 @@ private:
     QByteArray body_;
     char error_[256] = {};
     QString server_;
+    std::shared_ptr<const std::atomic<bool>> stop_;
 };
 
 } // namespace platform::mail

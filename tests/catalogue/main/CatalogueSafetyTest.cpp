@@ -6,6 +6,7 @@
 #include "app/OptionsTab.h"
 #include "app/Tabs.h"
 #include "app/VimbrelM.h"
+#include "app/help/QuikStart.h"
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
@@ -13,12 +14,17 @@
 #include "platform/os/FolderLock.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -114,6 +120,47 @@ QByteArray wrongKeyPassingPadding(const QString& plainPath)
     ADD_FAILURE() << "no wrong-key file passed the padding check";
     return {};
 }
+
+// A person at the screen: answers a message box with OK once it can be seen, that is when no
+// window kept on top of the others covers it. Impatient, the person answers it anyway.
+class Person : public QObject {
+public:
+    Person()
+    {
+        connect(&look_, &QTimer::timeout, this, [this] { look(); });
+        look_.start(50);
+    }
+    QStringList answered; // the texts of the boxes answered
+    QStringList covered;  // the texts of the boxes found covered
+    bool impatient = false;
+
+private:
+    void look()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            if (coveredByAWindowOnTop(box) && !impatient) {
+                if (!covered.contains(box->text()))
+                    covered << box->text();
+                return;
+            }
+            answered << box->text();
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+    }
+    static bool coveredByAWindowOnTop(const QWidget* box)
+    {
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w != box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                w->frameGeometry().intersects(box->frameGeometry()))
+                return true;
+        return false;
+    }
+    QTimer look_;
+};
 
 bool sameBytes(const QString& a, const QString& b)
 {
@@ -347,6 +394,51 @@ TEST_F(CatalogueSafetyTest, ATableThatCannotBeClosedAtExitStaysPlainAndIsNamed)
     const QString all = notices().join("\n");
     EXPECT_TRUE(all.contains(file("MediaH.cds") + ": it could not be closed")) << all.toStdString();
     EXPECT_FALSE(all.contains(file("MediaD.cds") + ":")) << all.toStdString();
+}
+
+// An item table that no key opens beside an older plain one: a notice at start, the
+// getting-started window, and a notice when the main window closes. Closing the main window
+// (its close button) ends the program, with every message seen and answered on the way.
+TEST_F(CatalogueSafetyTest, ClosingTheMainWindowEndsTheProgramAfterANoticeAtStart)
+{
+    encryptedRun({"/p/a.jpg"});
+    data.write("MediaD.cds.enc", QByteArray(8192, 'x'));
+    {
+        TClientDataSet older;
+        catalogue::defineMediaItemTable(older);
+        older.SetFileName(file("MediaD.cds"));
+        older.CreateDataSet();
+        addItems(older, {"/p/older.jpg"});
+    }
+    QFile plain(file("MediaD.cds"));
+    ASSERT_TRUE(plain.open(QIODevice::ReadWrite));
+    plain.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    plain.close();
+
+    Person person;
+    platform::ui::setDialogs(nullptr); // the real message boxes, for the person to answer
+    windows = std::make_unique<AppWindows>();
+    ASSERT_FALSE(windows->startFailed());
+    ASSERT_EQ(person.answered.size(), 1);
+    EXPECT_TRUE(person.answered[0].contains("could not be read"))
+        << person.answered[0].toStdString();
+    windows->showMain(*qApp);
+    ASSERT_TRUE(QuikStart1->isVisible());
+    QTimer::singleShot(200, Vimbrel1, [] { Vimbrel1->windowHandle()->close(); });
+    bool ended = true;
+    QTimer::singleShot(20000, &person, [&] {
+        ended = false;
+        person.impatient = true;
+    });
+    QApplication::exec();
+    platform::ui::setDialogs(&dialogs.script);
+
+    EXPECT_TRUE(ended) << "still running after the main window closed";
+    EXPECT_TRUE(person.covered.isEmpty()) << person.covered.join("\n").toStdString();
+    ASSERT_EQ(person.answered.size(), 2);
+    EXPECT_TRUE(person.answered[1].contains(file("MediaD.cds") + ": its encrypted copy"))
+        << person.answered[1].toStdString();
+    EXPECT_FALSE(QuikStart1->isVisible());
 }
 
 } // namespace

@@ -246,7 +246,8 @@ TEST(WellKnownPorts, Pop3On995AndSmtpOn465UseImplicitTls)
     {
         Dovecot server(dir.file("dovecot"), certs, 110, 995);
         server.deliver(numbered(1), 1);
-        ServerSettings s{"localhost", 995, Dovecot::kUser, Dovecot::kPassword, certs.caFile, {}};
+        ServerSettings s{"localhost", 995, Dovecot::kUser, Dovecot::kPassword, certs.caFile,
+                         {},          {}};
         s.timeout = std::chrono::seconds(30);
         Pop3Session pop(s);
         EXPECT_EQ(pop.stat(), 1);
@@ -254,7 +255,7 @@ TEST(WellKnownPorts, Pop3On995AndSmtpOn465UseImplicitTls)
     qmtest::SmtpSink sink(dir.file("sink"), certs, 465, "implicit");
     OutgoingMessage m{"ana@example.org", {}, {"bo@example.org"}, {}, "s", "b", {}, {}};
     buildMessageFile(m, dir.file("m.eml"));
-    ServerSettings s{"localhost", 465, "ana", "s3cret pass", certs.caFile, {}};
+    ServerSettings s{"localhost", 465, "ana", "s3cret pass", certs.caFile, {}, {}};
     s.timeout = std::chrono::seconds(30);
     sendMessageFile(s, "ana@example.org", {"bo@example.org"}, dir.file("m.eml"));
     EXPECT_TRUE(QJsonDocument::fromJson(sink.envelope(1)).object()["tls"].toBool());

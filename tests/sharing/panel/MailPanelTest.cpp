@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 #include "MailServers.h"
+#include "ScopedEnv.h"
 
 #include "app/OptionsTab.h"
 #include "platform/mail/MailMessage.h"
@@ -10,6 +11,7 @@
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +26,9 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
+
+#include <chrono>
 
 namespace {
 
@@ -109,6 +114,27 @@ QJsonObject openInChromium(const QString& page)
     return QJsonDocument::fromJson(p.readAll().trimmed().split('\n').last()).object();
 }
 
+// Threads the mail panel runs its transfers on that are still alive (Qt names a thread that has
+// no object name after its class).
+int mailThreads()
+{
+    int n = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(t + "/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QThread")
+            ++n;
+    }
+    return n;
+}
+
+QByteArray largeMessage()
+{
+    return "From: a@example.org\r\nTo: ana@example.org\r\nSubject: large\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\n" +
+           QByteArray(40 << 20, 'x').replace(QByteArray(76, 'x'), QByteArray(74, 'x') + "\r\n");
+}
+
 class MailPanelTest : public AppFixture {
 protected:
     void SetUp() override
@@ -121,6 +147,10 @@ protected:
                                                     qmtest::freePort());
         sink = std::make_unique<qmtest::SmtpSink>(data.file("servers/sink"), certs, smtpPort,
                                                   "starttls");
+        startWithAccount();
+    }
+    void startWithAccount()
+    {
         start();
         mail = Vimbrel1->Share().Mail;
         mail->TestCaFile = certs.caFile;
@@ -137,7 +167,8 @@ protected:
     }
     void TearDown() override
     {
-        stop();
+        if (windows)
+            stop();
         sink.reset();
         dovecot.reset();
         AppFixture::TearDown();
@@ -357,6 +388,58 @@ TEST_F(MailPanelTest, ContactsSelectJoinsTheToBox)
         EMailAddr1->SelectBtn->click();
         EXPECT_EQ(mail->Edit18->text(), c.result);
         EXPECT_EQ(Vimbrel1->state.mail.SELECT_EMAILADDR, "z@example.org");
+    }
+}
+
+// Closing the program while a transfer runs: the program's windows go (as at the end of the
+// program) with the mail thread stopped, nothing of the message left in the temporary folder,
+// and without waiting out the server's 30-second time-out.
+TEST_F(MailPanelTest, ClosingDuringATransferEndsItCleanly)
+{
+    struct Case {
+        const char* what;
+        bool send;
+        bool silentServer; // accepts the connection and never answers
+    };
+    const Case cases[] = {{"receive from a silent server", false, true},
+                          {"send to a silent server", true, true},
+                          {"receive of a large message", false, false}};
+    const QString tmp = data.file("tmp");
+    QDir().mkpath(tmp);
+    const qmtest::ScopedEnv tmpdir("TMPDIR", QFile::encodeName(tmp));
+    const int before = mailThreads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!windows)
+            startWithAccount();
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+        auto& m = Vimbrel1->state.mail;
+        if (c.silentServer)
+            (c.send ? m.EM_SMTPPORT : m.EM_POPPORT) = silent.serverPort();
+        if (c.send) {
+            mail->EMSendBtn->click();
+            dialogs.script.files = {{data.write("big.bin", QByteArray(4 << 20, 'b'))}};
+            mail->AttachBtn->click();
+            mail->Edit18->setText("bo@example.org");
+            mail->EMSendBtn->click();
+        } else if (c.silentServer) {
+            mail->EMRecvBtn->click();
+        } else {
+            dovecot->deliver(largeMessage(), 1);
+            clickAndWait(mail->EMRecvBtn); // the listing; the message itself comes next
+        }
+        if (c.silentServer)
+            QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 20000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(mail->busy(), 20000);
+        ASSERT_TRUE(mail->busy());
+
+        const auto closing = std::chrono::steady_clock::now();
+        stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(15));
+        EXPECT_EQ(mailThreads(), before);
+        EXPECT_TRUE(QDir(tmp).isEmpty()) << QDir(tmp).entryList().join(", ").toStdString();
     }
 }
 
