@@ -1,5 +1,8 @@
 #include "catalogue/copies/CopyTables.h"
 
+#include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/ShowTables.h"
+
 namespace catalogue::copies {
 
 using platform::FieldType;
@@ -19,43 +22,22 @@ std::vector<TFieldDef> albumItemCopyLayout()
 
 std::vector<TFieldDef> slideCopyLayout()
 {
-    return {
-        {"ID", FieldType::AutoInc, 0},         {"Name", FieldType::String, 50},
-        {"Path", FieldType::String, 200},      {"TranTime", FieldType::String, 20},
-        {"TranEffect", FieldType::String, 25}, {"Type", FieldType::String, 10},
-        {"Image", FieldType::Graphic, 0},      {"LastUpdated", FieldType::String, 25},
-    };
+    return slideLayout();
 }
 
 std::vector<TFieldDef> albumHeaderCopyLayout()
 {
-    return {
-        {"ID", FieldType::AutoInc, 0},           {"MediaType", FieldType::String, 1},
-        {"MediaList", FieldType::String, 50},    {"MediaListDesc", FieldType::String, 150},
-        {"DateCreated", FieldType::DateTime, 0},
-    };
+    return mediaHeaderLayout();
 }
 
 std::vector<TFieldDef> showHeaderCopyLayout()
 {
-    return {
-        {"ID", FieldType::AutoInc, 0},           {"Name", FieldType::String, 50},
-        {"Description", FieldType::String, 150}, {"IconPath", FieldType::String, 150},
-        {"PcntScreen", FieldType::Integer, 0},   {"BackColor", FieldType::LargeInt, 0},
-        {"InnFrmClr", FieldType::LargeInt, 0},   {"OutFrmClr", FieldType::LargeInt, 0},
-        {"InnFrmSiz", FieldType::Integer, 0},    {"OutFrmSiz", FieldType::Integer, 0},
-        {"GeomDisp", FieldType::Integer, 0},     {"StrtchPhoto", FieldType::Boolean, 0},
-        {"DateCreated", FieldType::String, 26},
-    };
+    return showHeaderLayout();
 }
 
 std::vector<TFieldDef> soundCopyLayout()
 {
-    return {
-        {"ID", FieldType::AutoInc, 0},          {"Name", FieldType::String, 50},
-        {"Path", FieldType::String, 200},       {"Type", FieldType::String, 10},
-        {"LastUpdated", FieldType::String, 25},
-    };
+    return soundLayout();
 }
 
 QString trimmedText(const QString& text)

@@ -32,6 +32,8 @@ inline constexpr const char* kAlbHeaderIndex = "MediaList";
 inline constexpr const char* kShowHeaderIndex = "Name";
 inline constexpr const char* kSoundIndex = "Name";
 
+// Album items travel in a layout of their own; the other four are the live tables' layouts
+// (MediaH and the three show tables), since rows cross between them field by field.
 std::vector<platform::TFieldDef> albumItemCopyLayout();   // ClientDataSet7
 std::vector<platform::TFieldDef> slideCopyLayout();       // ClientDataSet8
 std::vector<platform::TFieldDef> albumHeaderCopyLayout(); // ClientDataSet9

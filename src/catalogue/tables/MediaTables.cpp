@@ -33,15 +33,18 @@ MediaKind mediaKindFromLetter(const QString& letter)
     return MediaKind::Photo;
 }
 
+std::vector<platform::TFieldDef> mediaHeaderLayout()
+{
+    return {
+        {"ID", FieldType::AutoInc, 0},           {"MediaType", FieldType::String, 1},
+        {"MediaList", FieldType::String, 50},    {"MediaListDesc", FieldType::String, 150},
+        {"DateCreated", FieldType::DateTime, 0},
+    };
+}
+
 void defineMediaHeaderTable(platform::TClientDataSet& t)
 {
-    t.SetFieldDefs({
-        {"ID", FieldType::AutoInc, 0},
-        {"MediaType", FieldType::String, 1},
-        {"MediaList", FieldType::String, 50},
-        {"MediaListDesc", FieldType::String, 150},
-        {"DateCreated", FieldType::DateTime, 0},
-    });
+    t.SetFieldDefs(mediaHeaderLayout());
 }
 
 void defineMediaItemTable(platform::TClientDataSet& t)

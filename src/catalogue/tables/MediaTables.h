@@ -22,7 +22,9 @@ QString mediaKindLetter(MediaKind k);
 // The kind word's first letter ("Photo" → "P"); Photo for anything unknown.
 MediaKind mediaKindFromLetter(const QString& letter);
 
-// Gives a table object the stored definitions of "MediaH.cds" / "MediaD.cds".
+// Gives a table object the stored definitions of "MediaH.cds" / "MediaD.cds". The header
+// layout is also the album header copy's, which is filled field by field in that order.
+std::vector<platform::TFieldDef> mediaHeaderLayout();
 void defineMediaHeaderTable(platform::TClientDataSet& t);
 void defineMediaItemTable(platform::TClientDataSet& t);
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace catalogue {
 
 inline constexpr const char* kShowFolder = "SlideShow";
@@ -18,7 +20,11 @@ inline constexpr const char* kSlideIndex = "Name;Path";
 inline constexpr const char* kSoundIndex = "Name;Path";
 
 // Gives a table object the stored definitions of each file. The runners read the files with
-// the same layouts.
+// the same layouts, and the copy tables of shows use them too: rows cross between a show table
+// and its copy field by field in this order.
+std::vector<platform::TFieldDef> showHeaderLayout();
+std::vector<platform::TFieldDef> slideLayout();
+std::vector<platform::TFieldDef> soundLayout();
 void defineShowHeaderTable(platform::TClientDataSet& t); // ClientDataSet6
 void defineSlideTable(platform::TClientDataSet& t);      // ClientDataSet2
 void defineSoundTable(platform::TClientDataSet& t);      // ClientDataSet3
