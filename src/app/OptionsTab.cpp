@@ -21,12 +21,6 @@ namespace catalogue {
 
 using platform::ui::connectGuarded;
 
-void DblClickLineEdit::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    QLineEdit::mouseDoubleClickEvent(e);
-    emit doubleClicked();
-}
-
 static QLabel* label(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);

@@ -8,6 +8,7 @@
 #include "catalogue/state/SharedState.h"
 #include "catalogue/tables/OptionsLists.h"
 #include "platform/ui/ColourPicker.h"
+#include "platform/ui/DblClickLineEdit.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -28,17 +29,7 @@ class QToolButton;
 
 namespace catalogue {
 
-// A line edit that reports double clicks (folder choice).
-class DblClickLineEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    using QLineEdit::QLineEdit;
-signals:
-    void doubleClicked();
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-};
+using platform::ui::DblClickLineEdit;
 
 class OptionsTab : public QWidget {
     Q_OBJECT

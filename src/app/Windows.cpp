@@ -195,7 +195,7 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TOrganize1>(m.state, m, m.ClientDataSet1));
     windows_.emplace_back(std::make_unique<TOrgnHead1>(m.state, m, m.ClientDataSet2));
     windows_.emplace_back(std::make_unique<TPictPrmt1>(*PictEdit1)); // the editor's own dialog
-    windows_.emplace_back(std::make_unique<TGroup1>(m.state, m.ClientDataSet1,
+    windows_.emplace_back(std::make_unique<TGroup1>(m.state, m.catalogue,
                                                     [&m](const catalogue::organize::GroupNames& g) {
                                                         showGroupNames(m.Organize().CMBGROUP, g);
                                                     }));

@@ -31,6 +31,7 @@ public:
     platform::TClientDataSet ClientDataSet3; // options "Options.cds"
     platform::TClientDataSet ClientDataSet4; // mail accounts "EMailCfg.cds"
     platform::TClientDataSet ClientDataSet5; // contacts "EMailAddr.cds"
+    platform::TClientDataSet Groups;         // "Groups.cds" (the group window's ClientDataSet1)
     // The slide-show builder's three tables (its ClientDataSet6, ClientDataSet2, ClientDataSet3).
     platform::TClientDataSet ShowHeaders; // "SlideShow/SlideShowsHDR.cds"
     platform::TClientDataSet Slides;      // "SlideShow/SlideShows.cds"

@@ -2,9 +2,9 @@
 
 #include "platform/os/Error.h"
 
-#include "app/Tabs.h"
 #include "app/windows/DspFile.h"
 #include "catalogue/files/FileKinds.h"
+#include "platform/ui/ToolButtons.h"
 #include "presentation/PictEdit.h"
 
 #include <QApplication>
@@ -33,10 +33,10 @@ TDspPhotos1::TDspPhotos1(catalogue::MainServices& main, QWidget* parent)
     resize(960, 680);
 
     auto* bar = new QToolBar(this);
-    TSelBtn = catalogue::toolButton(bar, "TSelBtn", "Select");
-    TBackBtn = catalogue::toolButton(bar, "TBackBtn", "Prior");
-    TFrwdBtn = catalogue::toolButton(bar, "TFrwdBtn", "Forward");
-    TViewBtn = catalogue::toolButton(bar, "TViewBtn", "View");
+    TSelBtn = platform::ui::toolButton(bar, "TSelBtn", "Select");
+    TBackBtn = platform::ui::toolButton(bar, "TBackBtn", "Prior");
+    TFrwdBtn = platform::ui::toolButton(bar, "TFrwdBtn", "Forward");
+    TViewBtn = platform::ui::toolButton(bar, "TViewBtn", "View");
     CHKAUTO = new QCheckBox(QStringLiteral("Display Photo every Click"), bar);
     CHKAUTO->setObjectName(QStringLiteral("CHKAUTO"));
     CHKAUTO->setToolTip(CHKAUTO->text());

@@ -1,10 +1,10 @@
 #include "app/windows/GroupM.h"
 
-#include "app/OptionsTab.h"
-#include "app/Tabs.h"
 #include "catalogue/organize/ListFilters.h"
 #include "catalogue/tables/GroupsTable.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/DblClickLineEdit.h"
+#include "platform/ui/ToolButtons.h"
 #include "platform/ui/bind/BindGrid.h"
 #include "platform/ui/bind/BindScope.h"
 
@@ -28,9 +28,10 @@ void showGroupNames(QComboBox* combo, const org::GroupNames& names)
     combo->setCurrentIndex(names.chooseFirst && combo->count() > 0 ? 0 : -1);
 }
 
-TGroup1::TGroup1(catalogue::SharedState& state, platform::TClientDataSet& mainItems,
+TGroup1::TGroup1(catalogue::SharedState& state, catalogue::Catalogue& catalogue,
                  NamesShown showNames, QWidget* parent)
-    : Window(parent), state_(state), mainItems_(mainItems), showNames_(std::move(showNames))
+    : Window(parent), ClientDataSet1(catalogue.Groups), state_(state),
+      mainItems_(catalogue.ClientDataSet1), showNames_(std::move(showNames))
 {
     setObjectName(QStringLiteral("Group1"));
     setWindowTitle(QStringLiteral("Group Maintenance"));
@@ -39,10 +40,10 @@ TGroup1::TGroup1(catalogue::SharedState& state, platform::TClientDataSet& mainIt
     ClientDataSet1.BeforePost = [this](platform::TClientDataSet&) { ClientDataSet1BeforePost(); };
 
     auto* bar = new QToolBar(this);
-    AddBtn = catalogue::toolButton(bar, "AddBtn", "Add", "Add New Group");
-    EdtBtn = catalogue::toolButton(bar, "EdtBtn", "Edit", "Edit Group Information");
-    SavBtn = catalogue::toolButton(bar, "SavBtn", "Save", "Save Group Information");
-    DeltBtn = catalogue::toolButton(bar, "DeltBtn", "Delete", "Delete Group Information");
+    AddBtn = platform::ui::toolButton(bar, "AddBtn", "Add", "Add New Group");
+    EdtBtn = platform::ui::toolButton(bar, "EdtBtn", "Edit", "Edit Group Information");
+    SavBtn = platform::ui::toolButton(bar, "SavBtn", "Save", "Save Group Information");
+    DeltBtn = platform::ui::toolButton(bar, "DeltBtn", "Delete", "Delete Group Information");
 
     Splitter1 = new QSplitter(this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -69,7 +70,7 @@ TGroup1::TGroup1(catalogue::SharedState& state, platform::TClientDataSet& mainIt
     connectGuarded(EdtBtn, &QToolButton::clicked, this, &TGroup1::EdtBtnClick);
     connectGuarded(SavBtn, &QToolButton::clicked, this, &TGroup1::SavBtnClick);
     connectGuarded(DeltBtn, &QToolButton::clicked, this, &TGroup1::DeltBtnClick);
-    connectGuarded(Edit3, &catalogue::DblClickLineEdit::doubleClicked, this,
+    connectGuarded(Edit3, &platform::ui::DblClickLineEdit::doubleClicked, this,
                    &TGroup1::Edit3DblClick);
     platform::ui::guarded(this, [this] { OpenDataFile(); });
 }
@@ -86,7 +87,7 @@ QWidget* TGroup1::buildEditor()
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setToolTip(QStringLiteral("Enter Description of Group"));
     Edit2->setMaxLength(200);
-    Edit3 = new catalogue::DblClickLineEdit(page);
+    Edit3 = new platform::ui::DblClickLineEdit(page);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setMaxLength(200);
     Label3 = new QLabel(page);

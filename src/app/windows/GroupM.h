@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/organize/Groups.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/table/ClientDataSet.h"
@@ -16,10 +17,8 @@ class QLineEdit;
 class QSplitter;
 class QToolButton;
 
-namespace catalogue {
-class DblClickLineEdit;
-}
 namespace platform::ui {
+class DblClickLineEdit;
 class BindGrid;
 class BindScope;
 } // namespace platform::ui
@@ -38,16 +37,16 @@ class TGroup1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
     using NamesShown = std::function<void(const catalogue::organize::GroupNames&)>;
-    // mainItems is the main window's item table (a group in use is not deleted); showNames
-    // fills the main window's group list after each opening of the group table.
-    TGroup1(catalogue::SharedState& state, platform::TClientDataSet& mainItems,
-            NamesShown showNames, QWidget* parent = nullptr);
+    // The group table is the catalogue's, and a group its item table still uses is not
+    // deleted; showNames fills the main window's group list after each opening of the table.
+    TGroup1(catalogue::SharedState& state, catalogue::Catalogue& catalogue, NamesShown showNames,
+            QWidget* parent = nullptr);
 
-    platform::TClientDataSet ClientDataSet1; // "Groups.cds"
+    platform::TClientDataSet& ClientDataSet1; // "Groups.cds"
     platform::ui::BindGrid* Grid1;
     QSplitter* Splitter1;
     QLineEdit *Edit1, *Edit2;
-    catalogue::DblClickLineEdit* Edit3;
+    platform::ui::DblClickLineEdit* Edit3;
     QLabel* Label3;
     QToolButton *AddBtn, *EdtBtn, *SavBtn, *DeltBtn;
     // The clock of the stamps; tests replace it.

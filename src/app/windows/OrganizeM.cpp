@@ -1,6 +1,5 @@
 #include "app/windows/OrganizeM.h"
 
-#include "app/OptionsTab.h"
 #include "catalogue/organize/Groups.h"
 #include "catalogue/organize/ItemLogic.h"
 #include "catalogue/organize/ListFilters.h"
@@ -10,6 +9,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/image/StoredPicture.h"
 #include "platform/os/Error.h"
+#include "platform/ui/DblClickLineEdit.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/bind/BindNavigator.h"
 #include "platform/ui/bind/BindScope.h"
@@ -90,9 +90,9 @@ TOrganize1::TOrganize1(catalogue::SharedState& state, catalogue::MainServices& m
             [this] { platform::ui::guarded(this, [this] { showItemPicture(); }); });
 
     connectGuarded(Edit3, &QLineEdit::textChanged, this, &TOrganize1::Edit3Change);
-    connectGuarded(Edit3, &catalogue::DblClickLineEdit::doubleClicked, this,
+    connectGuarded(Edit3, &platform::ui::DblClickLineEdit::doubleClicked, this,
                    &TOrganize1::Edit3DblClick);
-    connectGuarded(Edit5, &catalogue::DblClickLineEdit::doubleClicked, this,
+    connectGuarded(Edit5, &platform::ui::DblClickLineEdit::doubleClicked, this,
                    &TOrganize1::Edit5DblClick);
 }
 
@@ -111,10 +111,10 @@ QWidget* TOrganize1::buildFields()
     Edit2 = named(new QLineEdit(page), "Edit2");
     Edit2->setMaxLength(150);
     labelled("Document, Image, Text, or MultiMedia Description", Edit2);
-    Edit3 = named(new catalogue::DblClickLineEdit(page), "Edit3");
+    Edit3 = named(new platform::ui::DblClickLineEdit(page), "Edit3");
     Edit3->setMaxLength(200);
     labelled("Document, Image, Text, or MultiMedia Location", Edit3);
-    Edit5 = named(new catalogue::DblClickLineEdit(page), "Edit5",
+    Edit5 = named(new platform::ui::DblClickLineEdit(page), "Edit5",
                   "Select location of Icon to show for Photo Album, Video Play List or Music "
                   "Play List - Double Click to Locate");
     Edit5->setMaxLength(200);

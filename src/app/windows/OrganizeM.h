@@ -19,10 +19,8 @@ class QPlainTextEdit;
 class QRadioButton;
 class QStatusBar;
 
-namespace catalogue {
-class DblClickLineEdit;
-}
 namespace platform::ui {
+class DblClickLineEdit;
 class BindNavigator;
 class BindScope;
 class ImageView;
@@ -51,7 +49,7 @@ public:
     platform::ui::BindNavigator* BindNavigator1;
     QLabel *Label34, *Label2;
     QLineEdit *Edit1, *Edit2, *Edit4;
-    catalogue::DblClickLineEdit *Edit3, *Edit5;
+    platform::ui::DblClickLineEdit *Edit3, *Edit5;
     QPlainTextEdit* Memo1;
     QGroupBox* GRPBOXALB;
     QRadioButton *RDDRAW, *RDTEXT, *RDVIDEO, *RDMUSIC;

@@ -10,6 +10,7 @@
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/ShareTab.h"
+#include "support/FakeMainServices.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -29,23 +30,7 @@ namespace {
 
 using platform::TClientDataSet;
 
-class FakeMain : public catalogue::MainServices {
-public:
-    void SetStatus(const QString& t) override { status = t; }
-    QString Status() const override { return status; }
-    void SelectDiskFile(const QString&) override {}
-    void ProcessFile(const QString&) override {}
-    void ProcessFile2(const QString&) override {}
-    void SaveOptions() override {}
-    void ApplyStyle(int) override {}
-    void ShowHelp() override {}
-    void ShowOrganizeTab() override {}
-    void CloseMain() override {}
-    void BldTileList2H() override { ++rebuilt; }
-    void BldTileList2D() override { ++rebuilt; }
-    QString status;
-    int rebuilt = 0;
-};
+using FakeMain = qmtest::FakeMainServices;
 
 class MemorySecrets : public platform::keychain::SecretStore {
 public:
