@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::ui::pushButton;
@@ -124,10 +125,18 @@ TEMailSet1::TEMailSet1(catalogue::SharedState& state, catalogue::MainServices& m
 
     accounts_.OnNewRecord = [](platform::TClientDataSet& t) { ClientDataSet4NewRecord(t); };
     accounts_.BeforePost = [this](platform::TClientDataSet& t) {
+        const QString name = t.FieldByName("AccountName").AsString();
+        // Boxes of another account are neither stored for this one nor a reason to rename it.
+        if (stale_) {
+            ClientDataSet4BeforePost(t, {}, {}, name, passwords_, alpha_,
+                                     QDateTime::currentDateTime());
+            return;
+        }
         ClientDataSet4BeforePost(t, POPPassword->text(), SMTPPassword->text(), editingName_,
                                  passwords_, alpha_, QDateTime::currentDateTime());
-        editingName_ = t.FieldByName("AccountName").AsString();
+        setShownAccount(name);
     };
+    connect(scope_, &platform::ui::BindScope::tableChanged, this, &TEMailSet1::noteTableChanged);
 
     connectGuarded(AddBtn, &QPushButton::clicked, this, &TEMailSet1::AddBtnClick);
     connectGuarded(EditBtn, &QPushButton::clicked, this, &TEMailSet1::EditBtnClick);
@@ -234,16 +243,17 @@ void TEMailSet1::FormCreate()
         accounts_.Edit();
         POPPassword->setText(state_.mail.EM_POPPASSWORD);
         SMTPPassword->setText(state_.mail.EM_SMTPPASSWORD);
-        editingName_ = accounts_.FieldByName("AccountName").AsString();
+        setShownAccount(currentAccountName());
     } else {
         accounts_.Append();
-        editingName_.clear();
+        setShownAccount({});
     }
     scope_->refreshControls();
 }
 
 void TEMailSet1::FormShow()
 {
+    followCurrentRecord();
     SetSecureFromPort();
 }
 
@@ -251,7 +261,7 @@ void TEMailSet1::AddBtnClick()
 {
     scope_->commitPending();
     accounts_.Append();
-    editingName_.clear();
+    setShownAccount({});
     POPPassword->clear();
     SMTPPassword->clear();
     scope_->refreshControls();
@@ -260,12 +270,14 @@ void TEMailSet1::AddBtnClick()
 
 void TEMailSet1::EditBtnClick()
 {
+    followCurrentRecord();
     accounts_.Edit();
     POPServer->setFocus();
 }
 
 void TEMailSet1::SaveBtnClick()
 {
+    followCurrentRecord();
     scope_->commitPending();
     if (accounts_.State() == platform::TDataSetState::dsBrowse)
         accounts_.Edit();
@@ -289,12 +301,63 @@ void TEMailSet1::DeleteBtnClick()
 void TEMailSet1::showRecordPasswords()
 {
     scope_->refreshControls();
-    const bool any = accounts_.RecordCount() > 0;
-    POPPassword->setText(any ? readablePassword(accounts_, "pop3", passwords_, alpha_) : QString());
-    SMTPPassword->setText(any ? readablePassword(accounts_, "smtp", passwords_, alpha_)
-                              : QString());
-    editingName_ = any ? accounts_.FieldByName("AccountName").AsString() : QString();
+    showPasswordsOfCurrentRecord();
     SetSecureFromPort();
+}
+
+// Blank first: when the store cannot be read the boxes hold nothing of another account, and a
+// blank box keeps what is stored.
+void TEMailSet1::showPasswordsOfCurrentRecord()
+{
+    POPPassword->clear();
+    SMTPPassword->clear();
+    setShownAccount(currentAccountName());
+    if (!accounts_.Active() || accounts_.RecordCount() == 0)
+        return;
+    POPPassword->setText(readablePassword(accounts_, "pop3", passwords_, alpha_));
+    SMTPPassword->setText(readablePassword(accounts_, "smtp", passwords_, alpha_));
+}
+
+void TEMailSet1::setShownAccount(const QString& name)
+{
+    editingName_ = name;
+    stale_ = false;
+}
+
+QString TEMailSet1::currentAccountName()
+{
+    if (!accounts_.Active() || accounts_.RecordCount() == 0)
+        return {};
+    return accounts_.FieldByName("AccountName").AsString();
+}
+
+// A cursor passing over other records and back (a scan of the names) leaves the boxes as they
+// are; the check runs once the moving is over, or at once when a handler needs the boxes.
+void TEMailSet1::noteTableChanged()
+{
+    if (!scope_->table() || !accounts_.Active())
+        return;
+    // Moving posts or cancels an edit first: while one lasts, the record stays the one it was.
+    if (accounts_.State() == platform::TDataSetState::dsBrowse)
+        stale_ = currentAccountName() != editingName_;
+    if (!stale_ || followQueued_)
+        return;
+    followQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        followQueued_ = false;
+        platform::ui::guarded(this, [this] {
+            if (followCurrentRecord())
+                SetSecureFromPort();
+        });
+    });
+}
+
+bool TEMailSet1::followCurrentRecord()
+{
+    if (!stale_ || !scope_->table())
+        return false;
+    showPasswordsOfCurrentRecord();
+    return true;
 }
 
 void TEMailSet1::NextBtnClick()
@@ -325,6 +388,7 @@ bool TEMailSet1::AccountComplete()
 
 void TEMailSet1::OKBtnClick()
 {
+    followCurrentRecord();
     if (!AccountComplete())
         return;
     auto& m = state_.mail;
@@ -389,6 +453,7 @@ void TEMailSet1::POPPasswordExit()
 
 void TEMailSet1::CHKSECUREChange()
 {
+    followCurrentRecord();
     scope_->commitPending();
     if (accounts_.State() == platform::TDataSetState::dsBrowse)
         accounts_.Edit();

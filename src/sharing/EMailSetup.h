@@ -79,6 +79,14 @@ private:
     bool AccountComplete();
     void OpenServerList();
     void showRecordPasswords();
+    void showPasswordsOfCurrentRecord();
+    // The password boxes belong to one account: the table's current record when they were
+    // filled. Another window moving the cursor (the Share tab's account list) makes them stale.
+    void noteTableChanged();
+    // Fills the password boxes anew when they are stale; true when it did.
+    bool followCurrentRecord();
+    void setShownAccount(const QString& name);
+    QString currentAccountName();
     QWidget* buildPopTab();
     QWidget* buildSmtpTab();
 
@@ -89,6 +97,8 @@ private:
     const sharing::mail::AlphaArrays& alpha_;
     std::function<void()> accountsChanged_;
     platform::ui::BindScope* scope_ = nullptr;
-    QString editingName_; // the current record's name when it was shown
+    QString editingName_; // the name of the account the password boxes belong to
+    bool stale_ = false;  // the cursor is on another account than the password boxes'
+    bool followQueued_ = false;
     platform::ui::Instance<TEMailSet1> instance_{EMailSet1, this};
 };

@@ -1,5 +1,6 @@
 // The "EMail Setup" window driven as a user does, through its own controls: leaving the POP
-// server and password boxes, the SSL box against the port boxes, and the check before OK.
+// server and password boxes, the SSL box against the port boxes, the check before OK, and the
+// account it edits after the Share tab's account list chose another.
 
 #include "AppFixture.h"
 
@@ -7,8 +8,10 @@
 #include "sharing/EMailSetup.h"
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
+#include "sharing/mail/AccountPasswords.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -178,6 +181,108 @@ TEST_F(EMailSetupTest, OkChecksOnlyTheTabInFrontAndFocusesTheFirstBlankBox)
             EXPECT_EQ(Vimbrel1->state.mail.FROM_EMAIL, "before") << c.what;
             EXPECT_TRUE(c.blank->hasFocus()) << c.what;
         }
+    }
+}
+
+struct MailAccount {
+    QString name, pop, smtp; // the account's name and its two passwords
+    QString address() const { return name + "@example.org"; }
+};
+
+// Two accounts made in the window as a user makes them, the first then chosen by OK: the program
+// as it is after a start with these accounts.
+void makeTwoAccounts(TEMailSet1* w, const MailAccount& first, const MailAccount& second)
+{
+    for (const MailAccount* a : {&first, &second}) {
+        if (a == &second)
+            w->AddBtn->click();
+        w->Email->setText(a->address());
+        w->AccountName->setText(a->name);
+        w->POPServer->setText("pop." + a->name + ".example.org");
+        w->POPAccount->setText(a->address());
+        w->POPPassword->setText(a->pop);
+        w->SMTPServer->setText("smtp." + a->name + ".example.org");
+        w->SMTPAccount->setText(a->address());
+        w->SMTPPassword->setText(a->smtp);
+        w->SaveBtn->click();
+    }
+    w->PriorBtn->click();
+    w->OKBtn->click();
+}
+
+// The account list of the Share tab, moved with the arrow keys until it shows name.
+void chooseInAccountList(QComboBox* list, const QString& name)
+{
+    list->setFocus();
+    for (int i = 0; i <= list->count() && list->currentText() != name; ++i)
+        QTest::keyClick(list,
+                        list->findText(name) > list->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(list->currentText(), name);
+}
+
+TEST_F(EMailSetupTest, SetUpAfterChoosingAnotherAccountEditsThatAccountAndItsPasswordsOnly)
+{
+    const MailAccount alpha{"alpha", "alpha-pop-pw", "alpha-smtp-pw"};
+    const MailAccount beta{"beta", "beta-pop-pw", "beta-smtp-pw"};
+    auto& panel = *Vimbrel1->Share().Mail;
+    auto& passwords = *Vimbrel1->MailPasswords;
+    struct Case {
+        const char* what;
+        bool setupOpenWhileChoosing;
+    };
+    for (const Case& c :
+         {Case{"chosen, then SetUp", false}, Case{"chosen with the setup window open", true}}) {
+        SCOPED_TRACE(c.what);
+        makeTwoAccounts(w, alpha, beta);
+        ASSERT_FALSE(w->isVisible());
+        ASSERT_EQ(panel.CMBEMACCNT->count(), 2);
+        ASSERT_EQ(Vimbrel1->state.mail.EM_POPPASSWORD, alpha.pop);
+        ASSERT_EQ(w->POPPassword->text(), alpha.pop);
+
+        if (c.setupOpenWhileChoosing)
+            panel.MSetUpBtn->click();
+        Vimbrel1->TabControl1->setCurrentWidget(Vimbrel1->TabItem3);
+        chooseInAccountList(panel.CMBEMACCNT, beta.name);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Vimbrel1->state.mail.EM_POPPASSWORD.toStdString(), beta.pop.toStdString());
+        EXPECT_EQ(Vimbrel1->state.mail.FROM_EMAIL.toStdString(), beta.address().toStdString());
+        panel.MSetUpBtn->click();
+        ASSERT_TRUE(w->isVisible());
+
+        // The window shows the chosen account, its passwords too.
+        EXPECT_EQ(w->AccountName->text().toStdString(), beta.name.toStdString());
+        EXPECT_EQ(w->Email->text().toStdString(), beta.address().toStdString());
+        EXPECT_EQ(w->POPPassword->text().toStdString(), beta.pop.toStdString());
+        EXPECT_EQ(w->SMTPPassword->text().toStdString(), beta.smtp.toStdString());
+
+        w->POPServer->setText("pop2.beta.example.org");
+        w->SaveBtn->click();
+
+        // Each account keeps its own passwords; only the chosen one's row changed.
+        EXPECT_EQ(passwords.lookup(alpha.name, "pop3").toStdString(), alpha.pop.toStdString());
+        EXPECT_EQ(passwords.lookup(alpha.name, "smtp").toStdString(), alpha.smtp.toStdString());
+        EXPECT_EQ(passwords.lookup(beta.name, "pop3").toStdString(), beta.pop.toStdString());
+        EXPECT_EQ(passwords.lookup(beta.name, "smtp").toStdString(), beta.smtp.toStdString());
+        EXPECT_EQ(accounts().RecordCount(), 2);
+        EXPECT_EQ(accounts().FieldByName("AccountName").AsString().toStdString(),
+                  beta.name.toStdString());
+        ASSERT_TRUE(accounts().Locate("AccountName", alpha.name));
+        EXPECT_EQ(accounts().FieldByName("POPServer").AsString().toStdString(),
+                  "pop.alpha.example.org");
+        EXPECT_EQ(accounts().FieldByName("EMailAddress").AsString().toStdString(),
+                  alpha.address().toStdString());
+        ASSERT_TRUE(accounts().Locate("AccountName", beta.name));
+        EXPECT_EQ(accounts().FieldByName("POPServer").AsString().toStdString(),
+                  "pop2.beta.example.org");
+        EXPECT_EQ(accounts().FieldByName("EMailAddress").AsString().toStdString(),
+                  beta.address().toStdString());
+        for (const char* field : {"POPPassword", "SMTPPassword"})
+            EXPECT_TRUE(accounts().FieldByName(field).AsString().isEmpty()) << field;
+
+        // Back to a window with no accounts for the next case.
+        while (accounts().RecordCount() > 0)
+            w->DeleteBtn->click();
+        w->AddBtn->click();
     }
 }
 
