@@ -4,8 +4,9 @@
 #include "app/VimbrelM.h"
 #include "catalogue/backup/BackupTables.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
-#include "presentation/SldShow.h"
+#include "presentation/slideshow/ShowOpeners.h"
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 #include "sharing/mail/Accounts.h"
@@ -65,6 +66,50 @@ QString folderOf(const QString& chosen)
     return at < 0 ? chosen : chosen.left(at);
 }
 
+void showNotices(TVimbrel1& m, const QStringList& notices)
+{
+    if (!notices.isEmpty())
+        platform::ui::dialogs().notice(&m, notices.join(QLatin1Char('\n')));
+}
+
+// The slide-show tables are the catalogue's, opened through their openers (the slides and
+// sounds decrypted first) whether or not the builder was shown in this run.
+void addShowTables(TVimbrel1& m, std::vector<catalogue::BackupTable>& t)
+{
+    namespace show = presentation::slideshow;
+    catalogue::Catalogue& c = m.catalogue;
+    const auto path = [&m](const char* name) {
+        return catalogue::showFilePath(m.state.paths.ROOTPATH, QLatin1String(name),
+                                       m.state.paths.FILE_DELIM2);
+    };
+    // A restore checks each copy against its table's layout, also before any opener ran.
+    if (c.ShowHeaders.FieldDefs().empty())
+        catalogue::defineShowHeaderTable(c.ShowHeaders);
+    if (c.Slides.FieldDefs().empty())
+        catalogue::defineSlideTable(c.Slides);
+    if (c.Sounds.FieldDefs().empty())
+        catalogue::defineSoundTable(c.Sounds);
+    const QString headers = path(catalogue::kShowHeaderFile);
+    const QString slides = path(catalogue::kSlideFile);
+    const QString sounds = path(catalogue::kSoundFile);
+    t.push_back({&c.ShowHeaders, headers, "SlideShowsHDR.CDS", "SlideShowsHDR.CDS",
+                 [&c, headers] { show::openShowHeaderTable(c.ShowHeaders, headers); }, false});
+    t.push_back({&c.Slides, slides, "SlideShows.CDS", "SlideShows.cds",
+                 [&m, slides] {
+                     showNotices(m, show::openSlideTable(m.catalogue.Slides, slides,
+                                                         m.EncryptedFiles(),
+                                                         m.state.options.ENCRPTDATA_FLG));
+                 },
+                 false});
+    t.push_back({&c.Sounds, sounds, "SlideShowsAUD.CDS", "SlideShowsAUD.CDS",
+                 [&m, sounds] {
+                     showNotices(m, show::openSoundTable(m.catalogue.Sounds, sounds,
+                                                         m.EncryptedFiles(),
+                                                         m.state.options.ENCRPTDATA_FLG));
+                 },
+                 false});
+}
+
 std::vector<catalogue::BackupTable> backupTablesOf(TVimbrel1& m)
 {
     const QString root = m.state.paths.ROOTPATH;
@@ -74,19 +119,7 @@ std::vector<catalogue::BackupTable> backupTablesOf(TVimbrel1& m)
         {&m.ClientDataSet3, root + "/Options.cds", "Options.CDS", "Options.CDS", {}, true},
         {&m.ClientDataSet4, root + "/EMailCfg.cds", "EMailCfg.CDS", "EMailCfg.CDS", {}, true},
     };
-    if (SldShow1) {
-        TSldShow1* s = SldShow1;
-        const QString shows = root + "/SlideShow/";
-        t.push_back({&s->ClientDataSet6, shows + s->CURRENT_SLIDESHOWHDRFILE, "SlideShowsHDR.CDS",
-                     "SlideShowsHDR.CDS",
-                     [s, shows] { s->OpenDataFile6(shows + s->CURRENT_SLIDESHOWHDRFILE); }, false});
-        t.push_back({&s->ClientDataSet2, shows + s->CURRENT_SLIDESHOWFILE, "SlideShows.CDS",
-                     "SlideShows.cds",
-                     [s, shows] { s->OpenDataFile2(shows + s->CURRENT_SLIDESHOWFILE); }, false});
-        t.push_back({&s->ClientDataSet3, shows + s->CURRENT_SLIDESHOWAUDFILE, "SlideShowsAUD.CDS",
-                     "SlideShowsAUD.CDS",
-                     [s, shows] { s->OpenDataFile3(shows + s->CURRENT_SLIDESHOWAUDFILE); }, false});
-    }
+    addShowTables(m, t);
     return t;
 }
 

@@ -20,13 +20,23 @@ QString question(const QString& path)
     return "File: " + path + " AlreadyExists. Do you want to Replace the File ?";
 }
 
-// The live file holds exactly the table's posted rows when nothing changed since its last load
-// or save: its bytes are then the copy.
+// The live file holds exactly the table's posted rows when none was posted since its last load
+// or save (a row still being typed is not posted): its bytes are then the copy.
 bool liveFileIsCurrent(const BackupTable& t)
 {
-    return !t.table->Modified() && t.table->State() == platform::TDataSetState::dsBrowse &&
-           QFileInfo(t.table->FileName()) == QFileInfo(t.liveFile) &&
+    return !t.table->Modified() && QFileInfo(t.table->FileName()) == QFileInfo(t.liveFile) &&
            QFileInfo(t.liveFile).isFile();
+}
+
+// A table held encrypted is a live table too: ".enc" beside its file.
+QString encryptedCopyOf(const BackupTable& t)
+{
+    return encryption::EncryptedTableFiles::encryptedPathOf(t.liveFile);
+}
+
+bool liveExists(const BackupTable& t)
+{
+    return QFileInfo::exists(t.liveFile) || QFileInfo::exists(encryptedCopyOf(t));
 }
 
 // Copies source beside the live file under a temporary name and proves that copy a table file
@@ -72,7 +82,9 @@ QStringList BackupTables(const QString& folder, std::vector<BackupTable>& tables
         const QString target = folder + "/" + t.backupName;
         if (QFileInfo::exists(target) && !ask(question(folder + "/" + t.questionName)))
             continue;
-        if (t.openLive)
+        // An open table is used as it stands: opening it again would end another window's
+        // edit and move its cursor.
+        if (t.openLive && !t.table->Active())
             t.openLive();
         if (!t.table->Active())
             continue;
@@ -82,7 +94,7 @@ QStringList BackupTables(const QString& folder, std::vector<BackupTable>& tables
                                           .arg(target, e)
                                           .toStdString());
         } else {
-            t.table->SaveToFile(target);
+            t.table->SavePostedCopy(target);
         }
         written << t.backupName;
     }
@@ -100,22 +112,27 @@ RestoreResult RestoreTables(const QString& folder, std::vector<BackupTable>& tab
             continue;
         }
         const QFileInfo live(t.liveFile);
-        if (live.exists() && !ask(question(live.absolutePath() + "/" + t.backupName))) {
+        if (liveExists(t) && !ask(question(live.absolutePath() + "/" + t.backupName))) {
             result.skipped << t.backupName;
             continue;
         }
+        const bool reopen = t.reopenAfterRestore || t.table->Active();
+        // The encrypted copy is proved before it is replaced, so that exit encrypts the
+        // restored file over it.
+        if (t.openLive && !t.table->Active() && QFileInfo::exists(encryptedCopyOf(t)))
+            t.openLive();
         const QString staged = stageCopy(t, source);
         t.table->Close();
         if (std::rename(QFile::encodeName(staged).constData(),
                         QFile::encodeName(t.liveFile).constData()) != 0) {
             QFile::remove(staged);
-            if (t.reopenAfterRestore)
+            if (reopen)
                 t.table->Open();
             throw platform::Error(QStringLiteral("Cannot replace \"%1\" with its backup copy")
                                       .arg(t.liveFile)
                                       .toStdString());
         }
-        if (t.reopenAfterRestore)
+        if (reopen)
             t.table->Open();
         result.restored << t.backupName;
     }

@@ -18,18 +18,22 @@ struct BackupTable {
     QString liveFile;                          // its file in the data folder
     QString backupName;                        // its name in the backup folder ("MediaD.CDS")
     QString questionName; // the name the backup question shows (usually backupName)
-    // Opens the live table before a backup (the slide-show tables, through their decrypting
-    // openers); empty when it is always open.
+    // Opens the live table, decrypting it first (the slide-show tables' openers): before a
+    // backup when it is closed, before a restore when it is closed and held encrypted. Empty
+    // when it is always open.
     std::function<void()> openLive;
-    bool reopenAfterRestore = true; // false: the owner opens it again when it needs it
+    // false: a table closed before the restore stays closed (its owner opens it when it needs
+    // it); one that was open is always open again afterwards.
+    bool reopenAfterRestore = true;
 };
 
 // Asked with the question's text; true means Yes.
 using AskReplace = std::function<bool(const QString& question)>;
 
-// Writes each table's posted rows to folder/backupName, asking before replacing a copy; the
-// tables stay bound to their live files. Returns the backup names written. Throws
-// platform::Error at the first table that cannot be written (the ones before stay written).
+// Writes each table's posted rows to folder/backupName, asking before replacing a copy; a row
+// another window is still typing stays pending there and is not copied, and the tables stay
+// bound to their live files. Returns the backup names written. Throws platform::Error at the
+// first table that cannot be written (the ones before stay written).
 QStringList BackupTables(const QString& folder, std::vector<BackupTable>& tables,
                          const AskReplace& ask);
 
@@ -40,9 +44,10 @@ struct RestoreResult {
 
 // Restores each table from folder/backupName: the copy is checked read-only against the live
 // layout before anything is closed, written beside the live file and renamed over it, then the
-// table is opened again (when reopenAfterRestore). A live file that exists is replaced only
-// after a Yes; a missing one is restored without a question. Throws platform::Error naming a
-// damaged or foreign copy; that table's live file stays as it was and its table open.
+// table is opened again (when it was open, or reopenAfterRestore). A live table, a plain file or
+// an encrypted one, is replaced only after a Yes, an encrypted one after its opener proved it; a
+// missing one is restored without a question. Throws platform::Error naming a damaged or
+// foreign copy, or the opener's error; that table's live files stay as they were.
 RestoreResult RestoreTables(const QString& folder, std::vector<BackupTable>& tables,
                             const AskReplace& ask);
 

@@ -369,4 +369,12 @@ void TClientDataSet::SaveToFile(const QString& path)
     d->notify(TDataEvent::StateChanged); // Modified() is false now
 }
 
+void TClientDataSet::SavePostedCopy(const QString& path)
+{
+    d->requireActive();
+    if (path.isEmpty() || samePath(path, d->fileName))
+        d->fail(QStringLiteral("a copy is written to a file other than the table's own"));
+    writeWholeTable(path, d->defs, d->rowsInSeqOrder(), d->indexNames, d->nextId, d->conn.get());
+}
+
 } // namespace platform

@@ -136,6 +136,10 @@ public:
     // Posts a pending changed row first. The bound file gets only the changes; another file
     // gets a whole copy and the binding and Modified() stay as they were.
     void SaveToFile(const QString& path = QString());
+    // Writes the posted rows to another file, for a copy taken while other windows edit: a row
+    // being inserted or edited stays pending and is not in the copy; the binding and
+    // Modified() stay as they were.
+    void SavePostedCopy(const QString& path);
     // Replaces the contents (restore); a failure leaves the old contents and the file as they
     // were. Without definitions of its own the table takes the file's.
     void LoadFromFile(const QString& path);

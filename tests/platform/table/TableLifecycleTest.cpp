@@ -159,6 +159,44 @@ TEST(TableLifecycle, SavingUnderAnotherNameWritesACopyAndKeepsTheBinding)
     EXPECT_EQ(headersIn(backup), "a|b");
 }
 
+// A copy taken while a row is being typed: the posted rows only, the typing left as it was.
+TEST(TableLifecycle, APostedCopyLeavesARowBeingInsertedOrEditedPending)
+{
+    qmtest::DataFolder dir;
+    const QString live = dir.file("MediaH.cds");
+    const QString copy = dir.file("copy.cds");
+    writeHeaders(live, {"a"});
+    TClientDataSet t;
+    defineHeaders(t);
+    t.SetFileName(live);
+    t.Open();
+    addHeader(t, "P", "b"); // posted, not saved
+    struct Case {
+        const char* what;
+        TDataSetState state;
+    };
+    for (const Case& c :
+         {Case{"insert", TDataSetState::dsInsert}, Case{"edit", TDataSetState::dsEdit}}) {
+        if (c.state == TDataSetState::dsInsert) {
+            t.Append();
+        } else {
+            t.First();
+            t.Edit();
+        }
+        t.FieldByName("MediaList").SetAsString("typed");
+        t.SavePostedCopy(copy);
+        EXPECT_EQ(headersIn(copy), "a|b") << c.what;
+        EXPECT_EQ(t.State(), c.state) << c.what;
+        EXPECT_EQ(t.FieldByName("MediaList").AsString(), "typed") << c.what;
+        EXPECT_TRUE(t.Modified()) << c.what;
+        t.Cancel();
+        EXPECT_EQ(listColumn(t, "MediaList"), "a|b") << c.what;
+    }
+    EXPECT_EQ(headersIn(live), "a");
+    expectTableError([&] { t.SavePostedCopy(live); }, {"other than the table's own"});
+    EXPECT_EQ(headersIn(live), "a");
+}
+
 TEST(TableLifecycle, LoadFromFileReplacesTheContentsAndAFailedLoadKeepsThem)
 {
     qmtest::DataFolder dir;
