@@ -552,8 +552,9 @@ TEST_F(OrganizeTabTest, EditsReachTheirItemWhateverListTheItemTableWasLeftOn)
     m.state.options.AUTODISPEDIT_FLG = true;
     addHeader(m, "P", "Other");
     addHeader(m, "P", "Trip");
-    addPhoto(m, "Trip", picture("a.png", Qt::red), Qt::red);
-    addPhoto(m, "Trip", picture("b.png", Qt::green), Qt::green);
+    // Stored pictures only: the editor shows what the item holds.
+    addPhoto(m, "Trip", "/p/a.png", Qt::red);
+    addPhoto(m, "Trip", "/p/b.png", Qt::green);
     addPhoto(m, "Other", picture("o1.png", Qt::blue), Qt::blue);
     addPhoto(m, "Other", picture("o2.png", Qt::blue), Qt::blue);
     auto& items = m.ClientDataSet1;
@@ -620,6 +621,7 @@ TEST_F(OrganizeTabTest, EditsReachTheirItemWhateverListTheItemTableWasLeftOn)
     EXPECT_EQ(centre(PictEdit1->Image1->image()), qRgb(0, 255, 255));
     EXPECT_EQ(items.Filter(), catalogue::organize::listFilter("Other"));
     EXPECT_EQ(items.FieldByName("ID").AsInteger(), cursorId);
+    Organize1->close(); // the item window the first click opened; left open it leaks at exit
 }
 
 TEST_F(OrganizeTabTest, DeleteAlbumThenNewKeepsBothListsAcrossARestart)
