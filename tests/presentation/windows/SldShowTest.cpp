@@ -6,6 +6,7 @@
 #include "app/OrganizeTab.h"
 #include "app/SelectTab.h"
 #include "app/Tabs.h"
+#include "app/windows/OrganizeM.h"
 #include "catalogue/tables/MediaTables.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/PictEdit.h"
@@ -450,7 +451,7 @@ TEST_F(SldShowTest, EditWithAnItemOpenInTheEditorOffersItsEditsForItThenEditsThe
         t.FieldByName("MediaList").SetAsString("Trip");
         t.FieldByName("RecordType").SetAsString("P");
         t.FieldByName("Name").SetAsString(name);
-        t.FieldByName("Path").SetAsString(picture(name, Qt::red));
+        t.FieldByName("Path").SetAsString(QStringLiteral("/p/") + name); // stored picture only
         t.FieldByName("Image").SetAsImage(red);
         t.Post();
     }
@@ -499,7 +500,7 @@ TEST_F(SldShowTest, EditWithAnItemOpenInTheEditorOffersItsEditsForItThenEditsThe
         QStringList asked;
         for (const auto& call : dialogs.script.calls)
             asked << call.text;
-        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(asked, c.asked) << asked.join("\n").toStdString();
         EXPECT_EQ(storedCentre(itemFile, catalogue::defineMediaItemTable, itemId), c.itemAfter);
         EXPECT_EQ(storedCentre(slideFile, catalogue::defineSlideTable, slideId), c.slideBefore);
         // The slide's own period.
@@ -526,6 +527,7 @@ TEST_F(SldShowTest, EditWithAnItemOpenInTheEditorOffersItsEditsForItThenEditsThe
         EXPECT_EQ(storedCentre(slideFile, catalogue::defineSlideTable, slideId), c.slideAfter);
         EXPECT_EQ(storedCentre(itemFile, catalogue::defineMediaItemTable, itemId), c.itemAfter);
     }
+    Organize1->close(); // the item window the first click opened; left open it leaks at exit
 }
 
 TEST_F(SldShowTest, AddingAListTakesEveryItemOfIt)
