@@ -6,6 +6,7 @@
 #include "catalogue/organize/OrganizeActions.h"
 #include "catalogue/organize/Tiles.h"
 #include "platform/table/ClientDataSet.h"
+#include "platform/table/RowById.h"
 #include "platform/ui/Window.h"
 
 #include <QComboBox>
@@ -212,6 +213,12 @@ void OrganizeTab::clickItem(const Tile& tile)
 {
     CurrentFile& c = state_.current;
     c.CURRENT_TAG = int(tile.Tag);
+    // The item's own album: another window (the builder's Edit) may have cleared the list name
+    // since this list was opened, and the editor names the album it writes into.
+    platform::withRowById(
+        items_, QStringLiteral("ID"), tile.Tag, [&c](platform::TClientDataSet& t) {
+            c.CURRENT_LIST = t.FieldByName(QStringLiteral("MediaList")).AsString();
+        });
     c.FRMALBUM_FLG = true;
     c.FRMSLS_FLG = false;
     c.CURRFILE_PATH = tile.DataString;

@@ -7,6 +7,7 @@
 #include "catalogue/files/FileKinds.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/OpenExternal.h"
+#include "platform/table/RowById.h"
 #include "presentation/MediaPlay.h"
 #include "presentation/PictEdit.h"
 
@@ -58,13 +59,16 @@ void loadEditorPicture(TVimbrel1& m, const QString& path)
             PictEdit1->LoadPictureFile(path);
         return;
     }
-    auto& items = m.ClientDataSet1;
-    if (items.Active() && items.Locate(QStringLiteral("ID"), current.CURRENT_TAG)) {
+    // Found by its ID whatever filter another window (the builder's Add) left on the table.
+    QImage picture;
+    const auto take = [&](platform::TClientDataSet& items) {
         // The item's name before its picture, so the editor names the period after it.
         current.CURRFILE_PATH = items.FieldByName(QStringLiteral("Name")).AsString();
         current.CURRFILE_NAME = current.CURRFILE_PATH;
-        PictEdit1->LoadPicture(items.FieldByName(QStringLiteral("Image")).AsImage());
-    }
+        picture = items.FieldByName(QStringLiteral("Image")).AsImage();
+    };
+    if (platform::withRowById(m.ClientDataSet1, QStringLiteral("ID"), current.CURRENT_TAG, take))
+        PictEdit1->LoadPicture(picture);
 }
 
 } // namespace

@@ -331,15 +331,26 @@ void TPictEdit1::ChkSaveEdits()
     NEEDSAVE_FLG = false;
 }
 
+// A record that is gone is said, so the user can still save the edits to a file.
 void TPictEdit1::SaveToAlbumItem()
 {
-    writePictureToRecord(items_, FRMTAG, Image1->image());
+    if (!writePictureToRecord(items_, FRMTAG, Image1->image()))
+        throw platform::Error(
+            QStringLiteral("The edited photo was not saved: its item is no longer in the "
+                           "Photo Album - %1.")
+                .arg(FRMALBUM)
+                .toStdString());
 }
 
 void TPictEdit1::SaveToSlide()
 {
-    if (platform::TClientDataSet* slides = SlideTable())
-        writePictureToRecord(*slides, FRMTAG, Image1->image());
+    platform::TClientDataSet* slides = SlideTable();
+    if (!slides || !writePictureToRecord(*slides, FRMTAG, Image1->image()))
+        throw platform::Error(
+            QStringLiteral("The edited photo was not saved: its slide is no longer in the "
+                           "Slide Show - %1.")
+                .arg(FRMSLS)
+                .toStdString());
 }
 
 // ---------------------------------------------------------------- closing

@@ -224,6 +224,8 @@ public:
     void SaveUndoStep();
     void UndoLastStep();
     void ClearUndoFiles();
+    // Write the picture into the period's album item or slide, found by FRMTAG whatever filter
+    // or cursor another window set on its table; throw, writing nothing, when it is gone.
     void SaveToAlbumItem();
     void SaveToSlide();
     void ResizePicture();

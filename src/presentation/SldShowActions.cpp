@@ -505,10 +505,13 @@ void TSldShow1::TSEditBtnClick()
     c.FRMSLS_FLG = true;
     c.CURRFILE_PATH = n.TagString;
     FRMSLS = CURRENT_SLIDESHOW;
-    if (PictEdit1) {
-        PictEdit1->Image1->setImage(Image4->image());
-        PictEdit1->show();
-    }
+    if (!PictEdit1)
+        return;
+    // Through the editor's loading path: a picture it holds gets its close check for its own
+    // record, and the slide starts a period of its own.
+    PictEdit1->LoadPicture(Image4->image());
+    PictEdit1->show();
+    PictEdit1->raise();
 }
 
 SlideRunSettings TSldShow1::runSettings()

@@ -8,7 +8,9 @@
 #include "app/windows/TextView.h"
 #include "catalogue/organize/ListFilters.h"
 #include "catalogue/tables/MediaTables.h"
+#include "platform/image/ImageFile.h"
 #include "platform/image/ThumbnailLoader.h"
+#include "presentation/PictEdit.h"
 #include "presentation/SldShow.h"
 
 #include <QApplication>
@@ -94,6 +96,33 @@ void addItem(TVimbrel1& m, const QString& list, const QString& kind, const QStri
     t.Post();
 }
 
+// A photo item whose stored picture is one colour.
+void addPhoto(TVimbrel1& m, const QString& list, const QString& path, QColor colour)
+{
+    addItem(m, list, "P", path);
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(colour);
+    auto& t = m.ClientDataSet1;
+    t.Edit();
+    t.FieldByName("Image").SetAsImage(img);
+    t.Post();
+}
+
+QRgb centre(const QImage& img)
+{
+    return img.isNull() ? 0 : img.pixel(img.width() / 2, img.height() / 2) | 0xff000000;
+}
+
+// The stored picture of the item named name in the item table's file, read afresh.
+QImage itemPictureOnDisk(TVimbrel1& m, const QString& name)
+{
+    platform::TClientDataSet t;
+    catalogue::defineMediaItemTable(t);
+    t.SetFileName(m.state.paths.ROOTPATH + "/" + catalogue::kMediaDFile);
+    t.Open();
+    return t.Locate("Name", name) ? t.FieldByName("Image").AsImage() : QImage();
+}
+
 } // namespace
 
 class OrganizeTabTest : public AppFixture {
@@ -141,6 +170,12 @@ protected:
             t.Locate("ID", at);
         names.sort();
         return names;
+    }
+    // The stored picture of an item in the table, whatever its filter (which stays).
+    static QImage itemPicture(TVimbrel1& m, const QString& name)
+    {
+        return platform::image::decodeBytes(m.ClientDataSet1.PeekPicture("Name", name, "Image"))
+            .image;
     }
     QString item(const QString& name, const QString& field)
     {
@@ -506,6 +541,87 @@ TEST_F(OrganizeTabTest, DeleteFindsTheItemWhateverFilterTheBuilderLeftAndKeepsTh
     EXPECT_TRUE(items.Filtered());
     EXPECT_EQ(items.FieldByName("ID").AsInteger(), builderRow);
     EXPECT_EQ(b.ClientDataSet2.RecordCount(), 2) << "the slides added stay";
+}
+
+// The editor writes an item's edits back whatever list another window left the item table on
+// (another list opened on this tab, or the list the builder's Add took), and leaves that
+// filter and cursor as they were; an item opened meanwhile is found all the same.
+TEST_F(OrganizeTabTest, EditsReachTheirItemWhateverListTheItemTableWasLeftOn)
+{
+    TVimbrel1& m = start();
+    m.state.options.AUTODISPEDIT_FLG = true;
+    addHeader(m, "P", "Other");
+    addHeader(m, "P", "Trip");
+    // Stored pictures only: the editor shows what the item holds.
+    addPhoto(m, "Trip", "/p/a.png", Qt::red);
+    addPhoto(m, "Trip", "/p/b.png", Qt::green);
+    addPhoto(m, "Other", picture("o1.png", Qt::blue), Qt::blue);
+    addPhoto(m, "Other", picture("o2.png", Qt::blue), Qt::blue);
+    auto& items = m.ClientDataSet1;
+    items.SaveToFile();
+    TSldShow1& builder = *SldShow1;
+    const auto openOtherHere = [&] {
+        click("BACK");
+        click("Other");
+    };
+    const auto addOtherToAShow = [&] {
+        builder.show();
+        builder.SSNewBtnClick();
+        builder.TSSaveBtnClick();
+        builder.CMBALBUMS->setCurrentIndex(builder.CMBALBUMS->findText("Other"));
+        dialogs.script.answers.push_back(Answer::Yes);
+        builder.TSAddBtn->click();
+    };
+    struct Case {
+        const char* item;
+        QRgb edited; // the inverse of its colour
+        std::function<void()> leaveOtherOn;
+    };
+    const Case cases[] = {{"a.png", qRgb(0, 255, 255), openOtherHere},
+                          {"b.png", qRgb(255, 0, 255), addOtherToAShow}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        m.BldTileList2H();
+        click("Trip");
+        click(c.item);
+        ASSERT_TRUE(PictEdit1->isVisible());
+        ASSERT_EQ(PictEdit1->FRMTAG, item(c.item, "ID").toInt());
+        PictEdit1->TInvertBtn->click();
+        c.leaveOtherOn();
+        ASSERT_EQ(items.Filter(), catalogue::organize::listFilter("Other"));
+        items.Last();
+        const int cursorId = items.FieldByName("ID").AsInteger();
+        const QStringList tilesBefore = captions(tiles());
+
+        dialogs.script.calls.clear();
+        dialogs.script.answers = {Answer::Yes, Answer::No}; // into the album, not to a file
+        PictEdit1->close();
+        ASSERT_FALSE(dialogs.script.calls.empty());
+        EXPECT_EQ(dialogs.script.calls.front().text,
+                  "Do you want to Save Edited Photos File to - Photo Album - Trip ?");
+        EXPECT_TRUE(dialogs.script.notices().isEmpty())
+            << dialogs.script.notices().join("\n").toStdString();
+        EXPECT_EQ(centre(itemPicture(m, c.item)), c.edited);
+        EXPECT_EQ(centre(itemPictureOnDisk(m, c.item)), c.edited);
+        EXPECT_EQ(centre(itemPictureOnDisk(m, "o1.png")), qRgb(0, 0, 255));
+        EXPECT_EQ(items.Filter(), catalogue::organize::listFilter("Other"));
+        EXPECT_TRUE(items.Filtered());
+        EXPECT_EQ(items.FieldByName("ID").AsInteger(), cursorId);
+        EXPECT_EQ(captions(tiles()), tilesBefore);
+    }
+
+    // The builder's list still on the table, an item of the tiles on screen opens with its own
+    // picture and the builder's filter and cursor stay.
+    const int aId = item("a.png", "ID").toInt();
+    items.First();
+    const int cursorId = items.FieldByName("ID").AsInteger();
+    click("a.png");
+    ASSERT_TRUE(PictEdit1->isVisible());
+    EXPECT_EQ(PictEdit1->FRMTAG, aId);
+    EXPECT_EQ(centre(PictEdit1->Image1->image()), qRgb(0, 255, 255));
+    EXPECT_EQ(items.Filter(), catalogue::organize::listFilter("Other"));
+    EXPECT_EQ(items.FieldByName("ID").AsInteger(), cursorId);
+    Organize1->close(); // the item window the first click opened; left open it leaks at exit
 }
 
 TEST_F(OrganizeTabTest, DeleteAlbumThenNewKeepsBothListsAcrossARestart)

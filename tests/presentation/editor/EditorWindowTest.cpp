@@ -193,6 +193,47 @@ TEST_F(EditorTest, AnUnknownIdWritesNothing)
     PictEdit1->close();
     EXPECT_EQ(centre(itemPicture(m, id)), qRgb(255, 0, 0));
     EXPECT_EQ(m.ClientDataSet1.RecordCount(), 1);
+    // The user is told, and still asked about a file for the edits.
+    const QStringList notices = dialogs.script.notices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].startsWith("The edited photo was not saved: its item is no longer in "
+                                      "the Photo Album"))
+        << notices[0].toStdString();
+    EXPECT_EQ(questions().value(1), "Do you want to Save Edited Photos File ?");
+}
+
+TEST_F(EditorTest, AGoneSlideIsToldAndNoOtherSlideIsWritten)
+{
+    TVimbrel1& m = begin();
+    auto& slides = SldShow1->ClientDataSet2;
+    show::openSlideTable(slides,
+                         catalogue::showFilePath(m.state.paths.ROOTPATH, catalogue::kSlideFile),
+                         m.EncryptedFiles(), false);
+    slides.Append();
+    slides.FieldByName("Name").SetAsString("Summer");
+    slides.FieldByName("Path").SetAsString(file("slide.png"));
+    slides.FieldByName("Image").SetAsImage(filled(Qt::red));
+    slides.Post();
+    const int id = slides.FieldByName("ID").AsInteger();
+    slides.SaveToFile();
+
+    auto& c = m.state.current;
+    c.CURRENT_TAG = id + 1;
+    c.FRMALBUM_FLG = false;
+    c.FRMSLS_FLG = true;
+    c.CURRFILE_PATH = file("other.png");
+    SldShow1->FRMSLS = "Summer";
+    PictEdit1->LoadPicture(filled(Qt::white));
+    PictEdit1->show();
+    PictEdit1->TInvertBtnClick();
+    dialogs.script.answers = {platform::ui::Answer::Yes, platform::ui::Answer::No};
+    PictEdit1->close();
+    EXPECT_EQ(dialogs.script.notices(),
+              QStringList{"The edited photo was not saved: its slide is no longer in the Slide "
+                          "Show - Summer."});
+    ASSERT_TRUE(slides.Locate("ID", id));
+    EXPECT_EQ(centre(slides.FieldByName("Image").AsImage()), qRgb(255, 0, 0));
+    EXPECT_EQ(slides.RecordCount(), 1);
 }
 
 TEST_F(EditorTest, ASlideIsWrittenIntoTheSlideTableEvenAfterItWasClosed)

@@ -74,3 +74,32 @@ TEST(WriteBack, TheRowOfTheIdIsWrittenAndSavedToItsFile)
     EXPECT_FALSE(writePictureToRecord(t, first, wide));
     EXPECT_EQ(storedOf(file, first).size(), QSize(8, 8));
 }
+
+// Another user's filter hides the row and its cursor is elsewhere: the row is written all the
+// same, and that filter and cursor are as they were.
+TEST(WriteBack, AHiddenRowIsWrittenAndTheFilterAndCursorStay)
+{
+    qmtest::DataFolder data;
+    const QString file = data.file("MediaD.cds");
+    TClientDataSet t;
+    define(t);
+    t.SetFileName(file);
+    t.CreateDataSet();
+    const int hidden = addRow(t, "hidden", Qt::red);
+    addRow(t, "shown", Qt::green);
+    const int cursor = addRow(t, "shown", Qt::green);
+    t.SaveToFile();
+    const QString filter = QStringLiteral("[Name] = 'shown'");
+    t.SetFilter(filter);
+    t.SetFiltered(true);
+    t.Last();
+
+    QImage edited(8, 8, QImage::Format_RGB32);
+    edited.fill(Qt::blue);
+    EXPECT_TRUE(writePictureToRecord(t, hidden, edited));
+    EXPECT_EQ(storedOf(file, hidden).pixel(1, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(t.Filter(), filter);
+    EXPECT_TRUE(t.Filtered());
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.FieldByName("ID").AsInteger(), cursor);
+}

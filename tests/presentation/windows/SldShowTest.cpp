@@ -3,8 +3,11 @@
 #include "SlideShowFixture.h"
 
 #include "app/OptionsTab.h"
+#include "app/OrganizeTab.h"
 #include "app/SelectTab.h"
 #include "app/Tabs.h"
+#include "app/windows/OrganizeM.h"
+#include "catalogue/tables/MediaTables.h"
 #include "platform/ui/ImageView.h"
 #include "presentation/PictEdit.h"
 #include "presentation/SSRun2.h"
@@ -39,6 +42,34 @@ struct OnDisk {
     }
     TClientDataSet t;
 };
+
+// The centre of the stored picture of the row with this ID in a table file, read afresh.
+QRgb storedCentre(const QString& file, void (*define)(TClientDataSet&), int id)
+{
+    OnDisk d(file, define);
+    if (!d.t.Locate("ID", id))
+        return 0;
+    const QImage img = d.t.FieldByName("Image").AsImage();
+    return img.isNull() ? 0 : img.pixel(img.width() / 2, img.height() / 2) | 0xff000000;
+}
+
+QRgb centre(const QImage& img)
+{
+    return img.isNull() ? 0 : img.pixel(img.width() / 2, img.height() / 2) | 0xff000000;
+}
+
+// Clicks the Organize tab's tile of this caption, as the user does.
+void clickTile(TVimbrel1& m, const QString& caption)
+{
+    platform::ui::TileList& tiles = *m.Organize().TileList2;
+    for (int i = 0; i < tiles.count(); ++i)
+        if (tiles.tile(i).Caption == caption) {
+            tiles.setSelected(i);
+            m.Organize().TileList2TileClick(i);
+            return;
+        }
+    ADD_FAILURE() << "no tile " << caption.toStdString();
+}
 
 } // namespace
 
@@ -400,6 +431,103 @@ TEST_F(SldShowTest, EditHandsTheSlideToTheEditor)
     EXPECT_EQ(w.FRMSLS, "New Slide Show 1");
     EXPECT_EQ(PictEdit1->Image1->image().size(), QSize(64, 48));
     EXPECT_TRUE(PictEdit1->isVisible());
+}
+
+// Edit while the editor holds an album item's edits: they are offered for that item first, and
+// the slide then starts a period of its own whose edits go to the slide row.
+TEST_F(SldShowTest, EditWithAnItemOpenInTheEditorOffersItsEditsForItThenEditsTheSlide)
+{
+    TVimbrel1& m = start();
+    m.state.options.AUTODISPEDIT_FLG = true;
+    m.ClientDataSet2.Append();
+    m.ClientDataSet2.FieldByName("MediaType").SetAsString("P");
+    m.ClientDataSet2.FieldByName("MediaList").SetAsString("Trip");
+    m.ClientDataSet2.Post();
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    for (const char* name : {"a.png", "b.png"}) {
+        auto& t = m.ClientDataSet1;
+        t.Append();
+        t.FieldByName("MediaList").SetAsString("Trip");
+        t.FieldByName("RecordType").SetAsString("P");
+        t.FieldByName("Name").SetAsString(name);
+        t.FieldByName("Path").SetAsString(QStringLiteral("/p/") + name); // stored picture only
+        t.FieldByName("Image").SetAsImage(red);
+        t.Post();
+    }
+    m.ClientDataSet1.SaveToFile();
+    const QString itemFile = m.state.paths.ROOTPATH + "/" + catalogue::kMediaDFile;
+    const QString slideFile = showFile(catalogue::kSlideFile);
+    TSldShow1& w = *SldShow1;
+    w.show();
+    newShow(w);
+    const QString slidePath = picture("s1.png", Qt::green);
+    addFiles(w, {slidePath});
+    const int slideId = TSldShow1::nodeOf(children(w)[0]).id;
+    m.BldTileList2H();
+    clickTile(m, "Trip");
+
+    const QString albumQuestion =
+        "Do you want to Save Edited Photos File to - Photo Album - Trip ?";
+    const QString fileQuestion = "Do you want to Save Edited Photos File ?";
+    struct Case {
+        const char* item;
+        Answer answer;
+        QStringList asked;
+        QRgb itemAfter, slideBefore, slideAfter;
+    };
+    const Case cases[] = {
+        {"a.png",
+         Answer::Yes,
+         {albumQuestion, fileQuestion},
+         qRgb(0, 255, 255),
+         qRgb(0, 255, 0),
+         qRgb(255, 0, 255)},
+        {"b.png", Answer::No, {albumQuestion}, qRgb(255, 0, 0), qRgb(255, 0, 255), qRgb(0, 255, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        clickTile(m, c.item);
+        ASSERT_TRUE(PictEdit1->isVisible());
+        ASSERT_TRUE(PictEdit1->FRMALBUM_FLG);
+        const int itemId = PictEdit1->FRMTAG;
+        PictEdit1->TInvertBtn->click();
+
+        clickNode(w, children(w)[0]);
+        dialogs.script.calls.clear();
+        dialogs.script.answers = {c.answer, Answer::No};
+        w.TSEditBtn->click();
+        QStringList asked;
+        for (const auto& call : dialogs.script.calls)
+            asked << call.text;
+        EXPECT_EQ(asked, c.asked) << asked.join("\n").toStdString();
+        EXPECT_EQ(storedCentre(itemFile, catalogue::defineMediaItemTable, itemId), c.itemAfter);
+        EXPECT_EQ(storedCentre(slideFile, catalogue::defineSlideTable, slideId), c.slideBefore);
+        // The slide's own period.
+        EXPECT_TRUE(PictEdit1->isVisible());
+        EXPECT_FALSE(PictEdit1->FRMALBUM_FLG);
+        EXPECT_TRUE(PictEdit1->FRMSLS_FLG);
+        EXPECT_EQ(PictEdit1->FRMTAG, slideId);
+        EXPECT_EQ(PictEdit1->FRMSLS, "New Slide Show 1");
+        EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+        EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
+        EXPECT_EQ(PictEdit1->Label1->text(), slidePath);
+        EXPECT_EQ(centre(PictEdit1->Image1->image()), c.slideBefore);
+
+        PictEdit1->TInvertBtn->click();
+        dialogs.script.calls.clear();
+        dialogs.script.answers = {Answer::Yes, Answer::No};
+        PictEdit1->close();
+        asked.clear();
+        for (const auto& call : dialogs.script.calls)
+            asked << call.text;
+        EXPECT_EQ(asked, QStringList({"Do you want to Save Edited Photos File to - Slide Show - "
+                                      "New Slide Show 1 ?",
+                                      fileQuestion}));
+        EXPECT_EQ(storedCentre(slideFile, catalogue::defineSlideTable, slideId), c.slideAfter);
+        EXPECT_EQ(storedCentre(itemFile, catalogue::defineMediaItemTable, itemId), c.itemAfter);
+    }
+    Organize1->close(); // the item window the first click opened; left open it leaks at exit
 }
 
 TEST_F(SldShowTest, AddingAListTakesEveryItemOfIt)
