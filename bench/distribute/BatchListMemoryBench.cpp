@@ -4,10 +4,10 @@
 // Usage: qm_batch_list_memory_bench [entries]   (default 500)
 
 #include "catalogue/copies/CopyTables.h"
-#include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/table/ClientDataSet.h"
 #include "sharing/DistributeTab.h"
+#include "support/FakeMainServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,22 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoMain : public catalogue::MainServices {
-public:
-    void SetStatus(const QString&) override {}
-    QString Status() const override { return {}; }
-    void SelectDiskFile(const QString&) override {}
-    void ProcessFile(const QString&) override {}
-    void ProcessFile2(const QString&) override {}
-    void SaveOptions() override {}
-    void ApplyStyle(int) override {}
-    void ShowHelp() override {}
-    void ShowOrganizeTab() override {}
-    void CloseMain() override {}
-    void BldTileList2H() override {}
-    void BldTileList2D() override {}
-};
 
 // "VmRSS" or "VmHWM" of this process in MB.
 double memoryMB(const char* key)
@@ -74,7 +58,7 @@ int main(int argc, char** argv)
         paths << p;
     }
     catalogue::SharedState state;
-    NoMain main;
+    qmtest::FakeMainServices main;
     platform::TClientDataSet items, headers;
     catalogue::copies::CopyTables copies;
     sharing::DistributeTab tab(state, main, items, headers, copies);

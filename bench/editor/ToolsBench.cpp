@@ -7,12 +7,12 @@
 //
 //   bench_editor_tools [work-folder] [runs=5]   (default $TMPDIR/qm-bench-editor-tools)
 
-#include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/table/ClientDataSet.h"
 #include "presentation/PictEdit.h"
 #include "presentation/editor/ToolGeometry.h"
 #include "presentation/editor/UndoFile.h"
+#include "support/FakeMainServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,21 +26,6 @@
 #include <vector>
 
 namespace {
-
-struct NoMain : catalogue::MainServices {
-    void SetStatus(const QString&) override {}
-    QString Status() const override { return {}; }
-    void SelectDiskFile(const QString&) override {}
-    void ProcessFile(const QString&) override {}
-    void ProcessFile2(const QString&) override {}
-    void SaveOptions() override {}
-    void ApplyStyle(int) override {}
-    void ShowHelp() override {}
-    void ShowOrganizeTab() override {}
-    void CloseMain() override {}
-    void BldTileList2H() override {}
-    void BldTileList2D() override {}
-};
 
 double median(std::vector<double> v)
 {
@@ -114,7 +99,7 @@ int main(int argc, char** argv)
 
     catalogue::SharedState state;
     state.paths.ROOTPATH = work;
-    NoMain main;
+    qmtest::FakeMainServices main;
     platform::TClientDataSet items;
     TPictEdit1 editor(state, main, items);
     editor.resize(971, 572);

@@ -9,7 +9,6 @@
 //
 //   bench_editor [work-folder] [runs=5]   (default $TMPDIR/qm-bench-editor, photo made once)
 
-#include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/image/ImageFile.h"
 #include "platform/table/ClientDataSet.h"
@@ -17,6 +16,7 @@
 #include "presentation/PictEdit.h"
 #include "presentation/editor/UndoFile.h"
 #include "presentation/editor/UndoList.h"
+#include "support/FakeMainServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,21 +32,6 @@
 #include <vector>
 
 namespace {
-
-struct NoMain : catalogue::MainServices {
-    void SetStatus(const QString&) override {}
-    QString Status() const override { return {}; }
-    void SelectDiskFile(const QString&) override {}
-    void ProcessFile(const QString&) override {}
-    void ProcessFile2(const QString&) override {}
-    void SaveOptions() override {}
-    void ApplyStyle(int) override {}
-    void ShowHelp() override {}
-    void ShowOrganizeTab() override {}
-    void CloseMain() override {}
-    void BldTileList2H() override {}
-    void BldTileList2D() override {}
-};
 
 double run(const QString& program, const QStringList& args)
 {
@@ -165,7 +150,7 @@ int main(int argc, char** argv)
     // --- slider moves through the real dialog ---
     catalogue::SharedState state;
     state.paths.ROOTPATH = work;
-    NoMain main;
+    qmtest::FakeMainServices main;
     platform::TClientDataSet items;
     TPictEdit1 editor(state, main, items);
     TPictPrmt1 dialog(editor);
