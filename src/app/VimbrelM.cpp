@@ -7,14 +7,13 @@
 #include "app/Tabs.h"
 #include "app/help/HelpWin.h"
 #include "app/help/QuikStart.h"
-#include "app/windows/OrganizeM.h"
-#include "app/windows/OrgnHead.h"
 #include "catalogue/DataFolderSafety.h"
 #include "catalogue/organize/OrganizeActions.h"
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
 #include "catalogue/tables/Paths.h"
+#include "catalogue/tables/ShowOpeners.h"
 #include "catalogue/tables/ShowTables.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
@@ -22,6 +21,7 @@
 #include "encryption/UserCatalogueKeyring.h"
 #include "platform/dialogs/Guard.h"
 #include "platform/os/Resources.h"
+#include "platform/table/RowById.h"
 #include "presentation/SldShow.h"
 #include "presentation/slideshow/ShowBuilder.h"
 #include "sharing/MailPanel.h"
@@ -301,15 +301,24 @@ void TVimbrel1::FormShow()
     TabControl1->setCurrentWidget(TabItem1);
 }
 
-// The slide-show names in CMBSLS2 and CMBSLS3, read through the builder's header table.
+// The slide-show names in CMBSLS2 and CMBSLS3, from the catalogue's header table; opened for
+// this only, it is closed again, and open in the builder, its filter and row stay.
 void TVimbrel1::fillShowLists()
 {
-    if (!SldShow1)
-        return;
-    SldShow1->OpenDataFile6(catalogue::showFilePath(
-        state.paths.ROOTPATH, SldShow1->CURRENT_SLIDESHOWHDRFILE, state.paths.FILE_DELIM2));
-    const QStringList names = presentation::slideshow::showNames(SldShow1->ClientDataSet6);
-    SldShow1->ClientDataSet6.Close();
+    platform::TClientDataSet& headers = catalogue.ShowHeaders;
+    const bool wasOpen = headers.Active();
+    if (!wasOpen)
+        catalogue::openShowHeaderTable(
+            headers,
+            catalogue::showFilePath(state.paths.ROOTPATH, QLatin1String(catalogue::kShowHeaderFile),
+                                    state.paths.FILE_DELIM2));
+    QStringList names;
+    {
+        platform::KeptView kept(headers, QStringLiteral("ID"));
+        names = presentation::slideshow::showNames(headers);
+    }
+    if (!wasOpen)
+        headers.Close();
     Share().CMBSLS2->addItems(names);
     Distribute().CMBSLS3->addItems(names);
 }
@@ -425,18 +434,10 @@ void TVimbrel1::encryptAtExit()
     // Painted at once; no event round, so nothing the user does acts on half-closed tables.
     Label1->repaint();
 
-    // The header and item windows' own copies write their last changes before the main
-    // window's tables close and the files are encrypted.
-    for (TClientDataSet* copy : {OrgnHead1 ? &OrgnHead1->ClientDataSet2 : nullptr,
-                                 Organize1 ? &Organize1->ClientDataSet1 : nullptr}) {
-        try {
-            if (copy && copy->Active())
-                copy->Close();
-        } catch (const std::exception& e) {
-            qCWarning(lcMain) << "A window's copy of a catalogue table was not written:"
-                              << e.what();
-        }
-    }
+    // The header and item windows' own tables write their last changes before the main
+    // tables close and the files are encrypted.
+    for (const QString& failure : catalogue.closeWindowTables())
+        qCWarning(lcMain) << "A window's own table was not written:" << failure;
     const std::vector<TClientDataSet*> tables{&ClientDataSet1, &ClientDataSet2, &catalogue.Slides,
                                               &catalogue.Sounds};
     const auto result = catalogue::closeAndEncrypt(EncryptedFiles(), tables);

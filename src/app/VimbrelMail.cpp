@@ -4,9 +4,9 @@
 #include "app/VimbrelM.h"
 #include "catalogue/backup/BackupTables.h"
 #include "catalogue/tables/MediaTables.h"
+#include "catalogue/tables/ShowOpeners.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
-#include "presentation/slideshow/ShowOpeners.h"
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 #include "sharing/mail/Accounts.h"
@@ -76,7 +76,6 @@ void showNotices(TVimbrel1& m, const QStringList& notices)
 // sounds decrypted first) whether or not the builder was shown in this run.
 void addShowTables(TVimbrel1& m, std::vector<catalogue::BackupTable>& t)
 {
-    namespace show = presentation::slideshow;
     catalogue::Catalogue& c = m.catalogue;
     const auto path = [&m](const char* name) {
         return catalogue::showFilePath(m.state.paths.ROOTPATH, QLatin1String(name),
@@ -93,19 +92,19 @@ void addShowTables(TVimbrel1& m, std::vector<catalogue::BackupTable>& t)
     const QString slides = path(catalogue::kSlideFile);
     const QString sounds = path(catalogue::kSoundFile);
     t.push_back({&c.ShowHeaders, headers, "SlideShowsHDR.CDS", "SlideShowsHDR.CDS",
-                 [&c, headers] { show::openShowHeaderTable(c.ShowHeaders, headers); }, false});
+                 [&c, headers] { catalogue::openShowHeaderTable(c.ShowHeaders, headers); }, false});
     t.push_back({&c.Slides, slides, "SlideShows.CDS", "SlideShows.cds",
                  [&m, slides] {
-                     showNotices(m, show::openSlideTable(m.catalogue.Slides, slides,
-                                                         m.EncryptedFiles(),
-                                                         m.state.options.ENCRPTDATA_FLG));
+                     showNotices(m, catalogue::openSlideTable(m.catalogue.Slides, slides,
+                                                              m.EncryptedFiles(),
+                                                              m.state.options.ENCRPTDATA_FLG));
                  },
                  false});
     t.push_back({&c.Sounds, sounds, "SlideShowsAUD.CDS", "SlideShowsAUD.CDS",
                  [&m, sounds] {
-                     showNotices(m, show::openSoundTable(m.catalogue.Sounds, sounds,
-                                                         m.EncryptedFiles(),
-                                                         m.state.options.ENCRPTDATA_FLG));
+                     showNotices(m, catalogue::openSoundTable(m.catalogue.Sounds, sounds,
+                                                              m.EncryptedFiles(),
+                                                              m.state.options.ENCRPTDATA_FLG));
                  },
                  false});
 }

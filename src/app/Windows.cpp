@@ -14,6 +14,7 @@
 #include "app/windows/OrgnHead.h"
 #include "app/windows/TextView.h"
 #include "catalogue/help/HelpTopics.h"
+#include "catalogue/tables/ShowOpeners.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/os/Resources.h"
 #include "presentation/CameraWin.h"
@@ -22,7 +23,6 @@
 #include "presentation/PictEdit.h"
 #include "presentation/PrntPrmpt.h"
 #include "presentation/SldShow.h"
-#include "presentation/slideshow/ShowOpeners.h"
 #include "sharing/EMailAddr.h"
 #include "sharing/EMailSetup.h"
 #include "sharing/MailPanel.h"
@@ -92,6 +92,16 @@ PrintWindowLinks printWindowLinks(TVimbrel1& m)
             [&m] { return m.ClientDataSet1.FileName(); }, [&m] { return m.pos(); }};
 }
 
+// Opens the slide-show tables that are closed (the builder closes them when it closes) and
+// tells the user what their openers found.
+void openShowTables(TVimbrel1& m)
+{
+    const QStringList notes =
+        m.catalogue.openShowTables(m.state.paths.ROOTPATH, m.state.options.ENCRPTDATA_FLG);
+    if (!notes.isEmpty())
+        platform::ui::dialogs().notice(&m, notes.join(QLatin1Char('\n')));
+}
+
 // The editor's links to windows made after it: the save-dialog option and the slide table,
 // opened through its opener when the slide-show window has closed it.
 std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
@@ -100,12 +110,9 @@ std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
     editor->SaveDialogForDiskOnly = [&m] { return m.Options().RDSAVEDLG1->isChecked(); };
     editor->SlideShowName = [] { return SldShow1 ? SldShow1->FRMSLS : QString(); };
     editor->SlideTable = [&m]() -> platform::TClientDataSet* {
-        if (!SldShow1)
-            return nullptr;
         platform::TClientDataSet& slides = m.catalogue.Slides;
         if (!slides.Active()) {
-            namespace show = presentation::slideshow;
-            const QStringList notes = show::openSlideTable(
+            const QStringList notes = catalogue::openSlideTable(
                 slides, catalogue::showFilePath(m.state.paths.ROOTPATH, catalogue::kSlideFile),
                 m.EncryptedFiles(), m.state.options.ENCRPTDATA_FLG);
             if (!notes.isEmpty())
@@ -116,45 +123,28 @@ std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
     return editor;
 }
 
-// The Distribute tab's links to the slide-show window, made after it: its three tables, opened
-// through their openers when closed, and the photo-icons option.
+// The Distribute tab's links: the three slide-show tables, opened through their openers when
+// closed, and the photo-icons option.
 void linkDistributeTab(TVimbrel1& m)
 {
     sharing::DistributeTab& d = m.Distribute();
     d.PhotoIconsOption = [&m] { return m.Options().CHKDSPICNS->isChecked(); };
     d.SlideShowTables = [&m]() -> std::array<platform::TClientDataSet*, 3> {
-        if (!SldShow1)
-            return {nullptr, nullptr, nullptr};
-        namespace show = presentation::slideshow;
-        const auto path = [&m](const char* name) {
-            return catalogue::showFilePath(m.state.paths.ROOTPATH, QLatin1String(name));
-        };
-        if (!SldShow1->ClientDataSet6.Active())
-            SldShow1->OpenDataFile6(path(catalogue::kShowHeaderFile));
-        if (!SldShow1->ClientDataSet2.Active())
-            SldShow1->OpenDataFile2(path(catalogue::kSlideFile));
-        if (!SldShow1->ClientDataSet3.Active())
-            SldShow1->OpenDataFile3(path(catalogue::kSoundFile));
+        openShowTables(m);
         return {&m.catalogue.ShowHeaders, &m.catalogue.Slides, &m.catalogue.Sounds};
     };
 }
 
-// The peers panel's links: the copy tables, the builder's tables (through its openers) and the
-// other tabs' Send buttons.
+// The peers panel's links: the copy tables, the slide-show tables (through their openers) and
+// the other tabs' Send buttons.
 void attachPeers(TVimbrel1& m)
 {
-    namespace show = presentation::slideshow;
     sharing::PeersLinks links;
     links.copies = &m.copies;
     links.slides = &m.catalogue.Slides;
     links.sounds = &m.catalogue.Sounds;
     links.showHeaders = &m.catalogue.ShowHeaders;
-    links.openShowTables = [&m] {
-        const QString root = m.state.paths.ROOTPATH;
-        SldShow1->OpenDataFile2(catalogue::showFilePath(root, catalogue::kSlideFile));
-        SldShow1->OpenDataFile3(catalogue::showFilePath(root, catalogue::kSoundFile));
-        SldShow1->OpenDataFile6(catalogue::showFilePath(root, catalogue::kShowHeaderFile));
-    };
+    links.openShowTables = [&m] { openShowTables(m); };
     links.closeShowTables = [&m] {
         m.catalogue.Slides.Close();
         m.catalogue.Sounds.Close();
@@ -192,8 +182,8 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::make_unique<TTextView1>());
     windows_.emplace_back(
         std::make_unique<TMediaPlay1>(m.state, m, m.ClientDataSet1, m.ClientDataSet2));
-    windows_.emplace_back(std::make_unique<TOrganize1>(m.state, m, m.ClientDataSet1));
-    windows_.emplace_back(std::make_unique<TOrgnHead1>(m.state, m, m.ClientDataSet2));
+    windows_.emplace_back(std::make_unique<TOrganize1>(m.state, m, m.catalogue));
+    windows_.emplace_back(std::make_unique<TOrgnHead1>(m.state, m, m.catalogue));
     windows_.emplace_back(std::make_unique<TPictPrmt1>(*PictEdit1)); // the editor's own dialog
     windows_.emplace_back(std::make_unique<TGroup1>(m.state, m.catalogue,
                                                     [&m](const catalogue::organize::GroupNames& g) {
@@ -201,7 +191,8 @@ AppWindows::AppWindows()
                                                     }));
     windows_.emplace_back(std::make_unique<TDspPhotos1>(m));
     windows_.emplace_back(std::make_unique<TDspFile1>(m));
-    windows_.emplace_back(std::make_unique<TPrntPrmpt1>(m.state, m, printWindowLinks(m)));
+    windows_.emplace_back(
+        std::make_unique<TPrntPrmpt1>(m.state, m, m.catalogue, printWindowLinks(m)));
     windows_.emplace_back(std::make_unique<TSldShow1>(slideShowLinks(m)));
     linkDistributeTab(m);
     attachPeers(m);

@@ -8,6 +8,9 @@
 #include "catalogue/copies/CopyTables.h"
 #include "platform/table/ClientDataSet.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <memory>
 
 namespace encryption {
@@ -36,8 +39,23 @@ public:
     platform::TClientDataSet ShowHeaders; // "SlideShow/SlideShowsHDR.cds"
     platform::TClientDataSet Slides;      // "SlideShow/SlideShows.cds"
     platform::TClientDataSet Sounds;      // "SlideShow/SlideShowsAUD.cds"
+    // Windows that work on a table object of their own over a file: the item window's (its
+    // ClientDataSet1 over "MediaD.cds"), the album and list header window's (its ClientDataSet2
+    // over "MediaH.cds") and the print window's read-only one over "MediaD.cds".
+    platform::TClientDataSet ItemWindowItems;
+    platform::TClientDataSet HeaderWindowHeaders;
+    platform::TClientDataSet PrintItems;
     // Copy tables of transfers and packages: every use binds one to a full path first.
     copies::CopyTables copies;
+
+    // Opens each slide-show table not open yet, under the data folder's root, through its opener
+    // (slides and sounds decrypted first); returns the notices for the user. A table that cannot
+    // be opened stays closed, its notice given, and the others still open.
+    QStringList openShowTables(const QString& rootPath, bool encryptionOn);
+
+    // Writes and closes the item and header windows' own tables, so their posted changes reach
+    // the files before the main tables close; returns what could not be written.
+    QStringList closeWindowTables();
 
     encryption::TAESEncryption& AESEncryption1() { return *cipher_; }
     encryption::CatalogueKeyring& Keyring() { return *keyring_; }

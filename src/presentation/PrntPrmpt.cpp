@@ -44,8 +44,9 @@ template <class W> W* named(W* w, const char* name)
 } // namespace
 
 TPrntPrmpt1::TPrntPrmpt1(catalogue::SharedState& state, catalogue::MainServices& main,
-                         PrintWindowLinks links, QWidget* parent)
-    : Window(parent), state_(state), main_(main), links_(std::move(links))
+                         catalogue::Catalogue& catalogue, PrintWindowLinks links, QWidget* parent)
+    : Window(parent), ClientDataSet1(catalogue.PrintItems), state_(state), main_(main),
+      links_(std::move(links))
 {
     setObjectName(QStringLiteral("PrntPrmpt1"));
     setWindowTitle(QStringLiteral("Print Pictures, Favorites, and Slide Show Selections"));

@@ -3,6 +3,7 @@
 // The print window: the current picture placed on a paper preview, an album's picture list, or
 // the current text file, printed on the default printer without a dialog.
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/print/PrintCanvas.h"
@@ -41,8 +42,9 @@ struct PrintWindowLinks {
 class TPrntPrmpt1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
+    // Reads the items through the catalogue's PrintItems.
     TPrntPrmpt1(catalogue::SharedState& state, catalogue::MainServices& main,
-                PrintWindowLinks links, QWidget* parent = nullptr);
+                catalogue::Catalogue& catalogue, PrintWindowLinks links, QWidget* parent = nullptr);
 
     // The main tab control's pages this window tells apart.
     static constexpr int kSelectTab = 0, kOrganizeTab = 1;
@@ -59,7 +61,7 @@ public:
     QLabel* Label1;
     QPlainTextEdit* Memo1;
     QPushButton *OKBtn, *CancelBtn, *HelpBtn;
-    platform::TClientDataSet ClientDataSet1; // read access to the item file
+    platform::TClientDataSet& ClientDataSet1; // read access to the item file
 
     int MULTPLYFONT = 1;
     float WKWIDTH = 0, WKHEIGHT = 0;

@@ -5,6 +5,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
+#include "catalogue/tables/ShowOpeners.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/Resources.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/ToolButtons.h"
 #include "presentation/filters/FilterManager.h"
 #include "presentation/slideshow/RunnerCore.h"
-#include "presentation/slideshow/ShowOpeners.h"
 #include "presentation/slideshow/ShowRules.h"
 
 #include <QButtonGroup>
@@ -378,19 +378,19 @@ QString TSldShow1::showFolderFile(const QString& name) const
 
 void TSldShow1::OpenDataFile6(const QString& path)
 {
-    ss::openShowHeaderTable(ClientDataSet6, path);
+    catalogue::openShowHeaderTable(ClientDataSet6, path);
 }
 
 void TSldShow1::OpenDataFile2(const QString& path)
 {
-    showNotices(ss::openSlideTable(ClientDataSet2, path, links_.catalogue.EncryptedFiles(),
-                                   links_.state.options.ENCRPTDATA_FLG));
+    showNotices(catalogue::openSlideTable(ClientDataSet2, path, links_.catalogue.EncryptedFiles(),
+                                          links_.state.options.ENCRPTDATA_FLG));
 }
 
 void TSldShow1::OpenDataFile3(const QString& path)
 {
-    showNotices(ss::openSoundTable(ClientDataSet3, path, links_.catalogue.EncryptedFiles(),
-                                   links_.state.options.ENCRPTDATA_FLG));
+    showNotices(catalogue::openSoundTable(ClientDataSet3, path, links_.catalogue.EncryptedFiles(),
+                                          links_.state.options.ENCRPTDATA_FLG));
 }
 
 void TSldShow1::showNotices(const QStringList& notices)

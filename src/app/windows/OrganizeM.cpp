@@ -45,8 +45,9 @@ template <class W> W* named(W* w, const char* name, const char* hint = nullptr)
 } // namespace
 
 TOrganize1::TOrganize1(catalogue::SharedState& state, catalogue::MainServices& main,
-                       platform::TClientDataSet& mainItems, QWidget* parent)
-    : Window(parent), state_(state), main_(main), mainItems_(mainItems)
+                       catalogue::Catalogue& catalogue, QWidget* parent)
+    : Window(parent), ClientDataSet1(catalogue.ItemWindowItems), state_(state), main_(main),
+      mainItems_(catalogue.ClientDataSet1)
 {
     setObjectName(QStringLiteral("Organize1"));
     setWindowTitle(QStringLiteral("Media and Document Info"));
@@ -94,6 +95,13 @@ TOrganize1::TOrganize1(catalogue::SharedState& state, catalogue::MainServices& m
                    &TOrganize1::Edit3DblClick);
     connectGuarded(Edit5, &platform::ui::DblClickLineEdit::doubleClicked, this,
                    &TOrganize1::Edit5DblClick);
+}
+
+// The table outlives the window: it forgets the window's handlers.
+TOrganize1::~TOrganize1()
+{
+    ClientDataSet1.OnNewRecord = nullptr;
+    ClientDataSet1.BeforePost = nullptr;
 }
 
 QWidget* TOrganize1::buildFields()

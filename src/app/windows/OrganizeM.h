@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/table/ClientDataSet.h"
@@ -34,17 +35,19 @@ extern TOrganize1* Organize1;
 class TOrganize1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
-    // mainItems is the main window's item table, read again when this window closes.
+    // Works on the catalogue's ItemWindowItems; the catalogue's item table is read again when
+    // this window closes.
     TOrganize1(catalogue::SharedState& state, catalogue::MainServices& main,
-               platform::TClientDataSet& mainItems, QWidget* parent = nullptr);
+               catalogue::Catalogue& catalogue, QWidget* parent = nullptr);
+    ~TOrganize1() override;
 
     // An item was clicked on the Organize tab while this window is open: move its own item
     // table to the record of kind WKFROM whose Path is `path`; no such record changes nothing.
     void LocateItem(const QString& path);
 
-    platform::TClientDataSet ClientDataSet1; // this window's own copy of "MediaD.cds"
-    QString WKFROM = QStringLiteral("V");    // the kind shown; "Video" is ticked at first
-    bool ORGANIZEM_FLG = false;              // true while the window is open
+    platform::TClientDataSet& ClientDataSet1; // this window's own table over "MediaD.cds"
+    QString WKFROM = QStringLiteral("V");     // the kind shown; "Video" is ticked at first
+    bool ORGANIZEM_FLG = false;               // true while the window is open
 
     platform::ui::BindNavigator* BindNavigator1;
     QLabel *Label34, *Label2;

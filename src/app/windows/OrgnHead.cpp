@@ -31,8 +31,9 @@ QRadioButton* kindButton(const char* name, const char* text, QWidget* parent)
 } // namespace
 
 TOrgnHead1::TOrgnHead1(catalogue::SharedState& state, catalogue::MainServices& main,
-                       platform::TClientDataSet& mainHeaders, QWidget* parent)
-    : Window(parent), state_(state), main_(main), mainHeaders_(mainHeaders)
+                       catalogue::Catalogue& catalogue, QWidget* parent)
+    : Window(parent), ClientDataSet2(catalogue.HeaderWindowHeaders), state_(state), main_(main),
+      mainHeaders_(catalogue.ClientDataSet2)
 {
     setObjectName(QStringLiteral("OrgnHead1"));
     setWindowTitle(QStringLiteral("Create New Photo Album or Play List"));
@@ -92,6 +93,13 @@ TOrgnHead1::TOrgnHead1(catalogue::SharedState& state, catalogue::MainServices& m
     connectGuarded(RDVIDEO, &QRadioButton::toggled, this, &TOrgnHead1::RDVIDEOChange);
     connectGuarded(RDMUSIC, &QRadioButton::toggled, this, &TOrgnHead1::RDMUSICChange);
     connectGuarded(RDTEXT, &QRadioButton::toggled, this, &TOrgnHead1::RDTEXTChange);
+}
+
+// The table outlives the window: it forgets the window's handlers.
+TOrgnHead1::~TOrgnHead1()
+{
+    ClientDataSet2.OnNewRecord = nullptr;
+    ClientDataSet2.BeforePost = nullptr;
 }
 
 // The table is opened once and kept, but read again at each showing so that it never shows or

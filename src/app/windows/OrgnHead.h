@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/organize/HeaderLogic.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
@@ -32,11 +33,13 @@ extern TOrgnHead1* OrgnHead1;
 class TOrgnHead1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:
-    // mainHeaders is the main window's header table, read again when this window closes.
+    // Works on the catalogue's HeaderWindowHeaders; the catalogue's header table is read again
+    // when this window closes.
     TOrgnHead1(catalogue::SharedState& state, catalogue::MainServices& main,
-               platform::TClientDataSet& mainHeaders, QWidget* parent = nullptr);
+               catalogue::Catalogue& catalogue, QWidget* parent = nullptr);
+    ~TOrgnHead1() override;
 
-    platform::TClientDataSet ClientDataSet2; // this window's own copy of "MediaH.cds"
+    platform::TClientDataSet& ClientDataSet2; // this window's own table over "MediaH.cds"
     platform::ui::BindNavigator* BindNavigator1;
     QLabel *Label34, *Label31, *Label32;
     QLineEdit *Edit1, *Edit2;

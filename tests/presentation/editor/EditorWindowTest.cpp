@@ -6,13 +6,13 @@
 
 #include "app/OptionsTab.h"
 #include "app/help/HelpWin.h"
+#include "catalogue/tables/ShowOpeners.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/image/ImageFile.h"
 #include "presentation/PicPrmpt.h"
 #include "presentation/PictEdit.h"
 #include "presentation/SldShow.h"
 #include "presentation/editor/Adjustments.h"
-#include "presentation/slideshow/ShowOpeners.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,6 @@
 #include <QtMath>
 
 using namespace presentation::editor;
-namespace show = presentation::slideshow;
 
 namespace {
 
@@ -206,9 +205,9 @@ TEST_F(EditorTest, AGoneSlideIsToldAndNoOtherSlideIsWritten)
 {
     TVimbrel1& m = begin();
     auto& slides = SldShow1->ClientDataSet2;
-    show::openSlideTable(slides,
-                         catalogue::showFilePath(m.state.paths.ROOTPATH, catalogue::kSlideFile),
-                         m.EncryptedFiles(), false);
+    catalogue::openSlideTable(
+        slides, catalogue::showFilePath(m.state.paths.ROOTPATH, catalogue::kSlideFile),
+        m.EncryptedFiles(), false);
     slides.Append();
     slides.FieldByName("Name").SetAsString("Summer");
     slides.FieldByName("Path").SetAsString(file("slide.png"));
@@ -243,7 +242,7 @@ TEST_F(EditorTest, ASlideIsWrittenIntoTheSlideTableEvenAfterItWasClosed)
     const QString slideFile =
         catalogue::showFilePath(m.state.paths.ROOTPATH, catalogue::kSlideFile);
     for (bool closeFirst : {false, true}) {
-        show::openSlideTable(slides, slideFile, m.EncryptedFiles(), false);
+        catalogue::openSlideTable(slides, slideFile, m.EncryptedFiles(), false);
         slides.Append();
         slides.FieldByName("Name").SetAsString("Summer");
         slides.FieldByName("Path").SetAsString(file("slide.png"));

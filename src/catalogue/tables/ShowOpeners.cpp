@@ -1,4 +1,4 @@
-#include "presentation/slideshow/ShowOpeners.h"
+#include "catalogue/tables/ShowOpeners.h"
 
 #include "catalogue/tables/ShowTables.h"
 
@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace presentation::slideshow {
+namespace catalogue {
 
 using platform::TClientDataSet;
 using OpenSource = encryption::EncryptedTableFiles::OpenSource;
@@ -106,4 +106,4 @@ QStringList openSoundTable(TClientDataSet& t, const QString& path,
     return openProtected(t, path, files, encryptionOn, catalogue::kSoundIndex);
 }
 
-} // namespace presentation::slideshow
+} // namespace catalogue

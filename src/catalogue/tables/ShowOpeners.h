@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace presentation::slideshow {
+namespace catalogue {
 
 // A header file that cannot be loaded throws; the table then stays closed.
 void openShowHeaderTable(platform::TClientDataSet& t, const QString& path);
@@ -29,4 +29,4 @@ QStringList openSlideTable(platform::TClientDataSet& t, const QString& path,
 QStringList openSoundTable(platform::TClientDataSet& t, const QString& path,
                            encryption::EncryptedTableFiles& files, bool encryptionOn);
 
-} // namespace presentation::slideshow
+} // namespace catalogue

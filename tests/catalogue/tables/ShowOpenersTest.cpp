@@ -1,7 +1,7 @@
 // The openers over real table files in a temporary data folder, with a test keyring for the
 // encrypted copies.
 
-#include "presentation/slideshow/ShowOpeners.h"
+#include "catalogue/tables/ShowOpeners.h"
 #include "catalogue/tables/ShowTables.h"
 
 #include "encryption/AESObj.h"
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace presentation::slideshow;
+using namespace catalogue;
 using platform::TClientDataSet;
 using platform::TDataSetState;
 
