@@ -9,6 +9,7 @@
 #include "sharing/mail/MailRules.h"
 #include "sharing/mail/MailTables.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -50,19 +51,22 @@ QLabel* pageLink(QWidget* parent, const char* name)
 // Clicks on the page labels.
 class ClickFilter : public QObject {
 public:
-    ClickFilter(QObject* parent, std::function<void()> onClick)
-        : QObject(parent), onClick_(std::move(onClick))
+    ClickFilter(QObject* parent, std::function<void()> onClick,
+                std::function<void()> onDoubleClick = {})
+        : QObject(parent), onClick_(std::move(onClick)), onDoubleClick_(std::move(onDoubleClick))
     {
     }
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseButtonDblClick)
+        if (e->type() == QEvent::MouseButtonRelease)
             platform::ui::guarded(nullptr, onClick_);
+        else if (e->type() == QEvent::MouseButtonDblClick)
+            platform::ui::guarded(nullptr, onDoubleClick_ ? onDoubleClick_ : onClick_);
         return false;
     }
 
 private:
-    std::function<void()> onClick_;
+    std::function<void()> onClick_, onDoubleClick_;
 };
 
 } // namespace
@@ -154,7 +158,9 @@ TEMailSet1::TEMailSet1(catalogue::SharedState& state, catalogue::MainServices& m
     connectGuarded(POPServer, &QLineEdit::editingFinished, this, &TEMailSet1::POPServerExit);
     connectGuarded(POPPassword, &QLineEdit::editingFinished, this, &TEMailSet1::POPPasswordExit);
     connectGuarded(CHKSECURE, &QCheckBox::clicked, this, &TEMailSet1::CHKSECUREChange);
-    Label12->installEventFilter(new ClickFilter(this, [this] { Label12Click(); }));
+    Label12->installEventFilter(new ClickFilter(
+        this, [this] { Label12Click(); }, [this] { Label12DblClick(); }));
+    connectGuarded(Email, &QLineEdit::textChanged, this, &TEMailSet1::EmailChange);
     Label13->installEventFilter(new ClickFilter(this, [this] { Label13Click(); }));
     platform::ui::guarded(this, [this] { FormCreate(); });
 }
@@ -418,6 +424,17 @@ void TEMailSet1::HelpBtnClick()
     main_.ShowHelp();
 }
 
+// Only a change the user typed moves the account boxes; showing another record does not.
+void TEMailSet1::EmailChange()
+{
+    const QString address = Email->text();
+    if (Email->isModified())
+        for (QLineEdit* box : {POPAccount, SMTPAccount})
+            if (box->text().isEmpty() || box->text() == emailBefore_)
+                box->setText(address);
+    emailBefore_ = address;
+}
+
 void TEMailSet1::EMailBtnClick()
 {
     if (Email->text().trimmed().isEmpty())
@@ -473,6 +490,11 @@ void TEMailSet1::Label12Click()
     OpenServerList();
 }
 
+void TEMailSet1::Label12DblClick()
+{
+    OpenServerList();
+}
+
 void TEMailSet1::Label13Click()
 {
     OpenServerList();
@@ -485,6 +507,11 @@ void TEMailSet1::GoBtnClick()
 
 void TEMailSet1::OpenServerList()
 {
+    // The clicks of one double click ask once.
+    if (serverListOpened_.isValid() &&
+        serverListOpened_.elapsed() < QApplication::doubleClickInterval())
+        return;
+    serverListOpened_.start();
     QString error;
     if (!platform::os::openExternal(serverListPage(), &error))
         platform::ui::dialogs().notice(this, error);

@@ -6,6 +6,7 @@
 #include "sharing/mail/AccountPasswords.h"
 #include "sharing/mail/PasswordSubstitution.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
@@ -67,7 +68,11 @@ public:
     void POPServerExit();
     void POPPasswordExit();
     void CHKSECUREChange();
+    // A typed address is followed by the account boxes that are empty or held the address
+    // before, as the "EMail" button fills them; what they hold otherwise is the user's.
+    void EmailChange();
     void Label12Click();
+    void Label12DblClick();
     void Label13Click();
     void GoBtnClick();
 
@@ -100,5 +105,7 @@ private:
     QString editingName_; // the name of the account the password boxes belong to
     bool stale_ = false;  // the cursor is on another account than the password boxes'
     bool followQueued_ = false;
+    QString emailBefore_;            // the address box's text before its last change
+    QElapsedTimer serverListOpened_; // a double click opens the page once
     platform::ui::Instance<TEMailSet1> instance_{EMailSet1, this};
 };

@@ -9,9 +9,14 @@
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 #include "sharing/mail/AccountPasswords.h"
+#include "support/ScopedEnv.h"
+#include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -284,6 +289,79 @@ TEST_F(EMailSetupTest, SetUpAfterChoosingAnotherAccountEditsThatAccountAndItsPas
             w->DeleteBtn->click();
         w->AddBtn->click();
     }
+}
+
+TEST_F(EMailSetupTest, ATypedAddressIsFollowedByTheAccountBoxesItFilledOrThatWereEmpty)
+{
+    struct Case {
+        const char* what;
+        QString popBefore, smtpBefore; // typed by the user before the address
+        QString popAfter, smtpAfter;
+    };
+    const QString address = "ann@example.org";
+    for (const Case& c : {Case{"both empty", "", "", address, address},
+                          Case{"a user name of its own", "ann.b", "", "ann.b", address},
+                          Case{"both of their own", "ann.b", "ann.smtp", "ann.b", "ann.smtp"}}) {
+        SCOPED_TRACE(c.what);
+        w->AddBtn->click();
+        typeAndLeave(w->POPAccount, c.popBefore);
+        typeAndLeave(w->SMTPAccount, c.smtpBefore);
+        typeAndLeave(w->Email, address);
+        EXPECT_EQ(w->POPAccount->text().toStdString(), c.popAfter.toStdString());
+        EXPECT_EQ(w->SMTPAccount->text().toStdString(), c.smtpAfter.toStdString());
+        // Mending a typo in the address mends the boxes that followed it.
+        w->Email->setFocus();
+        QTest::keyClick(w->Email, Qt::Key_End);
+        QTest::keyClick(w->Email, Qt::Key_Backspace);
+        QTest::keyClicks(w->Email, "g");
+        EXPECT_EQ(w->POPAccount->text().toStdString(), c.popAfter.toStdString());
+        EXPECT_EQ(w->SMTPAccount->text().toStdString(), c.smtpAfter.toStdString());
+        w->CancelBtn->click();
+        w->show();
+    }
+}
+
+TEST_F(EMailSetupTest, MovingBetweenAccountsLeavesTheirUserNamesAsStored)
+{
+    makeTwoAccounts(w, {"alpha", "a1", "a2"}, {"beta", "b1", "b2"});
+    w->show();
+    ASSERT_TRUE(accounts().Locate("AccountName", "beta"));
+    accounts().Edit();
+    accounts().FieldByName("POPAccount").SetAsString("beta-user");
+    accounts().Post();
+    w->PriorBtn->click();
+    w->NextBtn->click();
+    EXPECT_EQ(w->AccountName->text().toStdString(), "beta");
+    EXPECT_EQ(w->POPAccount->text().toStdString(), "beta-user");
+    EXPECT_EQ(w->SMTPAccount->text().toStdString(), "beta@example.org");
+}
+
+// The server list opens through the desktop's opener: here a script on the PATH that notes
+// what it was asked to open.
+TEST_F(EMailSetupTest, AClickOrADoubleClickOnTheServerLinkOpensThePageOnce)
+{
+    qmtest::DataFolder bin;
+    const QString log = bin.file("opened.log");
+    const QString opener =
+        bin.write("xdg-open", QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(log).toUtf8());
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qmtest::ScopedEnv path("PATH", bin.path().toUtf8() + ':' + qgetenv("PATH"));
+    const auto opened = [&] {
+        return QString::fromUtf8(qmtest::readAll(log)).split('\n', Qt::SkipEmptyParts);
+    };
+    const QPoint middle = w->Label12->rect().center();
+    QTest::mouseClick(w->Label12, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened().size() == 1; }));
+    EXPECT_EQ(opened()[0], TEMailSet1::serverListPage());
+
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // the next click is a new one
+    // A double click as the window gets it: a click, then the double-click press and release.
+    QTest::mouseClick(w->Label12, Qt::LeftButton, {}, middle);
+    QTest::mouseDClick(w->Label12, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(w->Label12, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened().size() >= 2; }));
+    QTest::qWait(300); // an opener started twice has written by now
+    EXPECT_EQ(opened().size(), 2);
 }
 
 } // namespace
