@@ -1,5 +1,6 @@
 #include "encryption/EncryptedTableFiles.h"
 
+#include "encryption/EncryptedCopyTag.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/table/TableFiles.h"
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -37,8 +39,9 @@ bool descends(const QString& plainPath, const QString& fingerprint)
 {
     try {
         return platform::TableFileMetadata(
-                   plainPath, QString::fromLatin1(EncryptedTableFiles::kFingerprintKey)) ==
-               fingerprint;
+                   plainPath, QString::fromLatin1(EncryptedTableFiles::kFingerprintKey))
+            .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+            .contains(fingerprint);
     } catch (const std::exception&) {
         return false; // not a readable table file: it cannot win over the ".enc"
     }
@@ -160,8 +163,16 @@ void EncryptedTableFiles::decryptProven(const QString& plainPath, const QString&
 {
     QString failure;
     try {
+        const std::optional<QByteArray> tag = storedTag(encPath);
         for (const QString& key : keys_.decryptionKeys()) {
             QString why;
+            if (tag && encryptedCopyTag(encPath, key) != *tag) {
+                // Changed bytes in the middle of a CBC file still decrypt; only the tag shows it.
+                if (failure.isEmpty())
+                    failure =
+                        QStringLiteral("its tag \"%1\" does not match it").arg(tagPathOf(encPath));
+                continue;
+            }
             if (tryKey(key, plainPath, encPath, expected, fingerprint, beforeCommit, &why)) {
                 remember(encPath, EncState::ReadOk);
                 return;
@@ -256,7 +267,7 @@ EncryptedTableFiles::ExitResult EncryptedTableFiles::encryptAtExit(const QString
             continue;
         }
         try {
-            cipher_.EncryptFileW(plainPath, encPath);
+            writeEncryptedCopy(plainPath, encPath, key);
         } catch (const std::exception& e) {
             result.leftPlain << plainPath + QStringLiteral(": ") + QString::fromUtf8(e.what());
             continue;
@@ -272,6 +283,46 @@ EncryptedTableFiles::ExitResult EncryptedTableFiles::encryptAtExit(const QString
         result.encrypted << plainPath;
     }
     return result;
+}
+
+void EncryptedTableFiles::writeEncryptedCopy(const QString& plainPath, const QString& encPath,
+                                             const QString& key)
+{
+    storedTag(encPath); // refuses a linked tag file: its target would be written over
+    QFile in(plainPath);
+    if (!in.open(QIODevice::ReadOnly))
+        throw platform::os::FileError(
+            platform::os::fileErrorText("Cannot open", plainPath, in.errorString()).toStdString());
+    platform::os::AtomicFile enc(encPath);
+    enc.open();
+    cipher_.EncryptStream(in, enc.device());
+    if (!enc.device().flush())
+        throw platform::os::FileError(
+            platform::os::fileErrorText("Cannot write", encPath, enc.device().errorString())
+                .toStdString());
+    in.close();
+    const QString written = enc.temporaryPath();
+    platform::os::AtomicFile tag(tagPathOf(encPath));
+    tag.open();
+    if (tag.device().write(encryptedCopyTag(written, key) + '\n') < 0)
+        throw platform::os::FileError(platform::os::fileErrorText("Cannot write",
+                                                                  tagPathOf(encPath),
+                                                                  tag.device().errorString())
+                                          .toStdString());
+    // The plain file is marked as held by the new copy (and by the old one it came from) before
+    // either is renamed: a run killed before the plain file is deleted leaves one that the next
+    // start loads as it is, whichever copy and tag the kill left.
+    QStringList heldBy;
+    if (QFileInfo::exists(encPath)) {
+        const QString old = fileFingerprint(encPath);
+        if (descends(plainPath, old))
+            heldBy << old;
+    }
+    heldBy << fileFingerprint(written);
+    platform::SetTableFileMetadata(plainPath, QString::fromLatin1(kFingerprintKey),
+                                   heldBy.join(QLatin1Char(' ')));
+    enc.commit();
+    tag.commit();
 }
 
 } // namespace encryption

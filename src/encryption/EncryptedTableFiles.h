@@ -3,14 +3,16 @@
 // The one rule for encrypted catalogue tables, used by every table opener and at exit:
 //  - open: a decrypted ".enc" is only a candidate (a private temporary file) until it is proven
 //    a table file of ours with the expected fields; only then does it replace the plain file.
+//    A ".enc" with a tag beside it (EncryptedCopyTag.h) is decrypted only with a key whose tag
+//    matches; one without (older versions, openssl) opens as before and gets a tag at exit.
 //    Each decryption records the ".enc"'s fingerprint inside the plain file, and saves keep it,
 //    so a plain file that descends from the ".enc" beside it (this or a crashed run's saves) is
 //    loaded as it is; one that does not is a conflict: the ".enc" is opened and the plain file
 //    kept under a dated name beside it. A ".enc" that cannot be proven with any key leaves both
 //    files as they were and is never overwritten in this run;
 //  - exit: a table is encrypted, always with the keyring's encryption key, only when its ".enc"
-//    was absent or proven in this run; the ".enc" is written atomically before the plain file
-//    is deleted.
+//    was absent or proven in this run; the ".enc" and its tag are written atomically before the
+//    plain file is deleted, and the plain file is marked as held by the new ".enc" first.
 // Table files that are symbolic links are refused in both directions.
 
 #include "encryption/AESObj.h"
@@ -32,8 +34,9 @@ public:
 
     // "<plainPath>.enc"
     static QString encryptedPathOf(const QString& plainPath);
-    // The metadata key of a plain table file that holds the SHA-256 (hex) of the ".enc" it was
-    // decrypted from.
+    // The metadata key of a plain table file that holds the fingerprints (fileFingerprint, joined
+    // by spaces) of the ".enc" copies that hold its content: the one it was decrypted from, and
+    // during an exit also the one just written.
     static constexpr const char* kFingerprintKey = "encrypted-copy-fingerprint";
 
     enum class OpenSource {
@@ -69,6 +72,10 @@ private:
     void decryptProven(const QString& plainPath, const QString& encPath,
                        const std::vector<platform::TFieldDef>& expected, const QString& fingerprint,
                        const std::function<void()>& beforeCommit);
+    // Encrypts plainPath into encPath and writes its tag, both through temporary files renamed
+    // into place; marks plainPath as held by the new copy first. Throws on any failure, with
+    // encPath and its tag as they were.
+    void writeEncryptedCopy(const QString& plainPath, const QString& encPath, const QString& key);
     bool tryKey(const QString& key, const QString& plainPath, const QString& encPath,
                 const std::vector<platform::TFieldDef>& expected, const QString& fingerprint,
                 const std::function<void()>& beforeCommit, QString* failure);

@@ -3,6 +3,7 @@
 
 #include "CipherTestSupport.h"
 
+#include "encryption/EncryptedCopyTag.h"
 #include "encryption/EncryptedTableFiles.h"
 #include "platform/table/TableFiles.h"
 #include "support/TestSupport.h"
@@ -312,16 +313,85 @@ TEST(EncryptedTables, WhichCopyIsOpened)
             EXPECT_TRUE(result.leftPlain.isEmpty()) << result.leftPlain.join('\n').toStdString();
             EXPECT_FALSE(QFileInfo::exists(f.plain));
             EXPECT_EQ(decryptWith(kUserKey, f.enc, f.dir), saved);
+            EXPECT_EQ(storedTag(f.enc), encryptedCopyTag(f.enc, kUserKey));
         } else {
             ASSERT_EQ(result.leftPlain.size(), 1);
             EXPECT_TRUE(result.leftPlain[0].startsWith(f.plain + ": "));
             EXPECT_EQ(qmtest::readAll(f.plain), saved);
             EXPECT_EQ(qmtest::readAll(f.enc), encBefore);
         }
-        EXPECT_EQ(cipher_test::strayFiles(f.dir.path(),
-                                          QStringList{"MediaD.cds", "MediaD.cds.enc"} + kept),
+        EXPECT_EQ(cipher_test::strayFiles(
+                      f.dir.path(),
+                      QStringList{"MediaD.cds", "MediaD.cds.enc", "MediaD.cds.enc.tag"} + kept),
                   QStringList());
     }
+}
+
+// A tag is checked with each key in turn: the key it was made with must also decrypt the file.
+TEST(EncryptedTables, OnlyAKeyWhoseTagMatchesDecrypts)
+{
+    struct Case {
+        const char* name;
+        QString encryptedWith;
+        QString taggedWith; // empty: a tag of other bytes
+        bool opens;
+    };
+    const Case cases[] = {
+        {"user key, its tag", kUserKey, kUserKey, true},
+        {"old key, its tag", kOldKey, kOldKey, true},
+        {"user key, tagged with the old key", kUserKey, kOldKey, false},
+        {"user key, a tag of other bytes", kUserKey, {}, false},
+        {"another key, tagged with it", kOtherKey, kOtherKey, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.writeEnc({"a", "b"}, c.encryptedWith);
+        const QString other = f.dir.write("other", "other bytes");
+        f.dir.write("MediaD.cds.enc.tag",
+                    encryptedCopyTag(c.taggedWith.isEmpty() ? other : f.enc,
+                                     c.taggedWith.isEmpty() ? kUserKey : c.taggedWith) +
+                        '\n');
+        QFile::remove(other);
+        const QByteArray tagBefore = qmtest::readAll(tagPathOf(f.enc));
+        if (c.opens) {
+            EXPECT_EQ(f.files.prepareForOpen(f.plain, true, itemDefs()), OpenSource::Decrypted);
+            EXPECT_EQ(namesIn(f.plain), (QStringList{"a", "b"}));
+            continue;
+        }
+        try {
+            f.files.prepareForOpen(f.plain, true, itemDefs());
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("could not be read")) << e.what();
+        }
+        EXPECT_FALSE(QFileInfo::exists(f.plain));
+        writeTable(f.plain, {"new"});
+        EXPECT_TRUE(f.files.encryptAtExit({f.plain}).encrypted.isEmpty());
+        EXPECT_EQ(qmtest::readAll(tagPathOf(f.enc)), tagBefore);
+    }
+}
+
+// What the README tells the user to type to check a tag by hand gives the tag.
+TEST(EncryptedTables, OpenSslComputesTheTagByHand)
+{
+    Fixture f;
+    writeTable(f.plain, {"a"});
+    ASSERT_EQ(f.files.encryptAtExit({f.plain}).encrypted, QStringList{f.plain});
+    const QString keyHex = QString::fromLatin1(kUserKey.toLatin1().toHex());
+    const auto hmac = [](const QString& hexKey, const QString& file) {
+        QByteArray out;
+        EXPECT_EQ(qmtest::runProgram("openssl",
+                                     {"dgst", "-sha256", "-mac", "HMAC", "-macopt",
+                                      "hexkey:" + hexKey, "-r", file},
+                                     &out),
+                  0)
+            << out.constData();
+        return out.left(64);
+    };
+    const QByteArray tagKey =
+        hmac(keyHex, f.dir.write("purpose", QByteArrayLiteral("Quillmere .enc tag")));
+    EXPECT_EQ(hmac(QString::fromLatin1(tagKey), f.enc) + '\n', qmtest::readAll(tagPathOf(f.enc)));
 }
 
 // A ".enc" whose decryption with the user's key passes the padding check yet is not the table.

@@ -10,6 +10,7 @@
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
+#include "encryption/EncryptedCopyTag.h"
 #include "encryption/UserCatalogueKeyring.h"
 #include "platform/os/FolderLock.h"
 #include "support/TestSupport.h"
@@ -27,7 +28,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::TClientDataSet;
 
@@ -77,6 +80,13 @@ protected:
         EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
         return st.st_mode & 07777;
     }
+    // Removes the item and header tables in every form, and kept copies.
+    void removeCatalogue() const
+    {
+        for (const QString& name : QDir(data.path()).entryList({"Media*"}, QDir::Files))
+            QFile::remove(file(name));
+    }
+    QStringList keptCopies() const { return QDir(data.path()).entryList({"*-kept-*"}); }
     QStringList temporaries() const
     {
         return QDir(data.path())
@@ -224,6 +234,149 @@ TEST_F(CatalogueSafetyTest, AnUnreadableEncryptedTableLeavesBothFilesByteIdentic
             }
             EXPECT_TRUE(temporaries().isEmpty());
             QFile::remove(keep.file("plain.cds"));
+        }
+    }
+}
+
+// Bytes flipped inside a row's text pass every check of the table file; the tag beside the
+// ".enc" shows them, and a tag that does not match is taken like a wrong key. A ".enc" without a
+// tag (an older version's, openssl's) opens and gets one at exit.
+TEST_F(CatalogueSafetyTest, AnEncryptedTableOpensOnlyWhenItsTagMatches)
+{
+    const QString enc = file("MediaD.cds.enc");
+    const QString tag = encryption::tagPathOf(enc);
+    const auto flipInsideARowsText = [&] {
+        encryption::TAESEncryption cipher;
+        cipher.setKey(userKey());
+        cipher.DecryptFileW(enc, file("scratch"));
+        const qsizetype text = qmtest::readAll(file("scratch")).indexOf(QByteArray(100, 'd'));
+        QFile::remove(file("scratch"));
+        ASSERT_GE(text, 0);
+        // Flipping a byte of cipher block b garbles plain block b and flips one byte of b + 1:
+        // both lie inside the text.
+        const qsizetype block = text / 16 + 1;
+        QByteArray bytes = qmtest::readAll(enc);
+        bytes[16 + block * 16 + 3] = char(bytes[16 + block * 16 + 3] ^ 0x20);
+        data.write("MediaD.cds.enc", bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"bytes flipped inside a row's text", flipInsideARowsText, false},
+        {"no tag", [&] { QFile::remove(tag); }, true},
+        {"the header table's tag",
+         [&] {
+             QFile::remove(tag);
+             QFile::copy(file("MediaH.cds.enc.tag"), tag);
+         },
+         false},
+        {"a damaged tag",
+         [&] {
+             QByteArray t = qmtest::readAll(tag);
+             t[10] = t[10] == 'a' ? 'b' : 'a';
+             data.write("MediaD.cds.enc.tag", t);
+         },
+         false},
+        {"an empty tag", [&] { data.write("MediaD.cds.enc.tag", ""); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeCatalogue();
+        encryptedRun({"/p/a.jpg", "/p/b.jpg"}, QString(150, QLatin1Char('d')));
+        ASSERT_TRUE(QFileInfo::exists(tag));
+        c.spoil();
+        const QByteArray encBefore = qmtest::readAll(enc);
+        const QByteArray tagBefore = QFileInfo::exists(tag) ? qmtest::readAll(tag) : QByteArray();
+        dialogs.script.calls.clear();
+
+        TVimbrel1& m = start();
+        if (c.opens) {
+            EXPECT_EQ(paths(m.ClientDataSet1), (QStringList{"/p/a.jpg", "/p/b.jpg"}));
+            stop();
+            EXPECT_TRUE(notices().isEmpty()) << notices().join("\n").toStdString();
+            ASSERT_TRUE(QFileInfo::exists(tag));
+            EXPECT_EQ(qmtest::readAll(tag), encryption::encryptedCopyTag(enc, userKey()) + '\n');
+            EXPECT_EQ(paths(start().ClientDataSet1), (QStringList{"/p/a.jpg", "/p/b.jpg"}));
+            stop();
+            EXPECT_TRUE(notices().isEmpty()) << notices().join("\n").toStdString();
+            continue;
+        }
+        EXPECT_FALSE(m.ClientDataSet1.Active());
+        EXPECT_TRUE(m.ClientDataSet2.Active());
+        ASSERT_FALSE(notices().isEmpty());
+        EXPECT_TRUE(notices()[0].contains(enc) && notices()[0].contains("could not be read") &&
+                    notices()[0].contains("does not match"))
+            << notices()[0].toStdString();
+        stop();
+        EXPECT_EQ(qmtest::readAll(enc), encBefore);
+        EXPECT_EQ(QFileInfo::exists(tag) ? qmtest::readAll(tag) : QByteArray(), tagBefore);
+        EXPECT_FALSE(exists("MediaD.cds"));
+        EXPECT_TRUE(keptCopies().isEmpty());
+        EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(' ').toStdString();
+    }
+}
+
+// A run killed after the new ".enc" (and perhaps its tag) was renamed into place but before the
+// plain file was deleted leaves all three on disk. The next start loads the plain file as it
+// is, keeps no plain copy aside, and its exit leaves the catalogue encrypted and whole.
+TEST_F(CatalogueSafetyTest, AKillBeforeThePlainFileIsDeletedAtExitLosesNothing)
+{
+    const QString enc = file("MediaD.cds.enc");
+    const QString tag = encryption::tagPathOf(enc);
+    QDir().mkpath(file("at-kill"));
+    for (bool firstEncryption : {true, false}) {
+        for (bool tagRenamed : {false, true}) {
+            SCOPED_TRACE(std::string(firstEncryption ? "first encryption" : "later encryption") +
+                         (tagRenamed ? ", tag renamed" : ", tag not yet renamed"));
+            removeCatalogue();
+            QStringList rows{"/p/b.jpg"};
+            if (!firstEncryption) {
+                encryptedRun({"/p/a.jpg"});
+                rows.prepend("/p/a.jpg");
+            }
+            TVimbrel1& m = start();
+            m.Options().CHKENCRPT->setChecked(true);
+            m.Options().OSaveBtn->click();
+            addItems(m.ClientDataSet1, {"/p/b.jpg"});
+            // Second names for the plain file and the old tag: what the exit writes into the
+            // plain file shows through them, and they outlive its deletion.
+            const QString plainAtKill = file("at-kill/MediaD.cds");
+            const QString oldTag = file("at-kill/tag");
+            QFile::remove(plainAtKill);
+            QFile::remove(oldTag);
+            ASSERT_EQ(::link(QFile::encodeName(file("MediaD.cds")).constData(),
+                             QFile::encodeName(plainAtKill).constData()),
+                      0);
+            if (QFileInfo::exists(tag)) {
+                ASSERT_EQ(::link(QFile::encodeName(tag).constData(),
+                                 QFile::encodeName(oldTag).constData()),
+                          0);
+            }
+            stop();
+            ASSERT_TRUE(QFileInfo::exists(enc));
+            ASSERT_FALSE(exists("MediaD.cds"));
+            // The disk as the kill leaves it.
+            ASSERT_TRUE(QFile::rename(plainAtKill, file("MediaD.cds")));
+            if (!tagRenamed) {
+                QFile::remove(tag);
+                if (QFileInfo::exists(oldTag)) {
+                    ASSERT_TRUE(QFile::rename(oldTag, tag));
+                }
+            }
+            dialogs.script.calls.clear();
+
+            EXPECT_EQ(paths(start().ClientDataSet1), rows);
+            stop();
+            EXPECT_TRUE(notices().isEmpty()) << notices().join("\n").toStdString();
+            EXPECT_TRUE(keptCopies().isEmpty()) << keptCopies().join(' ').toStdString();
+            EXPECT_FALSE(exists("MediaD.cds"));
+            EXPECT_EQ(qmtest::readAll(tag), encryption::encryptedCopyTag(enc, userKey()) + '\n');
+            EXPECT_EQ(paths(start().ClientDataSet1), rows);
+            stop();
+            EXPECT_TRUE(notices().isEmpty()) << notices().join("\n").toStdString();
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/EncryptedTableFiles.h"
+#include "encryption/UserCatalogueKeyring.h"
 
 #include <QCoreApplication>
 
@@ -15,8 +16,9 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     encryption::TAESEncryption cipher;
-    encryption::BuildKeyring keys;
-    encryption::EncryptedTableFiles files(cipher, keys);
+    // The user's key, as the program has it: the tag beside the ".enc" is checked with it first.
+    const auto keys = encryption::makeUserCatalogueKeyring();
+    encryption::EncryptedTableFiles files(cipher, *keys);
     cipher.OnChange = [](encryption::TAESEncryption& c) {
         if (c.Progress() > 0 && c.Progress() < 100) {
             std::fputs("stalled\n", stdout);
