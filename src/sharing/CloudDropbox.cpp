@@ -199,7 +199,8 @@ void CloudPanel::DBDownloadBtnClick()
     if (!item || item->isFolder)
         return;
     platform::ui::FileDialogRequest req;
-    req.fileName = item->name;
+    // A name that would show as another one is not offered; the user names the file.
+    req.fileName = platform::os::bareNameOr(item->name, QString());
     req.initialDir = tab_.state().paths.WKDWNLD_PATH;
     req.filter = CloudPanel::kSaveFilter;
     QString path = platform::ui::dialogs().saveFile(this, req);
@@ -226,12 +227,9 @@ void CloudPanel::DBCrtFolderBtnClick()
         QStringLiteral("Name"), QStringLiteral("Name for new folder"), tab_.Edit4->text());
     if (!name || name->isEmpty())
         return;
-    if (!platform::os::isBareName(*name))
+    if (const QString fault = platform::os::bareNameFault(*name); !fault.isEmpty())
         throw platform::Error(
-            QStringLiteral("\"%1\" cannot be a folder name: it may not hold \"/\", \"\\\", \"..\" "
-                           "or control characters, nor be longer than 255 bytes.")
-                .arg(*name)
-                .toStdString());
+            QStringLiteral("\"%1\" cannot be a folder name: %2.").arg(*name, fault).toStdString());
     const auto selected = selectedDropboxItem();
     const QString parent = selected && selected->isFolder ? selected->pathDisplay : QString();
     platform::cloud::DropboxItem made;

@@ -216,6 +216,13 @@ void CloudPanel::downloadAlbum()
         tab_.main().ShowListCounters();
     }
     tab_.main().BldTileList2H();
+    if (!result.renamed.empty()) {
+        QString text = QStringLiteral("These photos were saved under names of their own, as the "
+                                      "album's names could not be used:");
+        for (const auto& [name, why] : result.renamed)
+            text += QStringLiteral("\n") + name + QStringLiteral(": ") + why;
+        platform::ui::dialogs().notice(this, text);
+    }
     if (!result.failed.empty()) {
         QString text = QStringLiteral("These photos were not downloaded:");
         for (const auto& [name, why] : result.failed)

@@ -142,7 +142,8 @@ private:
     mail::ListedRange listed_;
     QMap<int, QByteArray> uids_;
     platform::mail::ParsedMessage viewed_;
-    bool viewedIsHtml_ = false;
+    QString viewedText_; // the viewed message as the text box first showed it
+    QString viewedHtml_; // its HTML, which View opens as a page
     bool busy_ = false;
     // The transfer running off the UI thread, if any; the panel stops and ends it when it goes.
     QPointer<QThread> thread_;

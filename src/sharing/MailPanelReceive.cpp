@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTextDocumentFragment>
 
 namespace sharing {
 
@@ -48,6 +49,36 @@ QByteArray mailPage(const QString& text, bool isHtml)
                           "</body></html>\n")
         .arg(body)
         .toUtf8();
+}
+
+// An HTML text as the words a reader sees: no tags, no script or style text.
+QString htmlAsText(const QString& html)
+{
+    static const QRegularExpression hidden(
+        QStringLiteral("<\\s*(script|style|title)\\b.*?(<\\s*/\\s*\\1\\s*>|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString text = QTextDocumentFragment::fromHtml(QString(html).remove(hidden)).toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter); // where images were
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return text;
+}
+
+// What the panel shows of a message and what View opens: its last plain text part (or plain
+// body), else its last HTML text as plain text; html is the HTML the page view shows.
+struct ShownText {
+    QString text, html;
+};
+
+ShownText shownText(const ParsedMessage& m)
+{
+    QString plain, html;
+    (m.plainBodyIsHtml ? html : plain) = m.plainBody;
+    for (const MailPart& p : m.parts) {
+        if (p.kind != MailPart::Text)
+            continue;
+        (p.subtype == QLatin1String("html") ? html : plain) = p.text;
+    }
+    return {plain.isEmpty() && !html.isEmpty() ? htmlAsText(html) : plain, html};
 }
 
 } // namespace
@@ -150,31 +181,28 @@ void MailPanel::StringGrid4SelChanged()
 void MailPanel::showMessage(const ParsedMessage& m)
 {
     viewed_ = m;
-    viewedIsHtml_ = m.plainBodyIsHtml;
-    Memo4->setPlainText(m.plainBody);
+    const ShownText shown = shownText(m);
+    viewedText_ = shown.text;
+    viewedHtml_ = shown.html;
+    Memo4->setPlainText(shown.text);
     Edit16->setText(m.cc);
     ListBox6->clear();
     QStringList renamed;
     for (int k = 0; k < m.parts.size(); ++k) {
         const MailPart& p = m.parts[k];
-        if (p.kind == MailPart::Text) {
-            Memo4->setPlainText(p.text);
-            viewedIsHtml_ = p.subtype == QLatin1String("html");
+        if (p.kind == MailPart::Text)
             continue;
-        }
         auto* item = new QListWidgetItem(p.fileName, ListBox6);
         item->setData(kViewedPartRole, k);
         SaveAttBtn->setEnabled(true);
         if (p.nameReplaced)
-            renamed << p.fileName;
+            renamed << QStringLiteral("%1 (its name was refused: %2)").arg(p.fileName, p.nameFault);
     }
     Edit19->setText(m.from);
     Edit18->setText(m.to);
     Edit17->setText(m.subject);
     Label4->setText(dateText(m.date));
     Label4->setVisible(true);
-    if (Memo4->toPlainText().isEmpty())
-        Memo4->setPlainText(m.plainBody);
     if (!renamed.isEmpty())
         tab_.main().SetStatus(QStringLiteral("An attachment's name could not be used as a file "
                                              "name; it is listed as %1")
@@ -185,7 +213,10 @@ void MailPanel::WriteMailText(const QString& path)
 {
     platform::os::AtomicFile f(path, 0600);
     f.open();
-    f.device().write(mailPage(Memo4->toPlainText(), viewedIsHtml_));
+    // The viewed HTML message as its page while the box still shows it; any other text as text.
+    const QString text = Memo4->toPlainText();
+    const bool viewedPage = !viewedHtml_.isEmpty() && text == viewedText_;
+    f.device().write(viewedPage ? mailPage(viewedHtml_, true) : mailPage(text, false));
     f.commit();
 }
 
@@ -206,11 +237,15 @@ void MailPanel::SaveAttBtnClick()
     const MailPart& p = viewed_.parts.value(item->data(kViewedPartRole).toInt());
     if (!platform::os::isBareName(p.fileName))
         return;
-    const QString target = tab_.state().paths.ROOTPATH + QStringLiteral("/EMailAttm/") + p.fileName;
-    // Replaces a link of that name, never the file it points to.
-    if (QFileInfo(target).isSymLink())
-        QFile::remove(target);
-    platform::os::writeFileAtomically(target, p.data);
+    // A file already saved (or a link) keeps its name; this one gets the next free number.
+    const QString folder = tab_.state().paths.ROOTPATH + QStringLiteral("/EMailAttm/");
+    QString name = p.fileName;
+    for (int n = 2; QFileInfo::exists(folder + name) || QFileInfo(folder + name).isSymLink(); ++n)
+        name = mail::numberedFileName(p.fileName, n);
+    platform::os::writeFileAtomically(folder + name, p.data);
+    if (name != p.fileName)
+        tab_.main().SetStatus(QStringLiteral("Saved as %1: EMailAttm already holds a file named %2")
+                                  .arg(name, p.fileName));
 }
 
 void MailPanel::DellMsgBtnClick()

@@ -94,6 +94,7 @@ void MailPanel::SendSMTPMail()
     s.user = m.EM_SMTPACCOUNT;
     if (m.EM_SMTPTYPE == 1)
         s.password = m.EM_SMTPPASSWORD.toUtf8();
+    s.requireTls = mail::smtpNeedsTls(m.EM_POPPORT, m.EM_SMTPPORT);
     s.caFile = TestCaFile;
     s.stop = stop_;
     QStringList recipients = msg.to + msg.cc;

@@ -99,8 +99,8 @@ void CurlTransfer::perform(const QString& what)
         return;
     QString reason = QString::fromUtf8(error_[0] ? error_ : curl_easy_strerror(rc));
     if (rc == CURLE_USE_SSL_FAILED)
-        reason = QStringLiteral("the server offers no encrypted connection, so no password is "
-                                "sent (%1)")
+        reason = QStringLiteral("the server offers no encrypted connection, so neither a "
+                                "password nor a message is sent (%1)")
                      .arg(reason);
     throw MailError(QStringLiteral("%1 at %2 failed: %3").arg(what, server_, reason));
 }

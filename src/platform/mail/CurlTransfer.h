@@ -27,6 +27,8 @@ struct ServerSettings {
     // When given and set, a transfer in progress ends within about a second with MailError,
     // so the caller can close without waiting out the time-outs.
     std::shared_ptr<const std::atomic<bool>> stop;
+    // STARTTLS must succeed even without a login (an account set up as secure).
+    bool requireTls = false;
 };
 
 // True for the ports that speak TLS from the first byte (995, 465).

@@ -18,6 +18,7 @@ struct MailPart {
     QString text;              // a text part's text
     QString fileName;          // a file's name, passed through the bare-name check
     bool nameReplaced = false; // the sender's name was refused and fileName generated
+    QString nameFault;         // why it was refused
     QByteArray data;           // a file's decoded bytes
 };
 

@@ -61,10 +61,12 @@ QString lines(const char* text)
     return QString::fromUtf8(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
-QString safeFileName(const QString& offered, int index, bool* replaced)
+// The sender's name when it can name a file here, else a made-up one and the reason.
+void nameFile(MailPart& p, const QString& offered, int index)
 {
-    *replaced = !platform::os::isBareName(offered);
-    return *replaced ? QStringLiteral("attachment-%1.bin").arg(index) : offered;
+    p.nameFault = platform::os::bareNameFault(offered);
+    p.nameReplaced = !p.nameFault.isEmpty();
+    p.fileName = p.nameReplaced ? QStringLiteral("attachment-%1.bin").arg(index) : offered;
 }
 
 struct Walker {
@@ -88,8 +90,7 @@ struct Walker {
         MailPart p;
         p.kind = MailPart::File;
         ++files;
-        p.fileName =
-            safeFileName(name ? QString::fromUtf8(name) : QString(), files, &p.nameReplaced);
+        nameFile(p, name ? QString::fromUtf8(name) : QString(), files);
         p.data = decodedContent(part);
         out.parts << p;
     }

@@ -36,7 +36,7 @@ void sendMessageFile(const ServerSettings& settings, const QString& from,
         throw MailError(QStringLiteral("Cannot read the message file \"%1\": %2")
                             .arg(messageFile, file.errorString()));
     CurlTransfer t;
-    t.configure(settings, false);
+    t.configure(settings, settings.requireTls);
     CURL* c = t.handle();
     const QString url = QStringLiteral("%1://%2:%3")
                             .arg(isImplicitTlsPort(settings.port) ? "smtps" : "smtp", settings.host)

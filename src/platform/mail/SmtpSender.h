@@ -1,8 +1,8 @@
 #pragma once
 
 // Sends one message file through an SMTP server: port 465 TLS from the first byte, any other
-// port STARTTLS (required when logging in, used when offered otherwise). Blocking: run it off
-// the UI thread.
+// port STARTTLS (required when logging in or with settings.requireTls, used when offered
+// otherwise). Blocking: run it off the UI thread.
 
 #include "platform/mail/CurlTransfer.h"
 

@@ -21,8 +21,8 @@ public:
     using platform::Error::Error;
 };
 
-// True for a name that can only mean a file directly in a folder: not empty, no "/" or "\",
-// not "." or "..", no control characters, at most 255 bytes in UTF-8.
+// True for a name that can only mean a file directly in a folder and shows as what it is: no
+// platform::os::nameFault (which, unlike a bare name there, allows ".." inside a name).
 bool isBareName(const QString& name);
 
 // Writes a new archive. Nothing reaches the destination before commit(), which replaces any
@@ -36,11 +36,12 @@ public:
 
     // Adds the file at sourcePath, compressed with deflate, under entryName (the source's own
     // file name when empty). Throws when the source is not a readable file, the name is not a
-    // bare name or the archive already holds it. The file is read at commit().
+    // file name of this machine (os::nameFault with fromOutside false) or the archive already
+    // holds it. The file is read at commit().
     void addFile(const QString& sourcePath, const QString& entryName = QString());
     // Adds bytes under entryName, compressed with deflate; same name rules.
     void addBytes(const QString& entryName, const QByteArray& bytes);
-    // Adds the file at sourcePath as folder + "/" + entryName, both bare names: for archives
+    // Adds the file at sourcePath as folder + "/" + entryName, both file names: for archives
     // whose pages link into one folder beside them.
     void addFileInFolder(const QString& folder, const QString& sourcePath,
                          const QString& entryName);

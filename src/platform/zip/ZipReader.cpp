@@ -1,12 +1,15 @@
 #include "platform/zip/Zip.h"
 #include "platform/zip/ZipCommon.h"
 
+#include "platform/os/BareName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -28,6 +31,7 @@ struct Archive {
 struct Entry {
     zip_uint64_t index;
     QString name;
+    qint64 declared = -1; // the size the archive gives, when it gives one
 };
 
 void open(Archive& a, const QString& path)
@@ -71,8 +75,9 @@ std::vector<Entry> checkEntries(const Archive& a, const QString& path, const Rea
             fail(path, QStringLiteral("entry %1 has no readable name").arg(i + 1));
         const QString name = QString::fromUtf8(raw);
         const QString shown = name.left(300);
-        if (!isBareName(name))
-            fail(path, QStringLiteral("the entry \"%1\" is not a bare file name").arg(shown));
+        if (const QString fault = platform::os::nameFault(name); !fault.isEmpty())
+            fail(path,
+                 QStringLiteral("the entry \"%1\" cannot be a file name: %2").arg(shown, fault));
         if (limits.allowed && !limits.allowed(name))
             fail(path, QStringLiteral("the entry \"%1\" is not expected here").arg(shown));
         if (seen.contains(name))
@@ -100,7 +105,7 @@ std::vector<Entry> checkEntries(const Archive& a, const QString& path, const Rea
                 fail(path, QStringLiteral("the entries are larger than %1 bytes together")
                                .arg(limits.maxTotalBytes));
         }
-        entries.push_back({i, name});
+        entries.push_back({i, name, (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : qint64(-1)});
     }
     return entries;
 }
@@ -129,7 +134,11 @@ void unpack(const Archive& a, const QString& path, const Entry& e, const QString
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(in.f, buffer.data(), zip_uint64_t(buffer.size()));
+        // One byte past the declared size is enough to know the entry lies about it.
+        const qint64 wanted = e.declared < 0
+                                  ? buffer.size()
+                                  : std::min<qint64>(buffer.size(), e.declared + 1 - written);
+        const zip_int64_t n = zip_fread(in.f, buffer.data(), zip_uint64_t(wanted));
         if (n < 0)
             fail(path, QStringLiteral("the entry \"%1\" is damaged: %2")
                            .arg(e.name, QString::fromLocal8Bit(zip_file_strerror(in.f))));
@@ -137,6 +146,11 @@ void unpack(const Archive& a, const QString& path, const Entry& e, const QString
             break;
         written += n;
         total += n;
+        if (e.declared >= 0 && written > e.declared)
+            fail(path, QStringLiteral("the archive is damaged: the entry \"%1\" unpacks to more "
+                                      "than the %2 bytes it declares")
+                           .arg(e.name)
+                           .arg(e.declared));
         if (written > limits.maxEntryBytes)
             fail(path, QStringLiteral("the entry \"%1\" unpacks to more than %2 bytes")
                            .arg(e.name)

@@ -2,6 +2,7 @@
 #include "platform/zip/ZipCommon.h"
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/BareName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,17 +33,19 @@ using detail::fail;
 
 bool isBareName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    if (name.toUtf8().size() > 255)
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 ||
-            c.unicode() == 127)
-            return false;
-    }
-    return true;
+    return platform::os::nameFault(name).isEmpty();
 }
+
+namespace {
+
+// The names written come from this machine's files; readers hold them to the rules for names
+// from outside.
+bool localName(const QString& name)
+{
+    return platform::os::nameFault(name, false).isEmpty();
+}
+
+} // namespace
 
 struct ZipWriter::Impl {
     QString destination;
@@ -67,7 +70,7 @@ struct ZipWriter::Impl {
 
     void checkName(const QString& entryName) const
     {
-        if (!isBareName(entryName))
+        if (!localName(entryName))
             fail(destination,
                  QStringLiteral("\"%1\" is not a bare file name").arg(entryName.left(300)));
         if (names.contains(entryName))
@@ -110,7 +113,7 @@ void ZipWriter::addFile(const QString& sourcePath, const QString& entryName)
 void ZipWriter::addFileInFolder(const QString& folder, const QString& sourcePath,
                                 const QString& entryName)
 {
-    if (!isBareName(folder) || !isBareName(entryName))
+    if (!localName(folder) || !localName(entryName))
         fail(d->destination, QStringLiteral("\"%1/%2\" is not a folder and a bare file name")
                                  .arg(folder.left(300), entryName.left(300)));
     const QString name = folder + QLatin1Char('/') + entryName;

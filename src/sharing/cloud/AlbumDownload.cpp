@@ -60,6 +60,9 @@ AlbumDownloadResult downloadAlbumItems(platform::TClientDataSet& items,
     for (const AlbumPhoto& p : in.photos)
         serviceNames << p.serviceName;
     const QStringList names = albumFileNames(serviceNames);
+    for (int i = 0; i < names.size(); ++i)
+        if (const QString fault = albumNameFault(serviceNames[i]); !fault.isEmpty())
+            result.renamed.emplace_back(names[i], fault);
     const Unfiltered lifted(items);
     for (int i = 0; i < static_cast<int>(in.photos.size()); ++i) {
         const platform::cloud::FetchedPicture pic = in.fetch(i);

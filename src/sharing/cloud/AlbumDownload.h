@@ -38,7 +38,8 @@ struct AlbumDownloadInput {
 
 struct AlbumDownloadResult {
     int saved = 0;
-    std::vector<std::pair<QString, QString>> failed; // file name, reason
+    std::vector<std::pair<QString, QString>> failed;  // file name, reason
+    std::vector<std::pair<QString, QString>> renamed; // file name used, why the service's wasn't
     bool headerAdded = false;
 };
 

@@ -46,6 +46,11 @@ QStringList albumFileNames(const QStringList& serviceNames)
     return out;
 }
 
+QString albumNameFault(const QString& serviceName)
+{
+    return platform::os::bareNameFault(afterLastDelimiter(serviceName).trimmed());
+}
+
 QString photoSaveName(const QString& chosen)
 {
     return withJpg(chosen.trimmed());

@@ -18,6 +18,9 @@ QString googleUploadFile(const QString& folder, int number);
 // " (3)"... before its extension. The same listing always gives the same names.
 QStringList albumFileNames(const QStringList& serviceNames);
 
+// Why albumFileNames did not use a service name (empty when it did).
+QString albumNameFault(const QString& serviceName);
+
 // "Download Photo Only": the chosen name trimmed, ".jpg" appended when it holds no ".".
 QString photoSaveName(const QString& chosen);
 // The folder part (up to and including the last "/") of a saved name; empty when none.

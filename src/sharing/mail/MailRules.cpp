@@ -1,5 +1,7 @@
 #include "sharing/mail/MailRules.h"
 
+#include "platform/mail/CurlTransfer.h"
+
 #include <algorithm>
 
 namespace sharing::mail {
@@ -82,6 +84,18 @@ bool secureFromPort(const QString& popPortText, bool current)
     if (popPortText == QLatin1String("110"))
         return false;
     return current;
+}
+
+bool smtpNeedsTls(int popPort, int smtpPort)
+{
+    return popPort == 995 || platform::mail::isImplicitTlsPort(smtpPort);
+}
+
+QString numberedFileName(const QString& name, int n)
+{
+    const auto dot = name.lastIndexOf(QLatin1Char('.'));
+    const auto at = dot > 0 ? dot : name.size();
+    return name.left(at) + QStringLiteral(" (%1)").arg(n) + name.mid(at);
 }
 
 int portOr(const QString& text, int fallback)

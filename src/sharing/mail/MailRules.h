@@ -37,6 +37,13 @@ QString smtpFromPopServer(const QString& popServer, const QString& smtpBox);
 // else as it was.
 bool secureFromPort(const QString& popPortText, bool current);
 
+// True when a message may only leave over TLS: the account is secure (its POP port is 995, as
+// the "Use SSL Connection" box reads it) or the SMTP port is one of TLS.
+bool smtpNeedsTls(int popPort, int smtpPort);
+
+// name with " (n)" before its extension: "photo.jpg", 2 -> "photo (2).jpg".
+QString numberedFileName(const QString& name, int n);
+
 // A port box's number, or fallback when it is not one.
 int portOr(const QString& text, int fallback);
 

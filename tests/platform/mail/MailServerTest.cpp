@@ -225,6 +225,24 @@ TEST_F(SmtpTest, NoStartTlsOfferedMeansNoLoginAndNoMessage)
     EXPECT_TRUE(sink.envelope(1).isEmpty());
 }
 
+// Without a login, a message that must go over TLS stays here when the server offers none; one
+// that need not still goes.
+TEST_F(SmtpTest, RequiredTlsWithoutLoginSendsNothingInTheClear)
+{
+    qmtest::SmtpSink sink(dir.file("sink"), certs, port, "plain");
+    ServerSettings s = settings(false);
+    s.requireTls = true;
+    try {
+        sendMessageFile(s, "ana@example.org", {"bo@example.org"}, message());
+        ADD_FAILURE() << "the message was sent";
+    } catch (const MailError& e) {
+        EXPECT_TRUE(QString(e.what()).contains("no encrypted connection")) << e.what();
+    }
+    EXPECT_TRUE(sink.envelope(1).isEmpty());
+    sendMessageFile(settings(false), "ana@example.org", {"bo@example.org"}, message());
+    EXPECT_FALSE(sink.envelope(1).isEmpty());
+}
+
 TEST_F(SmtpTest, CertificateForAnotherNameFails)
 {
     qmtest::TestCertificates wrong = certs;

@@ -49,15 +49,24 @@ elif case == 'many':
     for n in range(60): f.writestr('f%d' % n, 'x')
 elif case in ('liar', 'truncated'):
     f.writestr('big', b'\0' * (8 << 20))
+elif case == 'overflow':
+    f.writestr('big', b'\0' * (64 << 20))
+elif case == 'rtl':
+    f.writestr('bidi-\u202egnp.exe', 'x')
+elif case == 'wordjoiner':
+    f.writestr('a\u2060.jpg', 'x')
+elif case == 'blanks':
+    f.writestr('   ', 'x')
 f.close()
 data = bytearray(open(out, 'rb').read())
-if case == 'liar':
-    # Announce 10 bytes for the 8 MiB entry, in its local and its central header.
+if case in ('liar', 'overflow'):
+    # Announce fewer bytes than the second entry holds, in its local and its central header.
+    size = 10 if case == 'liar' else 100
     local = data.index(b'PK\x03\x04', 10)
-    data[local + 22:local + 26] = (10).to_bytes(4, 'little')
+    data[local + 22:local + 26] = size.to_bytes(4, 'little')
     central = data.index(b'PK\x01\x02')
     central = data.index(b'PK\x01\x02', central + 4)
-    data[central + 24:central + 28] = (10).to_bytes(4, 'little')
+    data[central + 24:central + 28] = size.to_bytes(4, 'little')
 if case == 'truncated':
     data = data[:len(data) // 2]
 open(out, 'wb').write(bytes(data))
@@ -97,9 +106,10 @@ ReadLimits limits()
 
 TEST(ZipReader, HostileArchivesAreRefusedWholeAndTheFolderStaysAsItWas)
 {
-    const char* cases[] = {"parent",    "absolute",  "subfolder", "backslash",  "folder",
-                           "folderbit", "duplicate", "symlink",   "notallowed", "bomb",
-                           "many",      "liar",      "truncated"};
+    const char* cases[] = {"parent",     "absolute",  "subfolder",  "backslash",
+                           "folder",     "folderbit", "duplicate",  "symlink",
+                           "notallowed", "bomb",      "many",       "liar",
+                           "truncated",  "rtl",       "wordjoiner", "blanks"};
     for (const char* kase : cases) {
         qmtest::DataFolder dir;
         dir.write("receive/a", "old a");
@@ -109,6 +119,37 @@ TEST(ZipReader, HostileArchivesAreRefusedWholeAndTheFolderStaysAsItWas)
         EXPECT_THROW(extractAll(zipPath, dir.file("receive"), limits()), ZipError) << kase;
         EXPECT_EQ(snapshot(dir.file("receive")), before) << kase;
         EXPECT_FALSE(QFileInfo::exists(dir.file("a"))) << kase;
+    }
+}
+
+// An entry that inflates past the size it declares is cut off there and the archive is reported
+// as damaged, whatever room the caps would still give it.
+TEST(ZipReader, AnEntryLargerThanItDeclaresIsDamaged)
+{
+    qmtest::DataFolder dir;
+    dir.write("receive/a", "old a");
+    const QString zipPath = makeZip(dir, "overflow");
+    const auto before = snapshot(dir.file("receive"));
+    try {
+        extractAll(zipPath, dir.file("receive"));
+        ADD_FAILURE() << "the archive was accepted";
+    } catch (const ZipError& e) {
+        EXPECT_TRUE(QString(e.what()).contains("damaged")) << e.what();
+        EXPECT_TRUE(QString(e.what()).contains("100 bytes")) << e.what();
+    }
+    EXPECT_EQ(snapshot(dir.file("receive")), before);
+}
+
+// Names that would show as something else, or as nothing, say why they are refused.
+TEST(ZipReader, ANameWithAFormatCharacterIsRefusedWithItsReason)
+{
+    qmtest::DataFolder dir;
+    dir.write("receive/.keep", "");
+    try {
+        extractAll(makeZip(dir, "rtl"), dir.file("receive"));
+        ADD_FAILURE() << "the archive was accepted";
+    } catch (const ZipError& e) {
+        EXPECT_TRUE(QString(e.what()).contains("U+202E")) << e.what();
     }
 }
 

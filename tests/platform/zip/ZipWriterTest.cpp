@@ -104,4 +104,18 @@ TEST(ZipWriter, AFolderAtTheDestinationIsRefused)
     EXPECT_THROW(ZipWriter w(dir.file("out.Zip")), ZipError);
 }
 
+// A file of this machine may hold a format character (the joiner of an emoji family); an
+// archive from outside may not.
+TEST(ZipWriter, LocalNamesWithFormatCharactersAreWrittenButNotReadFromOutside)
+{
+    qmtest::DataFolder dir;
+    const QString name =
+        QString::fromUtf8("family \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7.jpg");
+    ZipWriter w(dir.file("a.Zip"));
+    w.addBytes(name, "photo");
+    w.commit();
+    EXPECT_EQ(describe(dir.file("a.Zip")), name + " 8 5");
+    EXPECT_THROW(platform::zip::checkedEntryNames(dir.file("a.Zip")), ZipError);
+}
+
 } // namespace

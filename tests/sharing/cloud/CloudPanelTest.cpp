@@ -8,6 +8,7 @@
 #include "sharing/ShareTab.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -269,6 +270,47 @@ TEST_F(CloudPanelTest, AnAlbumDownloadedTwiceUpdatesItsItemsAndCountsOnce)
         trip += headers.FieldByName("MediaList").AsString() == "Trip";
     EXPECT_EQ(trip, 1);
     EXPECT_TRUE(QFileInfo::exists(Vimbrel1->state.paths.WKDWNLD_PATH + "one.jpg"));
+}
+
+// Names from the services that would show as other names, or as nothing, are not used: the
+// photos are still saved, under names of their own, and the user is told why.
+TEST_F(CloudPanelTest, DisguisedOrBlankCloudNamesAreRefusedAndNothingIsLost)
+{
+    const QString photo = picture("red.png", Qt::red);
+    const QString bidi = QString("bidi-") + QChar(0x202E) + "gnp.exe";
+    QJsonArray photos;
+    for (const QString& n : {QString("one.jpg"), bidi, QString("   ")})
+        photos.append(QJsonObject{{"filename", n}, {"description", "d"}, {"file", photo}});
+    CloudPanel& p =
+        open({{"albums", QJsonArray{QJsonObject{{"title", "Trip"}, {"photos", photos}}}},
+              {"dropbox", QJsonArray{QJsonObject{{"path", "/" + bidi}, {"file", photo}}}}});
+    p.GConnectBtn->click();
+    completeSignIn(p.google());
+    p.ListVewAlbs->setCurrentItem(p.ListVewAlbs->topLevelItem(0));
+    p.RDALBUMCLD->setChecked(true);
+    p.GDownloadBtn->click();
+    ASSERT_EQ(dialogs.script.notices().size(), 1)
+        << dialogs.script.notices().join("|").toStdString();
+    const QString told = dialogs.script.notices().front();
+    EXPECT_TRUE(told.contains("photo2.jpg") && told.contains("U+202E")) << told.toStdString();
+    EXPECT_TRUE(told.contains("photo3.jpg") && told.contains("blanks")) << told.toStdString();
+    EXPECT_FALSE(told.contains(QChar(0x202E)));
+    const QDir folder(Vimbrel1->state.paths.WKDWNLD_PATH);
+    for (const char* saved : {"one.jpg", "photo2.jpg", "photo3.jpg"})
+        EXPECT_TRUE(folder.exists(saved)) << saved;
+    EXPECT_FALSE(folder.exists(bidi));
+
+    // Dropbox: the save dialog offers no such name; the user names the file.
+    p.DBConnectBtn->click();
+    completeSignIn(p.dropbox());
+    clickNode(p, bidi);
+    dialogs.script.files.push_back({file("got")});
+    p.DBDownloadBtn->click();
+    ASSERT_EQ(dialogs.script.calls.back().kind, "notice");
+    const auto& save = dialogs.script.calls[dialogs.script.calls.size() - 2];
+    EXPECT_EQ(save.kind, "save");
+    EXPECT_EQ(save.request.fileName, "");
+    EXPECT_EQ(qmtest::readAll(file("got.jpg")), qmtest::readAll(photo));
 }
 
 TEST_F(CloudPanelTest, DropboxDetailsPreviewFoldersAndUploads)

@@ -93,6 +93,25 @@ TEST(AccountWindowRules, ServerNamesPortsAndTheSslBox)
     EXPECT_EQ(portOr("", 25), 25);
 }
 
+TEST(AccountWindowRules, TlsIsRequiredForASecureAccountOrATlsPort)
+{
+    struct Case {
+        int pop, smtp;
+        bool needed;
+    };
+    for (const Case c : {Case{995, 587, true}, Case{995, 25, true}, Case{110, 465, true},
+                         Case{110, 25, false}, Case{110, 587, false}, Case{143, 2525, false}})
+        EXPECT_EQ(smtpNeedsTls(c.pop, c.smtp), c.needed) << c.pop << " " << c.smtp;
+}
+
+TEST(SavedAttachments, NumberedNames)
+{
+    EXPECT_EQ(numberedFileName("photo.jpg", 2), "photo (2).jpg");
+    EXPECT_EQ(numberedFileName("a.tar.gz", 3), "a.tar (3).gz");
+    EXPECT_EQ(numberedFileName("README", 2), "README (2)");
+    EXPECT_EQ(numberedFileName(".profile", 2), ".profile (2)");
+}
+
 TEST(PasswordSubstitution, TablesAreAPermutationAndRoundTrip)
 {
     AlphaArrays a;

@@ -11,6 +11,7 @@
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -50,6 +52,21 @@ QByteArray withTwoFiles(int n)
                "--o--\r\n")
         .arg(n)
         .toUtf8();
+}
+
+// A message whose files are given as (header name, bytes); the name goes out as the sender
+// wrote it (an RFC 2231 name may carry any character).
+QByteArray withFiles(const QString& subject, const QList<std::pair<QByteArray, QByteArray>>& files)
+{
+    QByteArray m =
+        "From: Sender <sender@example.org>\r\nTo: ana@example.org\r\nSubject: " + subject.toUtf8() +
+        "\r\nDate: Tue, 01 Dec 2026 10:20:30 +0000\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\n"
+        "--o\r\nContent-Type: text/plain\r\n\r\nsee the files\r\n";
+    for (const auto& [name, bytes] : files)
+        m += "--o\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; " +
+             name + "\r\n\r\n" + bytes + "\r\n";
+    return m + "--o--\r\n";
 }
 
 // An HTML message that tries, in every way a page can, to run a script (which would write
@@ -213,7 +230,8 @@ TEST_F(MailPanelTest, ReceiveListsTheNewestAndShowsTheFirstWithItsFiles)
     EXPECT_EQ(mail->StringGrid4->item(0, 2)->text(), "message 2");
     EXPECT_EQ(mail->StringGrid4->item(2, 2)->text(), "message 4");
     EXPECT_EQ(mail->Edit17->text(), "message 2");
-    EXPECT_TRUE(mail->Memo4->toPlainText().contains("html 2")) << "the last text part wins";
+    // The plain alternative is the text; the HTML one is what View opens.
+    EXPECT_EQ(mail->Memo4->toPlainText(), "plain 2");
     EXPECT_EQ(listEntries(), (QStringList{"first.txt", "second.txt"}));
     EXPECT_EQ(mail->Label4->text(), "01 Dec 2026 10:20:30");
     EXPECT_TRUE(mail->SaveAttBtn->isEnabled());
@@ -255,12 +273,119 @@ TEST_F(MailPanelTest, AnHtmlMessageRunsNoScriptAndLoadsNothingInABrowser)
 
     // The same body as the sender wrote it (less its refresh, which would leave the page) does
     // run and load: the check above can see both.
-    QString body = mail->Memo4->toPlainText();
+    const QByteArray sentAs = activeHtml(images.port());
+    QString body = QString::fromUtf8(sentAs.mid(sentAs.indexOf("\r\n\r\n") + 4));
     body.remove(QRegularExpression("<meta http-equiv=\"refresh\"[^>]*>"));
     const QString raw = data.write("raw.htm", body.toUtf8());
     const QJsonObject rawShown = openInChromium(raw);
     EXPECT_TRUE(rawShown["text"].toString().contains("RAN-script"));
     EXPECT_FALSE(images.requests.isEmpty());
+}
+
+// An HTML message is shown and quoted as the text it reads as; View still opens it as its page.
+TEST_F(MailPanelTest, AnHtmlMessageIsShownAndRepliedToAsText)
+{
+    ImageServer images;
+    dovecot->deliver(activeHtml(images.port()), 1);
+    receive();
+    const QString shown = mail->Memo4->toPlainText();
+    EXPECT_TRUE(shown.contains("visible text")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("styled")) << shown.toStdString();
+    for (const char* source : {"<", "RAN", "document.body", "http://"})
+        EXPECT_FALSE(shown.contains(source)) << source << " in " << shown.toStdString();
+
+    mail->WriteMailText(file("a.htm"));
+    const QByteArray page = qmtest::readAll(file("a.htm"));
+    EXPECT_TRUE(page.contains("<p>visible text</p>")) << "the page view is the message's page";
+    EXPECT_TRUE(page.indexOf("default-src 'none'") < page.indexOf("<p>visible text</p>"));
+
+    mail->EMReplyBtn->click();
+    EXPECT_EQ(mail->Memo4->toPlainText(), shown);
+    clickAndWait(mail->EMSendBtn);
+    const auto sent = platform::mail::parseMessage(sink->message(1));
+    const QString body = sent.plainBody.isEmpty() ? sent.parts.value(0).text : sent.plainBody;
+    EXPECT_TRUE(body.contains("visible text")) << body.toStdString();
+    EXPECT_FALSE(body.contains("<script")) << body.toStdString();
+    EXPECT_FALSE(body.contains("<p>")) << body.toStdString();
+}
+
+// Files of one name, from one message or from an earlier one, are all kept; a name that would
+// show as another one, or as nothing, is refused and its file is kept under a made-up name.
+TEST_F(MailPanelTest, AttachmentsOfOneNameAreAllKeptAndDisguisedNamesRefused)
+{
+    dovecot->deliver(withFiles("earlier", {{"filename=\"photo.jpg\"", "EARLIER"}}), 1);
+    dovecot->deliver(withFiles("later", {{"filename=\"photo.jpg\"", "ONE"},
+                                         {"filename=\"photo.jpg\"", "TWO"},
+                                         {"filename*=UTF-8''bidi-%E2%80%AEgnp.exe", "BIDI"},
+                                         {"filename=\"   \"", "BLANK"}}),
+                     2);
+    receive();
+    ASSERT_EQ(mail->Edit17->text(), "earlier");
+    mail->ListBox6->setCurrentRow(0);
+    mail->SaveAttBtn->click();
+
+    mail->StringGrid4->selectRow(1);
+    QSignalSpy idle(mail, &sharing::MailPanel::mailIdle);
+    ASSERT_TRUE(idle.wait(60000));
+    ASSERT_EQ(mail->Edit17->text(), "later");
+    EXPECT_EQ(listEntries(),
+              (QStringList{"photo.jpg", "photo.jpg", "attachment-3.bin", "attachment-4.bin"}));
+    const QString status = Vimbrel1->Status();
+    EXPECT_TRUE(status.contains("U+202E")) << status.toStdString();
+    EXPECT_TRUE(status.contains("blanks")) << status.toStdString();
+    for (int row = 0; row < 4; ++row) {
+        mail->ListBox6->setCurrentRow(row);
+        mail->SaveAttBtn->click();
+    }
+    const QMap<QString, QByteArray> expected{{"photo.jpg", "EARLIER"},
+                                             {"photo (2).jpg", "ONE"},
+                                             {"photo (3).jpg", "TWO"},
+                                             {"attachment-3.bin", "BIDI"},
+                                             {"attachment-4.bin", "BLANK"}};
+    QMap<QString, QByteArray> saved;
+    for (const QString& name : QDir(file("EMailAttm")).entryList(QDir::Files | QDir::Hidden))
+        saved[name] = qmtest::readAll(file("EMailAttm/" + name));
+    EXPECT_EQ(saved, expected);
+    EXPECT_TRUE(Vimbrel1->Status().contains("photo (3).jpg")) << "the user learns the name";
+}
+
+// An account set up as secure sends nothing in the clear, even without a login and with a
+// server that offers no STARTTLS; the user is told. Other accounts still send to such a server.
+TEST_F(MailPanelTest, ASecureAccountSendsNothingWithoutTls)
+{
+    const int plainPort = qmtest::freePort();
+    qmtest::SmtpSink plain(data.file("servers/plain"), certs, plainPort, "plain");
+    struct Case {
+        int popPort;
+        bool sent;
+    };
+    int messages = 0;
+    for (const Case c : {Case{995, false}, Case{110, true}}) {
+        SCOPED_TRACE(c.popPort);
+        auto& m = Vimbrel1->state.mail;
+        m.EM_SMTPPORT = plainPort;
+        m.EM_SMTPTYPE = 0;
+        m.EM_POPPORT = c.popPort;
+        m.EMAIL_MODE = "R";
+        dialogs.script.calls.clear();
+        mail->EMSendBtn->click();
+        mail->Edit18->setText("bo@example.org");
+        mail->Edit17->setText("private");
+        mail->Memo4->setPlainText("not for the wire");
+        clickAndWait(mail->EMSendBtn);
+        if (c.sent) {
+            ++messages;
+            EXPECT_EQ(m.EMAIL_MODE, "S");
+            EXPECT_TRUE(dialogs.script.notices().isEmpty());
+        } else {
+            EXPECT_EQ(m.EMAIL_MODE, "N") << "Send can be pressed again";
+            ASSERT_EQ(dialogs.script.notices().size(), 1);
+            EXPECT_TRUE(dialogs.script.notices().front().contains("no encrypted connection"))
+                << dialogs.script.notices().front().toStdString();
+        }
+        EXPECT_TRUE(plain.envelope(messages + 1).isEmpty()) << "nothing went out in the clear";
+        EXPECT_EQ(plain.envelope(messages).isEmpty(), messages == 0);
+    }
 }
 
 TEST_F(MailPanelTest, DeleteThenReceiveAgainAndTheMessageIsGone)

@@ -246,6 +246,53 @@ TEST_F(DistributePackages, AReceivedPackageIsListedOnceMergedAndDeleted)
     EXPECT_FALSE(QFileInfo::exists(import + name));
 }
 
+// Makes the largest entry of the zip at path declare 100 bytes, in its local and central header,
+// while its data still unpacks to all of them.
+const char* kUnderstate = R"PY(
+import sys, zipfile
+path = sys.argv[1]
+info = max(zipfile.ZipFile(path).infolist(), key=lambda i: i.file_size)
+data = bytearray(open(path, 'rb').read())
+data[info.header_offset + 22:info.header_offset + 26] = (100).to_bytes(4, 'little')
+at = data.index(b'PK\x01\x02')
+while True:
+    length = int.from_bytes(data[at + 28:at + 30], 'little')
+    if data[at + 46:at + 46 + length] == info.filename.encode():
+        data[at + 24:at + 28] = (100).to_bytes(4, 'little')
+        break
+    at = data.index(b'PK\x01\x02', at + 46)
+open(path, 'wb').write(bytes(data))
+print(info.filename, info.file_size)
+)PY";
+
+TEST_F(DistributePackages, AReceivedPackageWithAnEntryLargerThanDeclaredIsReportedDamaged)
+{
+    tab().TDAdAlbBtnClick();
+    tab().TDCretBtnClick();
+    const QString name = tab().CMBSNDPKG->currentText();
+    const QString import = Vimbrel1->state.paths.IMPORT_FOLDER;
+    ASSERT_TRUE(QFile::copy(Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
+                            import + name + ".Zip"));
+    QByteArray out;
+    ASSERT_EQ(qmtest::runProgram("python3", {"-c", kUnderstate, import + name + ".Zip"}, &out), 0)
+        << out.data();
+    ASSERT_GT(out.trimmed().split(' ').last().toLongLong(), 100) << out.data();
+    const QByteArray zipBefore = qmtest::readAll(import + name + ".Zip");
+    const int items = Vimbrel1->ClientDataSet1.RecordCount();
+
+    tab().LoadImportPackages();
+    ASSERT_EQ(tab().CMBIMPORTS->count(), 1);
+    const auto noticesBefore = dialogs.script.notices().size();
+    tab().DTOpnImpBtn->click();
+    ASSERT_EQ(dialogs.script.notices().size(), noticesBefore + 1);
+    EXPECT_TRUE(dialogs.script.notices().back().contains("damaged"))
+        << dialogs.script.notices().back().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(import + name)) << "nothing half unpacked";
+    EXPECT_EQ(qmtest::readAll(import + name + ".Zip"), zipBefore) << "the package is kept";
+    EXPECT_EQ(tab().TreeView2->topLevelItemCount(), 0);
+    EXPECT_EQ(Vimbrel1->ClientDataSet1.RecordCount(), items);
+}
+
 TEST_F(DistributePackages, EntriesListedFromAPackageAreExportedFromItsRows)
 {
     tab().TDAdAlbBtnClick();
