@@ -1,5 +1,7 @@
 #include "MediaFixtures.h"
 
+#include "platform/media/Decoder.h"
+#include "platform/media/Demuxer.h"
 #include "platform/media/MediaEngine.h"
 
 #include <QDir>
@@ -13,6 +15,11 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 using platform::media::MediaEngine;
 
@@ -356,3 +363,16 @@ TEST_F(MediaEngineTest, PlayAfterStepResumesFromTheSteppedFrame)
 }
 
 } // namespace
+
+TEST(DecoderTest, VideoIsDecodedOnSeveralThreads)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: nothing to share";
+    const QString film = mediatest::makeMedia(
+        "threads.mp4", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=0.2", "-c:v",
+                        "libx264", "-pix_fmt", "yuv420p"});
+    platform::media::Demuxer demux(film, {});
+    platform::media::Decoder decoder(demux.videoStream());
+    EXPECT_GT(decoder.context()->thread_count, 1);
+    EXPECT_TRUE(decoder.context()->active_thread_type & FF_THREAD_FRAME);
+}
