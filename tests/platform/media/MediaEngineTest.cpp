@@ -2,6 +2,7 @@
 
 #include "platform/media/Decoder.h"
 #include "platform/media/Demuxer.h"
+#include "platform/media/DisplayRotation.h"
 #include "platform/media/MediaEngine.h"
 
 #include <QDir>
@@ -375,4 +376,25 @@ TEST(DecoderTest, VideoIsDecodedOnSeveralThreads)
     platform::media::Decoder decoder(demux.videoStream());
     EXPECT_GT(decoder.context()->thread_count, 1);
     EXPECT_TRUE(decoder.context()->active_thread_type & FF_THREAD_FRAME);
+}
+
+TEST(DisplayRotationTest, EachAngleGetsTheTurnThatMakesItUpright)
+{
+    using platform::media::uprightFilter;
+    // Counter-clockwise angles of the display matrix.
+    const std::pair<double, std::string> cases[] = {
+        {0, ""},
+        {360, ""},
+        {-0.4, ""},
+        {-90, "transpose=clock"},
+        {270, "transpose=clock"},
+        {90, "transpose=cclock"},
+        {-270, "transpose=cclock"},
+        {180, "hflip,vflip"},
+        {-180, "hflip,vflip"},
+        {-89.6, "transpose=clock"},
+        {-45, "rotate=0.785398"},
+    };
+    for (const auto& [angle, filter] : cases)
+        EXPECT_EQ(uprightFilter(angle), filter) << angle;
 }
