@@ -1,7 +1,12 @@
 // The media player and the camera against the ffmpeg tool on the same files, in one run
-// (`bench_media <folder> camera [seconds]` runs only the camera, ten minutes by default):
+// (`bench_media <folder> camera [seconds]` runs only the camera, ten minutes by default;
+// `bench_media <folder> camera-like` only the camera-like file):
 //   decode   every frame of a 10 s 1080p30 H.264 file, no display, vs `ffmpeg -benchmark -i f
 //            -f null -` (same frame count checked; median wall time of 5; target ratio <= 1.25)
+//   camera-like decode  the same on a 1080p30 file at 100 Mbit/s, as a phone or camera writes:
+//            speed against ffmpeg's own decoding time (its "rtime", so not its start), both on
+//            their default threads (target >= 0.8x); and that file played to its end, wall time
+//            against its length (real time: target <= 1.05)
 //   play     the same file played to its end, CPU time, vs `ffmpeg -re -i f -pix_fmt bgra -f
 //            null -` (target <= 1.3)
 //   open     open plus first frame vs `ffmpeg -i f -frames:v 1 -f null -` (median of 7; <= 1.5)
@@ -25,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -93,6 +99,13 @@ Run ffmpeg(const QStringList& args)
         std::fprintf(stderr, "ffmpeg %s failed:\n%s\n", qPrintable(args.join(' ')),
                      r.err.constData());
     return r;
+}
+
+// The real time ffmpeg -benchmark reports for its work ("bench: ... rtime=1.234s"), -1 if none.
+double benchRtime(const QByteArray& log)
+{
+    const auto m = QRegularExpression("rtime=([0-9.]+)s").match(QString::fromLatin1(log));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
 int framesReported(const QByteArray& log)
@@ -212,6 +225,77 @@ void line(const char* what, double ours, double anchor, const char* unit, double
                 unit, anchor, unit, ours / anchor, target);
 }
 
+// 10 s of 1080p30 at 100 Mbit/s: noise keeps the encoder from squeezing it, as sensor grain
+// does; one key frame a second and no B-frames, as cameras write.
+bool makeCameraFilm(const QString& film)
+{
+    if (QFile::exists(film))
+        return true;
+    std::printf("making %s...\n", qPrintable(film));
+    return ffmpeg({"-v",        "error",
+                   "-f",        "lavfi",
+                   "-i",        "testsrc2=size=1920x1080:rate=30:duration=10,noise=alls=12:allf=t",
+                   "-f",        "lavfi",
+                   "-i",        "sine=frequency=440:duration=10",
+                   "-c:v",      "libx264",
+                   "-preset",   "veryfast",
+                   "-b:v",      "100M",
+                   "-maxrate",  "100M",
+                   "-bufsize",  "100M",
+                   "-g",        "30",
+                   "-bf",       "0",
+                   "-pix_fmt",  "yuv420p",
+                   "-c:a",      "aac",
+                   "-shortest", film})
+        .ok;
+}
+
+// Our decoder against ffmpeg's on the camera-like file, then playing it in real time.
+bool cameraLikeFilm(const QString& work)
+{
+    const QString film = work + "/camera1080-100M.mp4";
+    if (!makeCameraFilm(film))
+        return false;
+    const QStringList decodeArgs{"-benchmark", "-i", film, "-map", "0:v", "-f", "null", "-"};
+    const Run check = ffmpeg(decodeArgs);
+    const int ourFrames = decodeAll(film);
+    if (!check.ok || framesReported(check.err) != ourFrames) {
+        std::fprintf(stderr, "camera-like decode: frame counts differ: ours %d, ffmpeg %d\n",
+                     ourFrames, framesReported(check.err));
+        return false;
+    }
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer t;
+        t.start();
+        decodeAll(film);
+        ours.push_back(t.elapsed() / 1000.0);
+        theirs.push_back(benchRtime(ffmpeg(decodeArgs).err));
+    }
+    const double bitrate = double(QFileInfo(film).size()) * 8 / 10 / 1e6;
+    std::printf("decode   %d frames of 1920x1080 at %.0f Mbit/s (camera-like)\n", ourFrames,
+                bitrate);
+    const double speed = median(theirs) / median(ours);
+    std::printf("decode   ours %8.3f s  ffmpeg %8.3f s  speed %.2fx ffmpeg  (target >= 0.80)\n",
+                median(ours), median(theirs), speed);
+
+    MediaEngine engine;
+    QElapsedTimer t;
+    t.start();
+    engine.OpenMovie(film, false, true);
+    const double length = engine.Duration();
+    const bool ended = waitFor(&engine, &MediaEngine::ended, 60000);
+    const double wall = t.elapsed() / 1000.0;
+    engine.CloseMovie();
+    if (!ended)
+        std::fprintf(stderr, "play: the camera-like file did not end\n");
+    // A machine where ffmpeg itself cannot decode in real time cannot play in real time.
+    std::printf("play     %.2f s of 1080p30 at %.0f Mbit/s took %.2f s  ratio %.2f  "
+                "(real time: target <= 1.05; ffmpeg's decoding alone %.2f)\n",
+                length, bitrate, wall, wall / length, median(theirs) / length);
+    return true;
+}
+
 } // namespace
 
 // The camera on the test pattern for `seconds`: CPU per frame against ffmpeg's, and the resident
@@ -266,6 +350,8 @@ int main(int argc, char** argv)
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::tempPath() + QStringLiteral("/qm-bench-media");
     QDir().mkpath(work);
+    if (argc > 2 && qstrcmp(argv[2], "camera-like") == 0)
+        return cameraLikeFilm(work) ? 0 : 1;
     const QString film = work + "/film1080.mp4";
     if (!QFile::exists(film)) {
         std::printf("making %s...\n", qPrintable(film));
@@ -344,6 +430,8 @@ int main(int argc, char** argv)
         line("seek", median(seek) * 1000, median(seekAnchor) * 1000, "ms  ", 1.5);
     }
 
+    if (!cameraLikeFilm(work))
+        return 1;
     cameraRun(10);
     if (qEnvironmentVariableIsEmpty("SDL_DISKAUDIOFILE"))
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(work + "/sound.raw"));

@@ -10,7 +10,9 @@ const ExtensionTables& fileKindTables()
         ExtensionTables k;
         k.EXT_PICT_ARR = {"JPG", "JPE", "JPEG", "JP2", "TIFF", "TIF", "J2K", "BMP", "ICO",
                           "TGA", "PNG", "PSD",  "GIF", "WMF",  "HDP", "JXR", "WDP", "ICNS"};
-        k.EXT_MULT_ARR = {"WAV", "WMA", "MP3", "AVI", "WMV", "MP4", "MOV", "M4V", "FLV", "MPG"};
+        // MIDI music, which the player plays, follows the video entries.
+        k.EXT_MULT_ARR = {"WAV", "WMA", "MP3", "AVI", "WMV", "MP4",
+                          "MOV", "M4V", "FLV", "MPG", "MID", "RMI"};
         k.EXT_TEXT_ARR = {"TXT",   "RTF", "INI", "LOG", "BAT", "BAK", "DOS", "SYS",  "WRI",
                           "LST",   "URL", "MSG", "WPS", "DOC", "WDB", "HTM", "HTML", "SHTM",
                           "SHTML", "ASP", "PHP", "PDF", "XML", "EML", "DAT", "CDA",  "CSV"};
@@ -62,8 +64,8 @@ KindFlags classifyExtension(const QString& ext)
         f.IMAGEFILE_FLG = true;
     } else if (const int i = t.EXT_MULT_ARR.indexOf(bare); i >= 0) {
         f.MEDIAFILE_FLG = true;
-        f.VIDEOFILE_FLG = i >= 3;
-        f.MUSICFILE_FLG = i <= 2;
+        f.MUSICFILE_FLG = i <= 2 || i >= kFirstMidi;
+        f.VIDEOFILE_FLG = !f.MUSICFILE_FLG;
         f.SOUNDFILE_FLG = i == 0;
     } else if (const int j = t.EXT_TEXT_ARR.indexOf(bare); j >= 0) {
         f.TEXTFILE_FLG = true;

@@ -19,7 +19,9 @@ struct ExtensionTables {
 // The program's fixed tables.
 const ExtensionTables& fileKindTables();
 inline constexpr int TOTAL_FILTERS = 17; // index of "All Files"
-inline constexpr int LASTPICTURE = 18, LASTMEDIA = 10, LASTTEXT = 27, LASTDATA = 2;
+inline constexpr int LASTPICTURE = 18, LASTMEDIA = 12, LASTTEXT = 27, LASTDATA = 2;
+// EXT_MULT_ARR: 0 to 2 music ("WAV" also sound), 3 to 9 video, from here on MIDI music.
+inline constexpr int kFirstMidi = 10;
 
 // The nine kind flags of one file.
 struct KindFlags {

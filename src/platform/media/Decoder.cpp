@@ -23,6 +23,10 @@ Decoder::Decoder(const AVStream* stream)
         checkAv(avcodec_parameters_to_context(context_, stream->codecpar),
                 "Cannot decode the file");
         context_->pkt_timebase = stream->time_base;
+        // As many threads as the machine has cores, frame and slice threading both: one
+        // thread cannot keep up with a high-bitrate 1080p camera file.
+        context_->thread_count = 0;
+        context_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         checkAv(avcodec_open2(context_, codec, nullptr), "Cannot decode the file");
     } catch (...) {
         avcodec_free_context(&context_);

@@ -1,5 +1,6 @@
 #include "platform/media/FfmpegPlayback.h"
 
+#include "platform/media/DisplayRotation.h"
 #include "platform/media/Log.h"
 
 #include <algorithm>
@@ -199,8 +200,11 @@ void FfmpegPlayback::restart(double target)
         if (rate.num > 0)
             skipUntil_ = target - 0.5 * av_q2d(av_inv_q(rate));
         videoGraph_.reset();
-        videoGraph_ =
-            std::make_unique<FilterGraph>(videoDecoder_->context(), s->time_base, videoText);
+        // Upright first, so the speed filters and every frame shown or captured see it so.
+        std::string text = uprightFilter(displayRotation(s));
+        if (!videoText.empty())
+            text += (text.empty() ? "" : ",") + videoText;
+        videoGraph_ = std::make_unique<FilterGraph>(videoDecoder_->context(), s->time_base, text);
     }
     if (audioDecoder_) {
         audioDecoder_->flush();

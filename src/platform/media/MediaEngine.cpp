@@ -21,6 +21,9 @@ MediaEngine::~MediaEngine()
 void MediaEngine::OpenMovie(const QString& path, bool paused, bool /*block*/)
 {
     CloseMovie();
+    // The last file's picture must not stay on screen under music or a file that fails.
+    if (sink_)
+        sink_->ShowFrame(QImage());
     const QStringList options = std::exchange(options_, {});
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == u"mid" || suffix == u"rmi") {

@@ -3,6 +3,7 @@
 #include "platform/media/MidiLength.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -49,6 +50,11 @@ MidiPlayback::MidiPlayback(const QString& path, double volume, bool paused)
     data_ = unwrapRmid(file.readAll());
     if (!data_.startsWith("MThd"))
         throw std::runtime_error("Cannot play \"" + name + "\": it holds no MIDI music.");
+    // Without the sound font the mixer would load the music and play nothing.
+    if (!QFileInfo::exists(QString::fromLatin1(kSoundFont)))
+        throw std::runtime_error("Cannot play \"" + name +
+                                 "\": MIDI music needs the General MIDI sound font " + kSoundFont +
+                                 " (package fluid-soundfont-gm), which is not installed.");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw std::runtime_error(std::string("No sound output: ") + SDL_GetError());
     Mix_SetSoundFonts(kSoundFont);

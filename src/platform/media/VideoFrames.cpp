@@ -1,9 +1,11 @@
 #include "platform/media/VideoFrames.h"
 
+#include <new>
 #include <stdexcept>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -14,19 +16,55 @@ FrameConverter::~FrameConverter()
     sws_freeContext(sws_);
 }
 
-QImage FrameConverter::convert(const AVFrame* frame)
+void FrameConverter::prepare(const AVFrame* frame)
 {
-    sws_ = sws_getCachedContext(sws_, frame->width, frame->height, AVPixelFormat(frame->format),
-                                frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                nullptr, nullptr);
+    if (sws_ && frame->width == width_ && frame->height == height_ && frame->format == format_)
+        return;
+    sws_freeContext(sws_);
+    sws_ = sws_alloc_context();
     if (!sws_)
         throw std::runtime_error("Cannot convert the video picture.");
-    // BGRA in memory is Qt's RGB32 (0xffRRGGBB) on little-endian machines.
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(sws_, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    return image;
+    width_ = frame->width;
+    height_ = frame->height;
+    format_ = frame->format;
+    av_opt_set_int(sws_, "srcw", width_, 0);
+    av_opt_set_int(sws_, "srch", height_, 0);
+    av_opt_set_int(sws_, "src_format", format_, 0);
+    av_opt_set_int(sws_, "dstw", width_, 0);
+    av_opt_set_int(sws_, "dsth", height_, 0);
+    av_opt_set_int(sws_, "dst_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(sws_, "sws_flags", SWS_BILINEAR, 0);
+    // Slices on every core: one thread converting a 1080p picture holds up the decoder.
+    av_opt_set_int(sws_, "threads", 0, 0);
+    if (sws_init_context(sws_, nullptr, nullptr) < 0) {
+        sws_freeContext(sws_);
+        sws_ = nullptr;
+        throw std::runtime_error("Cannot convert the video picture.");
+    }
+}
+
+QImage FrameConverter::convert(const AVFrame* frame)
+{
+    prepare(frame);
+    AVFrame* out = av_frame_alloc();
+    if (!out)
+        throw std::bad_alloc();
+    out->width = frame->width;
+    out->height = frame->height;
+    out->format = AV_PIX_FMT_BGRA;
+    if (av_frame_get_buffer(out, 0) < 0 || sws_scale_frame(sws_, out, frame) < 0) {
+        av_frame_free(&out);
+        throw std::runtime_error("Cannot convert the video picture.");
+    }
+    // BGRA in memory is Qt's RGB32 (0xffRRGGBB) on little-endian machines. The image keeps
+    // the converted frame's buffer, so no copy is made.
+    return QImage(
+        out->data[0], out->width, out->height, out->linesize[0], QImage::Format_RGB32,
+        [](void* f) {
+            auto* owned = static_cast<AVFrame*>(f);
+            av_frame_free(&owned);
+        },
+        out);
 }
 
 void LatestFrame::set(QImage frame)

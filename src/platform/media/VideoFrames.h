@@ -26,7 +26,9 @@ public:
     QImage convert(const AVFrame* frame);
 
 private:
+    void prepare(const AVFrame* frame);
     SwsContext* sws_ = nullptr;
+    int width_ = 0, height_ = 0, format_ = -1;
 };
 
 // The newest frame shown, handed from the playback thread to the UI thread.

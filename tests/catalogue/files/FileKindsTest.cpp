@@ -27,6 +27,8 @@ TEST(FileKinds, ClassifiesByUpperCasedExtension)
         {"/p/icon.icns", flags({&K::IMAGEFILE_FLG})},
         {"/m/song.wav", flags({&K::MEDIAFILE_FLG, &K::MUSICFILE_FLG, &K::SOUNDFILE_FLG})},
         {"/m/song.mp3", flags({&K::MEDIAFILE_FLG, &K::MUSICFILE_FLG})},
+        {"/m/song.mid", flags({&K::MEDIAFILE_FLG, &K::MUSICFILE_FLG})},
+        {"/m/SONG.RMI", flags({&K::MEDIAFILE_FLG, &K::MUSICFILE_FLG})},
         {"/v/clip.mov", flags({&K::MEDIAFILE_FLG, &K::VIDEOFILE_FLG})},
         {"/v/clip.avi", flags({&K::MEDIAFILE_FLG, &K::VIDEOFILE_FLG})},
         {"/t/page.asp", flags({&K::TEXTFILE_FLG, &K::DOCUMENT_FLG, &K::HTMLFILE_FLG})},
@@ -101,7 +103,9 @@ std::vector<std::pair<QString, FileKind>> everyListedExtension()
         {&t.EXT_PICT_ARR, [](int) { return FileKind::Picture; }},
         {&t.EXT_MULT_ARR,
          [](int i) {
-             return i == 0 ? FileKind::Sound : i <= 2 ? FileKind::Music : FileKind::Video;
+             return i == 0              ? FileKind::Sound
+                    : i <= 2 || i >= 10 ? FileKind::Music // MIDI after the videos
+                                        : FileKind::Video;
          }},
         {&t.EXT_TEXT_ARR, [](int) { return FileKind::Text; }},
         {&t.EXT_DATA_ARR, [](int) { return FileKind::Database; }},

@@ -201,9 +201,9 @@ TEST_F(SelectTabTest, TilesAndTreeColourEveryListedExtensionByItsKind)
         for (const QString& e : t.EXT_PICT_ARR)
             c[e] = m.state.colours.IMAGEFILE_CLR;
         for (int i = 0; i < t.EXT_MULT_ARR.size(); ++i)
-            c[t.EXT_MULT_ARR[i]] = i == 0   ? m.state.colours.SOUNDFILE_CLR
-                                   : i <= 2 ? m.state.colours.MUSICFILE_CLR
-                                            : m.state.colours.VIDEOFILE_CLR;
+            c[t.EXT_MULT_ARR[i]] = i == 0              ? m.state.colours.SOUNDFILE_CLR
+                                   : i <= 2 || i >= 10 ? m.state.colours.MUSICFILE_CLR
+                                                       : m.state.colours.VIDEOFILE_CLR;
         for (const QString& e : t.EXT_TEXT_ARR)
             c[e] = m.state.colours.TEXTFILE_CLR;
         for (const QString& e : t.EXT_DATA_ARR)

@@ -1,5 +1,8 @@
 #include "MediaFixtures.h"
 
+#include "platform/media/Decoder.h"
+#include "platform/media/Demuxer.h"
+#include "platform/media/DisplayRotation.h"
 #include "platform/media/MediaEngine.h"
 
 #include <QDir>
@@ -13,6 +16,11 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 using platform::media::MediaEngine;
 
@@ -356,3 +364,37 @@ TEST_F(MediaEngineTest, PlayAfterStepResumesFromTheSteppedFrame)
 }
 
 } // namespace
+
+TEST(DecoderTest, VideoIsDecodedOnSeveralThreads)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: nothing to share";
+    const QString film = mediatest::makeMedia(
+        "threads.mp4", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=0.2", "-c:v",
+                        "libx264", "-pix_fmt", "yuv420p"});
+    platform::media::Demuxer demux(film, {});
+    platform::media::Decoder decoder(demux.videoStream());
+    EXPECT_GT(decoder.context()->thread_count, 1);
+    EXPECT_TRUE(decoder.context()->active_thread_type & FF_THREAD_FRAME);
+}
+
+TEST(DisplayRotationTest, EachAngleGetsTheTurnThatMakesItUpright)
+{
+    using platform::media::uprightFilter;
+    // Counter-clockwise angles of the display matrix.
+    const std::pair<double, std::string> cases[] = {
+        {0, ""},
+        {360, ""},
+        {-0.4, ""},
+        {-90, "transpose=clock"},
+        {270, "transpose=clock"},
+        {90, "transpose=cclock"},
+        {-270, "transpose=cclock"},
+        {180, "hflip,vflip"},
+        {-180, "hflip,vflip"},
+        {-89.6, "transpose=clock"},
+        {-45, "rotate=0.785398"},
+    };
+    for (const auto& [angle, filter] : cases)
+        EXPECT_EQ(uprightFilter(angle), filter) << angle;
+}

@@ -1,9 +1,12 @@
 #include "AppFixture.h"
 #include "MediaFixtures.h"
 
+#include "app/SelectTab.h"
 #include "platform/media/MediaEngine.h"
+#include "platform/media/VideoWidget.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/TileList.h"
 #include "presentation/MediaPlay.h"
 #include "presentation/PictEdit.h"
 
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -319,4 +323,137 @@ TEST_F(MediaPlayWindowTest, ACaptureThatCannotBeWrittenSaysSoAndChangesNothing)
     EXPECT_EQ(m.state.current.CURRFILE_PATH, video);
     EXPECT_FALSE(PictEdit1->isVisible());
     EXPECT_TRUE(QFileInfo(file("a.bmp")).isDir());
+}
+
+namespace {
+
+// Mean absolute difference per byte between a picture and BGRA bytes of the same size.
+double meanDifference(const QImage& picture, const QByteArray& bgra)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    if (qsizetype(rgb.width()) * rgb.height() * 4 != bgra.size())
+        return 255;
+    long long diff = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* row = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width() * 4; ++x)
+            diff += std::abs(int(row[x]) - int(uchar(bgra[(y * rgb.width() * 4) + x])));
+    }
+    return double(diff) / double(bgra.size());
+}
+
+} // namespace
+
+TEST_F(MediaPlayWindowTest, APhoneVideoTurnedAQuarterPlaysAndIsCapturedUpright)
+{
+    // A still picture, blue in its top-left quarter, stored 96x64 with the display matrix a
+    // phone held upright writes (the ffmpeg tool shows it turned, 64x96).
+    const QString stored =
+        mediatest::makeMedia("stored.mp4", {"-f", "lavfi", "-i",
+                                            "color=c=red:size=96x64:rate=25:duration=0.6,"
+                                            "drawbox=x=0:y=0:w=48:h=32:color=blue:t=fill",
+                                            "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    const QString phone = mediatest::makeMedia(
+        "phone.mp4", {"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+    const QByteArray upright = mediatest::firstFrameBgra(phone);
+    ASSERT_EQ(upright.size(), 64 * 96 * 4);
+    ASSERT_GT(meanDifference(QImage(QSize(64, 96), QImage::Format_RGB32), upright), 4.0);
+
+    TMediaPlay1& w = player();
+    w.PlayFile(phone);
+    w.StopBtnClick();
+    QSignalSpy frames(&engine(), &MediaEngine::frameReady);
+    w.StepFrwdBtnClick();
+    ASSERT_TRUE(frames.count() > 0 || frames.wait(5000));
+    const QImage shown = w.MediaPlayerControl1->frame();
+    ASSERT_EQ(shown.size(), QSize(64, 96));
+    EXPECT_LT(meanDifference(shown, upright), 4.0);
+
+    // The capture hands the editor the upright picture.
+    w.CaptureBtnClick();
+    ASSERT_TRUE(PictEdit1->isVisible());
+    EXPECT_EQ(QImage(file("a.bmp")).size(), QSize(64, 96));
+    EXPECT_LT(meanDifference(PictEdit1->Image1->image(), upright), 4.0);
+
+    // Slower keeps it upright: the speed filters come after the turn.
+    w.SlowBtnClick();
+    w.StopBtnClick();
+    w.StepFrwdBtnClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() > 1; }, 5000));
+    EXPECT_EQ(engine().Frame().size(), QSize(64, 96));
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+}
+
+TEST_F(MediaPlayWindowTest, MusicAfterAVideoLeavesNoPictureOnScreen)
+{
+    const auto& m = mediatest::media();
+    TMediaPlay1& w = player();
+    w.resize(400, 400);
+    w.show();
+    for (const QString& music : {m.wav, m.midi}) {
+        SCOPED_TRACE(music.toStdString());
+        w.PlayFile(m.silent);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !w.MediaPlayerControl1->frame().isNull(); }, 5000));
+        w.PlayFile(music);
+        ASSERT_TRUE(engine().IsPlaying());
+        EXPECT_TRUE(w.MediaPlayerControl1->frame().isNull());
+        const QImage view = w.MediaPlayerControl1->grab().toImage();
+        const QPoint middle(view.width() / 2, view.height() / 2);
+        EXPECT_EQ(QColor(view.pixel(middle)), QColor(Qt::black));
+        // Nothing on screen: Capture writes nothing.
+        w.CaptureBtnClick();
+        EXPECT_FALSE(exists("a.bmp"));
+    }
+}
+
+TEST_F(MediaPlayWindowTest, AMidiFileClickedOnTheSelectTabPlaysOrSaysWhyNot)
+{
+    const auto& m = mediatest::media();
+    TMediaPlay1& w = player();
+    TVimbrel1& main = *Vimbrel1;
+    QDir().mkpath(file("music"));
+    ASSERT_TRUE(QFile::copy(m.midi, file("music/song.mid")));
+    ASSERT_TRUE(QFile::copy(m.rmi, file("music/SONG2.RMI")));
+    data.write("music/broken.mid", "not music");
+    main.BldTileList1(file("music"));
+    auto& tab = main.Select();
+    const auto clickTile = [&](const QString& caption) {
+        for (int i = 0; i < tab.TileList1->count(); ++i)
+            if (tab.TileList1->tile(i).Caption == caption) {
+                tab.TileList1->setSelected(i);
+                emit tab.TileList1->tileClick(i); // through the handler's guard
+                return;
+            }
+        ADD_FAILURE() << "no tile " << caption.toStdString();
+    };
+
+    // A click makes it the current file, music; Select plays it in the player.
+    clickTile("song.mid");
+    EXPECT_TRUE(main.state.kinds.MUSICFILE_FLG);
+    EXPECT_TRUE(main.state.kinds.MEDIAFILE_FLG);
+    EXPECT_FALSE(w.isVisible());
+    tab.TSelectBtn->click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(engine().IsPlaying());
+    EXPECT_DOUBLE_EQ(engine().Duration(), 1.0);
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+
+    // With the option to open at once, the click itself plays it.
+    w.hide();
+    engine().CloseMovie();
+    main.state.options.AUTODISPEDIT_FLG = true;
+    clickTile("SONG2.RMI");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(engine().IsPlaying());
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+
+    // A file that holds no music says so; nothing plays.
+    w.hide();
+    clickTile("broken.mid");
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    EXPECT_TRUE(dialogs.script.notices()[0].contains("broken.mid"))
+        << dialogs.script.notices()[0].toStdString();
+    EXPECT_FALSE(engine().IsPlaying());
+    EXPECT_FALSE(w.isVisible());
 }
