@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QSet>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,13 +73,14 @@ QString itemKey(const QString& list, const QString& kind, const QString& name, c
     return QStringList{list, kind, name, path}.join(QChar(0x1f));
 }
 
-// How many items of the catalogue each list, kind, name and path has.
-QHash<QString, int> itemCounts(TClientDataSet& items)
+// How many items of the catalogue each list, kind, name and path has, for the given lists.
+QHash<QString, int> itemCounts(TClientDataSet& items, const QSet<QString>& lists)
 {
     QHash<QString, int> counts;
+    platform::TField& list = items.FieldByName(QStringLiteral("MediaList"));
     for (items.First(); !items.Eof(); items.Next())
-        ++counts[itemKey(str(items, "MediaList"), str(items, "RecordType"), str(items, "Name"),
-                         str(items, "Path"))];
+        if (const QString l = list.AsString(); lists.contains(l))
+            ++counts[itemKey(l, str(items, "RecordType"), str(items, "Name"), str(items, "Path"))];
     return counts;
 }
 
@@ -296,7 +298,10 @@ void AddImporttoAlbums(cp::CopyTables& copies, Catalogue& cat, const QString& st
         return;
     cp::FilterReset reset(items);
     ScopedFilter allItems(cat.items, QString());
-    QHash<QString, int> present = itemCounts(cat.items);
+    QSet<QString> lists;
+    for (hdr.First(); !hdr.Eof(); hdr.Next())
+        lists.insert(trimmed(str(hdr, "MediaList")));
+    QHash<QString, int> present = itemCounts(cat.items, lists);
     for (hdr.First(); !hdr.Eof(); hdr.Next()) {
         const QString type = trimmed(str(hdr, "MediaType"));
         const QString list = str(hdr, "MediaList");
