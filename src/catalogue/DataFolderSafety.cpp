@@ -1,12 +1,33 @@
 #include "catalogue/DataFolderSafety.h"
 
+#include "catalogue/state/SharedState.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/FileSetChange.h"
 
 #include <QDir>
 
 #include <exception>
 
 namespace catalogue {
+
+void removeCrashLeftovers(const QString& root)
+{
+    try {
+        // First: the copies a change left aside are temporaries until they are put back.
+        const QStringList back = platform::os::rollBackInterruptedChange(root);
+        if (!back.isEmpty())
+            qInfo("an interrupted change was undone: %s",
+                  qPrintable(back.join(QStringLiteral(", "))));
+    } catch (const platform::Error& e) {
+        qWarning("%s", e.what());
+        return;
+    }
+    QStringList failed = platform::os::removeStaleTemporaries(root);
+    for (const QString& folder : workingFolders())
+        failed << platform::os::removeStaleTemporariesBelow(QDir(root).filePath(folder));
+    for (const QString& path : failed)
+        qWarning("cannot remove the temporary %s", qPrintable(path));
+}
 
 QString claimDataFolder(platform::os::FolderLock& lock, const QString& root)
 {
@@ -22,8 +43,7 @@ QString claimDataFolder(platform::os::FolderLock& lock, const QString& root)
         return QStringLiteral("Another copy of Quillmere is already using the data folder "
                               "\"%1\". This copy ends without changing anything.")
             .arg(root);
-    platform::os::removeStaleTemporaries(root);
-    platform::os::removeStaleTemporaries(QDir(root).filePath(QStringLiteral("SlideShow")));
+    removeCrashLeftovers(root);
     return {};
 }
 

@@ -13,9 +13,16 @@
 
 namespace catalogue {
 
-// Takes lock on root; then, under it, removes the temporary files a killed run left in root
-// and its "SlideShow" folder (decryption candidates and unfinished writes, which may hold
-// plain text). Returns the message for the user when another copy holds the folder or no lock
+// Removes what a killed run left: first it puts back the files of an unfinished change of
+// several tables (platform/os/FileSetChange.h), then it removes every temporary (see
+// platform/os/Temporaries.h) in root itself and in its working folders and the folders below
+// them: decryption candidates and unfinished writes, which may hold plain text, unfinished
+// downloads and attachments, unpacked packages, received streams and shows. Only while the
+// folder's lock is held.
+void removeCrashLeftovers(const QString& root);
+
+// Takes lock on root; then, under it, removes what a killed run left (removeCrashLeftovers).
+// Returns the message for the user when another copy holds the folder or no lock
 // can be made there (nothing is written then), else an empty text.
 QString claimDataFolder(platform::os::FolderLock& lock, const QString& root);
 

@@ -11,11 +11,11 @@
 #include "sharing/ShareTab.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 namespace sharing {
 
@@ -82,9 +82,15 @@ void MailPanel::SendSMTPMail()
     platform::mail::refuseLineBreaks(QStringLiteral("The subject"), msg.subject);
     platform::mail::refuseLineBreaks(QStringLiteral("The sender address"), msg.from);
     msg.body = Memo4->toPlainText();
-    auto work = std::make_shared<QTemporaryDir>();
-    if (!work->isValid())
+    // In the data folder's "Temp", so a killed run's copies are removed at the next start.
+    std::shared_ptr<platform::os::TemporaryFolder> work;
+    try {
+        const QString temp = tab_.state().paths.ROOTPATH + QStringLiteral("/Temp");
+        work = std::make_shared<platform::os::TemporaryFolder>(
+            (QFileInfo(temp).isDir() ? temp : QDir::tempPath()) + QStringLiteral("/message"));
+    } catch (const platform::Error&) {
         throw platform::mail::MailError(QStringLiteral("Cannot make a folder for the message"));
+    }
     msg.attachments = outgoingAttachments(work->path());
     msg.date = QDateTime::currentDateTime();
 

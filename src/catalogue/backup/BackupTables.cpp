@@ -3,6 +3,7 @@
 #include "encryption/EncryptedTableFiles.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/Temporaries.h"
 #include "platform/table/TableFiles.h"
 
 #include <QFile>
@@ -44,8 +45,7 @@ bool liveExists(const BackupTable& t)
 // live file afterwards, so what was checked is what is restored.
 QString stageCopy(const BackupTable& t, const QString& source)
 {
-    const QFileInfo live(t.liveFile);
-    const QString staged = live.absolutePath() + "/." + live.fileName() + ".restore.tmp";
+    const QString staged = platform::os::temporaryPathFor(t.liveFile);
     const auto refuse = [&](const QString& reason) {
         QFile::remove(staged);
         throw platform::Error(QStringLiteral("The backup copy \"%1\" cannot be restored: %2 "

@@ -1,11 +1,9 @@
 #include "platform/os/AtomicFile.h"
 
 #include "platform/os/Log.h"
-#include "platform/os/RandomSource.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,14 +43,6 @@ QString resolvedDestination(const QString& path)
         return info.absoluteFilePath();
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.symLinkTarget() : canonical;
-}
-
-QString randomSuffix()
-{
-    unsigned char bytes[6] = {};
-    if (!randomBytes(bytes, sizeof bytes)) // a clash is caught by O_EXCL anyway
-        return QString::number(::getpid());
-    return QString::fromLatin1(QByteArray(reinterpret_cast<char*>(bytes), sizeof bytes).toHex());
 }
 
 // The process umask, read without changing it (umask() would, for every thread).
@@ -113,9 +103,8 @@ void AtomicFile::open()
         throw FileError(
             fileErrorText("Cannot create", destination_, systemReason(EISDIR)).toStdString());
 
-    const QString base = dest.fileName().left(200); // room for the suffix within NAME_MAX
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = dest.absolutePath() + "/." + base + "." + randomSuffix() + ".tmp";
+        const QString path = temporaryPathFor(destination_);
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_ ? *mode_ : 0600);
         if (fd < 0 && errno == EEXIST)
@@ -191,30 +180,6 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
             fileErrorText("Cannot write", file.destination(), file.device().errorString())
                 .toStdString());
     file.commit();
-}
-
-} // namespace platform::os
-
-namespace platform::os {
-
-bool isAtomicFileTemporary(const QString& fileName)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-f]+\\.tmp(-journal)?$"));
-    return pattern.match(fileName).hasMatch();
-}
-
-QStringList removeStaleTemporaries(const QString& folder)
-{
-    QStringList failed;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!isAtomicFileTemporary(name))
-            continue;
-        const QString path = dir.filePath(name);
-        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
-            failed << path;
-    }
-    return failed;
 }
 
 } // namespace platform::os

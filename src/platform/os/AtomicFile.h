@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "platform/os/Error.h"
+#include "platform/os/Temporaries.h"
 
 #include <optional>
 #include <sys/types.h>
@@ -80,12 +81,5 @@ private:
 
 // Replaces path with bytes through an AtomicFile. Throws FileError.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
-
-// True for the name of an AtomicFile's temporary file (".<name>.<random>.tmp") or of the
-// journal SQLite keeps beside one.
-bool isAtomicFileTemporary(const QString& fileName);
-// Removes the temporary files a killed run left in folder (not below it). Call only while no
-// other writer can be at work there. Returns the paths that could not be removed.
-QStringList removeStaleTemporaries(const QString& folder);
 
 } // namespace platform::os

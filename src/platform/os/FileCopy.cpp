@@ -1,5 +1,7 @@
 #include "platform/os/FileCopy.h"
 
+#include "platform/os/Temporaries.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -44,10 +46,7 @@ QString copyDescriptorBytes(int in, int out, off_t size)
 
 QString copyFileBytes(const QString& source, const QString& target)
 {
-    const QFileInfo t(target);
-    const QByteArray temp =
-        QFile::encodeName(t.absolutePath() + QStringLiteral("/.") + t.fileName() +
-                          QStringLiteral(".%1.tmp").arg(::getpid()));
+    const QByteArray temp = QFile::encodeName(temporaryPathFor(target));
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errnoText();
@@ -57,7 +56,6 @@ QString copyFileBytes(const QString& source, const QString& target)
         ::close(in);
         return e;
     }
-    ::unlink(temp.constData());
     const int out =
         ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {

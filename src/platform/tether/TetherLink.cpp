@@ -2,6 +2,8 @@
 
 #include "platform/tether/TetherPairing.h"
 
+#include "platform/os/Temporaries.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QtEndian>
@@ -223,9 +225,10 @@ void Link::handleFrame(char type, const QByteArray& payload)
                                               .arg(length)
                                               .arg(ctx_.settings->maxResourceBytes));
         } else {
-            inFile_ = std::make_unique<QTemporaryFile>(
-                QDir(ctx_.settings->spoolFolder).filePath(QStringLiteral(".received-XXXXXX")));
-            if (!inFile_->open()) {
+            inFile_ = std::make_unique<QFile>(platform::os::temporaryPathFor(
+                QDir(ctx_.settings->spoolFolder).filePath(QStringLiteral("received"))));
+            if (!inFile_->open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
                 inSkipping_ = true;
                 emit resourceRefused(inName_, inFile_->errorString());
                 inFile_.reset();
@@ -326,7 +329,6 @@ void Link::finishReceive()
     inRemaining_ = -1;
     if (inSkipping_ || !inFile_)
         return;
-    inFile_->setAutoRemove(false);
     const QString path = inFile_->fileName();
     const bool ok = inFile_->flush();
     inFile_->close();

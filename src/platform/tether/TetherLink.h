@@ -6,10 +6,10 @@
 #include "platform/tether/Tether.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QPointer>
 #include <QSslSocket>
-#include <QTemporaryFile>
 #include <QTimer>
 
 #include <deque>
@@ -96,7 +96,7 @@ private:
     QString inName_;
     qint64 inRemaining_ = -1; // -1: no stream under way
     bool inSkipping_ = false;
-    std::unique_ptr<QTemporaryFile> inFile_;
+    std::unique_ptr<QFile> inFile_;
 
     // sending
     struct Out {

@@ -1,16 +1,17 @@
 #include "platform/zip/Zip.h"
 #include "platform/zip/ZipCommon.h"
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/BareName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 namespace platform::zip {
@@ -186,14 +187,17 @@ QStringList extractAll(const QString& archive, const QString& folder, const Read
         fail(archive,
              QStringLiteral("the folder \"%1\" to unpack into does not exist").arg(folder));
     // Beside the folder's files, so putting them in place is a rename on one file system.
-    QTemporaryDir staging(QDir(folder).filePath(QStringLiteral(".unpack-XXXXXX")));
-    if (!staging.isValid())
-        fail(archive,
-             QStringLiteral("cannot unpack into \"%1\": %2").arg(folder, staging.errorString()));
+    std::optional<platform::os::TemporaryFolder> staging;
+    try {
+        staging.emplace(QDir(folder).filePath(QStringLiteral("unpack")));
+    } catch (const platform::Error& e) {
+        fail(archive, QStringLiteral("cannot unpack into \"%1\": %2")
+                          .arg(folder, QString::fromUtf8(e.what())));
+    }
     qint64 total = 0;
     QStringList names;
     for (const Entry& e : entries) {
-        unpack(a, archive, e, staging.filePath(e.name), limits, total);
+        unpack(a, archive, e, staging->filePath(e.name), limits, total);
         names << e.name;
     }
     for (const QString& name : names) {
@@ -204,7 +208,7 @@ QStringList extractAll(const QString& archive, const QString& folder, const Read
                               .arg(name));
     }
     for (const QString& name : names) {
-        const QByteArray from = QFile::encodeName(staging.filePath(name));
+        const QByteArray from = QFile::encodeName(staging->filePath(name));
         const QByteArray to = QFile::encodeName(QDir(folder).filePath(name));
         if (std::rename(from.constData(), to.constData()) != 0)
             fail(archive, QStringLiteral("cannot put \"%1\" in place: %2")

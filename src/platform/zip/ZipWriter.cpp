@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <list>
+#include <unistd.h>
 
 namespace platform::zip {
 
@@ -49,6 +53,7 @@ bool localName(const QString& name)
 
 struct ZipWriter::Impl {
     QString destination;
+    QString temporary; // libzip writes here (through its own "<temporary>.XXXXXX")
     zip_t* za = nullptr;
     QStringList names;
     std::list<QByteArray> buffers; // libzip reads them at commit
@@ -84,8 +89,9 @@ ZipWriter::ZipWriter(const QString& destination) : d(std::make_unique<Impl>())
     if (QFileInfo(destination).isDir())
         fail(destination, QStringLiteral("the path is a folder"));
     int error = 0;
-    // Truncate: the old file is only replaced when the new archive is closed.
-    d->za = zip_open(QFile::encodeName(destination).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    // A new file under the temporaries' name: the old file is only replaced at commit.
+    d->temporary = platform::os::temporaryPathFor(destination);
+    d->za = zip_open(QFile::encodeName(d->temporary).constData(), ZIP_CREATE | ZIP_EXCL, &error);
     if (!d->za)
         fail(destination, QStringLiteral("cannot be created: %1").arg(detail::errorText(error)));
 }
@@ -169,6 +175,12 @@ void ZipWriter::commit()
         fail(d->destination, QStringLiteral("cannot be written: %1")
                                  .arg(QString::fromLocal8Bit(zip_strerror(d->za))));
     d->za = nullptr;
+    const QByteArray from = QFile::encodeName(d->temporary);
+    if (::rename(from.constData(), QFile::encodeName(d->destination).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(from.constData());
+        fail(d->destination, QStringLiteral("cannot be put in place: %1").arg(reason));
+    }
 }
 
 } // namespace platform::zip

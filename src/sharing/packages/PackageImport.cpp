@@ -4,13 +4,17 @@
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileSetChange.h"
+#include "platform/os/Temporaries.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/zip/Zip.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QSet>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +68,22 @@ QString pictureFault(const QByteArray& bytes)
     return {};
 }
 
+QString itemKey(const QString& list, const QString& kind, const QString& name, const QString& path)
+{
+    return QStringList{list, kind, name, path}.join(QChar(0x1f));
+}
+
+// How many items of the catalogue each list, kind, name and path has, for the given lists.
+QHash<QString, int> itemCounts(TClientDataSet& items, const QSet<QString>& lists)
+{
+    QHash<QString, int> counts;
+    platform::TField& list = items.FieldByName(QStringLiteral("MediaList"));
+    for (items.First(); !items.Eof(); items.Next())
+        if (const QString l = list.AsString(); lists.contains(l))
+            ++counts[itemKey(l, str(items, "RecordType"), str(items, "Name"), str(items, "Path"))];
+    return counts;
+}
+
 bool regularFile(const QString& path)
 {
     struct stat st {};
@@ -100,6 +120,21 @@ Entry rowEntry(TClientDataSet& t, const QString& caption, EntryKind kind, const 
             kind,
             source,
             picture ? t.FieldByName(QStringLiteral("Image")).AsBytes() : QByteArray()};
+}
+
+// The tables as their files hold them again, without the merge's rows.
+void reloadAfterRollBack(const std::vector<TClientDataSet*>& tables)
+{
+    for (TClientDataSet* t : tables) {
+        try {
+            if (QFileInfo::exists(t->FileName()))
+                t->LoadFromFile(t->FileName());
+            else
+                t->CreateDataSet();
+        } catch (const std::exception& e) {
+            qWarning("%s", e.what());
+        }
+    }
 }
 
 } // namespace
@@ -263,6 +298,10 @@ void AddImporttoAlbums(cp::CopyTables& copies, Catalogue& cat, const QString& st
         return;
     cp::FilterReset reset(items);
     ScopedFilter allItems(cat.items, QString());
+    QSet<QString> lists;
+    for (hdr.First(); !hdr.Eof(); hdr.Next())
+        lists.insert(trimmed(str(hdr, "MediaList")));
+    QHash<QString, int> present = itemCounts(cat.items, lists);
     for (hdr.First(); !hdr.Eof(); hdr.Next()) {
         const QString type = trimmed(str(hdr, "MediaType"));
         const QString list = str(hdr, "MediaList");
@@ -279,6 +318,13 @@ void AddImporttoAlbums(cp::CopyTables& copies, Catalogue& cat, const QString& st
         items.SetFilter(FilterText(
             {{QStringLiteral("RecordType"), type}, {QStringLiteral("LinkName"), trimmed(list)}}));
         for (items.First(); !items.Eof(); items.Next()) {
+            // An item merged before (the same package again, or one cut off) is not added twice.
+            int& same = present[itemKey(str(items, "LinkName"), trimmed(str(items, "RecordType")),
+                                        str(items, "Name"), str(items, "Path"))];
+            if (same > 0) {
+                --same;
+                continue;
+            }
             cat.items.Append();
             auto set = [&](const char* field, const QString& v) {
                 cat.items.FieldByName(QLatin1String(field)).SetAsString(v);
@@ -342,10 +388,27 @@ void mergePackage(cp::CopyTables& copies, Catalogue& cat, const PackageFiles& fi
                   const QDateTime& now)
 {
     checkPackage(copies, files);
-    AddImporttoAlbums(copies, cat, catalogue::localeDateTime(now));
-    AddImporttoSldShows(copies, cat);
-    for (TClientDataSet* t : {&cat.headers, &cat.items, &cat.showHeaders, &cat.slides, &cat.sounds})
+    const std::vector<TClientDataSet*> tables{&cat.headers, &cat.items, &cat.showHeaders,
+                                              &cat.slides, &cat.sounds};
+    // What the tables hold now reaches their files first: that is the state a failure or a
+    // crash during the merge goes back to.
+    QStringList paths;
+    for (TClientDataSet* t : tables) {
         t->SaveToFile();
+        paths << t->FileName();
+    }
+    platform::os::FileSetChange change(QFileInfo(cat.items.FileName()).absolutePath(), paths);
+    try {
+        AddImporttoAlbums(copies, cat, catalogue::localeDateTime(now));
+        AddImporttoSldShows(copies, cat);
+        for (TClientDataSet* t : tables)
+            t->SaveToFile();
+        change.commit();
+    } catch (...) {
+        change.rollBack();
+        reloadAfterRollBack(tables);
+        throw;
+    }
 }
 
 void deletePackage(cp::CopyTables& copies, const QString& parent, const QString& name)
@@ -382,12 +445,13 @@ bool unpackReceivedPackage(const QString& parent, const QString& name)
     const PackageFiles f = PackageFiles::of(QString(), name);
     const QStringList allowed{f.albHdr, f.albDtl, f.slsHdr, f.slsDtl, f.slsAud};
     limits.allowed = [allowed](const QString& entry) { return allowed.contains(entry); };
-    if (!QDir().mkdir(folder))
-        fail(QStringLiteral("The folder \"%1\" cannot be made.").arg(folder));
+    // Unpacked beside the package folder and renamed into place whole: a run killed meanwhile
+    // leaves no package folder (the next Open unpacks again), only a temporary for the start.
     try {
-        platform::zip::extractAll(zip, folder, limits);
+        platform::os::TemporaryFolder stage(folder);
+        platform::zip::extractAll(zip, stage.path(), limits);
+        stage.moveTo(folder);
     } catch (const platform::Error& e) {
-        QDir().rmdir(folder);
         fail(QStringLiteral("The package %1 cannot be opened: %2")
                  .arg(zip, QString::fromUtf8(e.what())));
     }

@@ -43,8 +43,11 @@ void checkPackage(catalogue::copies::CopyTables& copies, const PackageFiles& fil
 void AddImporttoAlbums(catalogue::copies::CopyTables& copies, Catalogue& cat, const QString& stamp);
 void AddImporttoSldShows(catalogue::copies::CopyTables& copies, Catalogue& cat);
 
-// Checks the package, then merges albums and shows and saves the five catalogue tables once. A
-// package that fails a check changes nothing.
+// Checks the package, then merges albums and shows and saves the five catalogue tables, all or
+// nothing: a failure puts the tables and their files back as they were before, and a run
+// killed meanwhile leaves a record by which the next start puts the files back. Items the
+// catalogue already holds (same list, kind, name and path) are not added again, so merging a
+// package twice adds nothing twice. A package that fails a check changes nothing.
 void mergePackage(catalogue::copies::CopyTables& copies, Catalogue& cat, const PackageFiles& files,
                   const QDateTime& now);
 
@@ -54,7 +57,8 @@ void deletePackage(catalogue::copies::CopyTables& copies, const QString& parent,
                    const QString& name);
 
 // When parent + name is no folder yet but parent + name + ".Zip" is a file, unpacks the zip's
-// five members (nothing else is accepted) into a new folder of that name, all or nothing.
+// five members (nothing else is accepted) into a temporary folder beside it, then renames that
+// into a new folder of that name: the folder is there whole or not at all.
 // Returns true when it unpacked. Throws platform::Error.
 bool unpackReceivedPackage(const QString& parent, const QString& name);
 

@@ -1,6 +1,7 @@
 #include "sharing/transfer/Transfer.h"
 
 #include "catalogue/tables/MediaTables.h"
+#include "platform/os/Temporaries.h"
 #include "platform/zip/Zip.h"
 
 #include <QBuffer>
@@ -10,7 +11,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
-#include <QTemporaryDir>
+
+#include <optional>
 
 namespace sharing::transfer {
 
@@ -204,21 +206,24 @@ ShowMerge MergeReceivedShow(const QString& rest, TClientDataSet& slides, TClient
     const QString folder = withSlash(receiveFolder);
     const QString cds = QString::fromLatin1(catalogue::copies::kTransferSlsFile);
     const QString list = QString::fromLatin1(catalogue::copies::kTransferSlsList);
-    QTemporaryDir staging(folder + QStringLiteral(".show-XXXXXX"));
-    if (!staging.isValid())
-        refuse(staging.errorString());
+    std::optional<platform::os::TemporaryFolder> staging;
+    try {
+        staging.emplace(folder + QStringLiteral("show"));
+    } catch (const platform::Error& e) {
+        refuse(QString::fromUtf8(e.what()));
+    }
     platform::zip::ReadLimits limits;
     limits.allowed = [](const QString& n) {
         return n != QLatin1String(catalogue::copies::kTransferSlsZip);
     };
     const QStringList entries = platform::zip::extractAll(
-        folder + QLatin1String(catalogue::copies::kTransferSlsZip), staging.path(), limits);
+        folder + QLatin1String(catalogue::copies::kTransferSlsZip), staging->path(), limits);
     if (!entries.contains(cds) || !entries.contains(list))
         refuse(QStringLiteral("the show zip lacks its table or its list"));
 
     // The sounds the list names; a line naming a folder is skipped, a listed file must be there.
     QStringList soundNames;
-    for (const QString& line : readList(QDir(staging.path()).filePath(list))) {
+    for (const QString& line : readList(QDir(staging->path()).filePath(list))) {
         if (line.isEmpty() || !platform::zip::isBareName(line) || line == cds || line == list)
             continue;
         if (!entries.contains(line))
@@ -232,7 +237,7 @@ ShowMerge MergeReceivedShow(const QString& rest, TClientDataSet& slides, TClient
                        .arg(e.left(60)));
 
     TClientDataSet& c = copies.ClientDataSet8;
-    catalogue::copies::bindOutsideCopy(c, QDir(staging.path()).filePath(cds),
+    catalogue::copies::bindOutsideCopy(c, QDir(staging->path()).filePath(cds),
                                        QString::fromLatin1(catalogue::copies::kSlideIndex));
     struct Release {
         TClientDataSet& t;
@@ -262,15 +267,15 @@ ShowMerge MergeReceivedShow(const QString& rest, TClientDataSet& slides, TClient
 
     // Every check passed: the show's files take the place of its earlier ones.
     QDir().mkpath(folder + QStringLiteral("Shows"));
-    const QString aside = showFolder + QStringLiteral(".old");
-    QDir(aside).removeRecursively();
+    const QString aside = platform::os::temporaryPathFor(showFolder);
     if (QFileInfo::exists(showFolder) && !QDir().rename(showFolder, aside))
         refuse(QStringLiteral("the folder \"%1\" cannot be replaced").arg(showFolder));
-    if (!QDir().rename(staging.path(), showFolder)) {
+    try {
+        staging->moveTo(showFolder, 0700);
+    } catch (const platform::Error&) {
         QDir().rename(aside, showFolder);
         refuse(QStringLiteral("the folder \"%1\" cannot be written").arg(showFolder));
     }
-    staging.setAutoRemove(false);
     QDir(aside).removeRecursively();
 
     {

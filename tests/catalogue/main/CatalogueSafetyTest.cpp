@@ -12,6 +12,7 @@
 #include "encryption/CatalogueKey.h"
 #include "encryption/EncryptedCopyTag.h"
 #include "encryption/UserCatalogueKeyring.h"
+#include "platform/os/FileSetChange.h"
 #include "platform/os/FolderLock.h"
 #include "support/TestSupport.h"
 
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::TClientDataSet;
@@ -492,6 +494,82 @@ TEST_F(CatalogueSafetyTest, ASecondCopyOnTheSameDataFolderIsRefusedAndWritesNoth
     TVimbrel1& n = start();
     EXPECT_FALSE(n.Refused());
     EXPECT_TRUE(n.ClientDataSet3.Active());
+    stop();
+}
+
+TEST_F(CatalogueSafetyTest, TheStartRemovesWhatAKilledRunLeftInEveryWorkingFolder)
+{
+    TVimbrel1& first = start();
+    addItems(first.ClientDataSet1, {"/photos/1.jpg", "/photos/2.jpg", "/photos/3.jpg"});
+    stop();
+    // A change of two tables cut off by a kill: copies aside, a record, one table changed.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto* change =
+            new platform::os::FileSetChange(data.path(), {file("MediaD.cds"), file("MediaH.cds")});
+        (void)change; // killed: never committed, never destroyed
+        TClientDataSet items;
+        catalogue::defineMediaItemTable(items);
+        items.SetFileName(file("MediaD.cds"));
+        items.Open();
+        addItems(items, {"/photos/4.jpg"});
+        items.Close();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(exists(platform::os::kChangeRecordName));
+    {
+        TClientDataSet changed;
+        catalogue::defineMediaItemTable(changed);
+        changed.SetFileName(file("MediaD.cds"));
+        changed.Open();
+        ASSERT_EQ(changed.RecordCount(), 4);
+    }
+
+    const QString hex = ".0a1b2c3d4e5f.tmp";
+    const QStringList left = {
+        ".MediaD.cds.restore.tmp",                           // a restore, by earlier versions
+        ".MediaD.cds" + hex,                                 // a restore or a table write
+        "SlideShow/.SlideShows.cds" + hex + "-journal",      // a table write's journal
+        "EMailAttm/.photo.jpg" + hex,                        // an attachment being saved
+        "DownldFiles/.beach.jpg" + hex,                      // a download
+        "Temp/.message" + hex + "/a.jpg",                    // a message being sent
+        "ImportFiles/PKG1/.unpack-Ab12Cd/PKG1_ALBHDR.cds",   // an unpack, by earlier versions
+        "ImportFiles/.PKG2" + hex + "/PKG2_ALBHDR.cds",      // an unpack
+        "ImportFiles/.received/.received-Xy12Zw",            // a stream, by earlier versions
+        "ImportFiles/.received/.received" + hex,             // a stream
+        "ImportFiles/.show-Qw12Er/TransferSLS.cds",          // a show merge, by earlier versions
+        "ImportFiles/.show" + hex + "/TransferSLS.cds",      // a show merge
+        "ImportFiles/Shows/.Trip-0a1b2c3d" + hex + "/a.mp3", // a show's folder set aside
+        "ExportFiles/PKG3/.PKG3.Zip" + hex + ".Ab12Cd",      // a zip being written
+    };
+    const QStringList kept = {
+        "EMailAttm/.notes.tmp",          "EMailAttm/photo.jpg" + hex,
+        "DownldFiles/.beach.backup.tmp", "DownldFiles/.beach.jpg.0a1b.tmpx",
+        "ImportFiles/.unpack-old",       "ImportFiles/PKG4/PKG4_ALBHDR.cds",
+        "ExportFiles/PKG3/PKG3.Zip",
+        "Pictures/.a.jpg" + hex, // not a working folder: the user's own
+    };
+    for (const QString& name : left + kept)
+        data.write(name, "bytes");
+    data.write("ImportFiles/PKG1.Zip", "a received package");
+    QDir().mkpath(file("ImportFiles/Empty"));
+
+    TVimbrel1& m = start();
+    for (const QString& name : left)
+        EXPECT_FALSE(exists(name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(exists(name)) << name.toStdString();
+    // A package folder that held only a cut-off unpack is gone, so Open unpacks the zip again.
+    EXPECT_FALSE(exists("ImportFiles/PKG1"));
+    EXPECT_TRUE(exists("ImportFiles/PKG1.Zip"));
+    EXPECT_TRUE(exists("ImportFiles/Empty"));
+    // The cut-off change was undone: the tables are as before it.
+    EXPECT_FALSE(exists(platform::os::kChangeRecordName));
+    m.ClientDataSet1.SetFiltered(false);
+    EXPECT_EQ(m.ClientDataSet1.RecordCount(), 3);
     stop();
 }
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <map>
+
 using namespace sharing::packages;
 namespace cp = catalogue::copies;
 
@@ -92,7 +94,7 @@ TEST_F(PackageImport, ListingTwiceStopsAtTheAlbumAlreadyPresent)
     EXPECT_EQ(copies.ClientDataSet8.Filter(), "");
 }
 
-TEST_F(PackageImport, MergingTwiceUpdatesHeadersAndSlidesAndAppendsItems)
+TEST_F(PackageImport, MergingTwiceUpdatesHeadersSlidesAndItemsInPlace)
 {
     const PackageFiles f = received();
     // The receiving catalogue starts empty but for an older copy of the album's header.
@@ -108,7 +110,7 @@ TEST_F(PackageImport, MergingTwiceUpdatesHeadersAndSlidesAndAppendsItems)
     EXPECT_EQ(headers.RecordCount(), 1);
     headers.First();
     EXPECT_EQ(headers.FieldByName("MediaListDesc").AsString(), "sand");
-    EXPECT_EQ(items.RecordCount(), 4);
+    EXPECT_EQ(items.RecordCount(), 2); // the package's two items, once
     for (items.First(); !items.Eof(); items.Next()) {
         EXPECT_EQ(items.FieldByName("Group").AsString(), "Import");
         EXPECT_EQ(items.FieldByName("Path").AsString(), items.FieldByName("IconPath").AsString());
@@ -127,7 +129,42 @@ TEST_F(PackageImport, MergingTwiceUpdatesHeadersAndSlidesAndAppendsItems)
     catalogue::defineMediaItemTable(again);
     again.SetFileName(data.file("MediaD.cds"));
     again.Open();
-    EXPECT_EQ(again.RecordCount(), 4);
+    EXPECT_EQ(again.RecordCount(), 2);
+}
+
+TEST_F(PackageImport, AMergeThatFailsHalfwayPutsEveryTableAndFileBack)
+{
+    const PackageFiles f = received();
+    for (auto* t : {&items, &headers, &showHeaders, &slides, &sounds})
+        for (t->First(); !t->Eof();)
+            t->Delete();
+    addHeader("Home", "own");
+    addItem("Home", "kept");
+    saveAll();
+    std::map<QString, QByteArray> before;
+    for (auto* t : {&items, &headers, &showHeaders, &slides, &sounds})
+        before[t->FileName()] = qmtest::readAll(t->FileName());
+    // The sound table, merged last, refuses its row: albums, headers and slides are merged.
+    sounds.BeforePost = [](platform::TClientDataSet&) {
+        throw platform::Error("the disk is full");
+    };
+    EXPECT_THROW(mergePackage(copies, cat, f, QDateTime::currentDateTime()), platform::Error);
+    sounds.BeforePost = nullptr;
+    for (auto* t : {&items, &headers, &showHeaders, &slides, &sounds})
+        EXPECT_TRUE(qmtest::readAll(t->FileName()) == before[t->FileName()])
+            << t->FileName().toStdString();
+    EXPECT_EQ(items.RecordCount(), 1);
+    EXPECT_EQ(headers.RecordCount(), 1);
+    EXPECT_EQ(showHeaders.RecordCount(), 0);
+    EXPECT_EQ(slides.RecordCount(), 0);
+    EXPECT_FALSE(items.Modified());
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"MediaD.cds", "MediaH.cds", "SlideShows.cds", "SlideShowsAUD.cds",
+                           "SlideShowsHDR.cds"}));
+    // Merged afterwards, the package arrives whole.
+    mergePackage(copies, cat, f, QDateTime::currentDateTime());
+    EXPECT_EQ(items.RecordCount(), 3);
+    EXPECT_EQ(sounds.RecordCount(), 1);
 }
 
 TEST_F(PackageImport, HostileMembersAreRefusedAndChangeNothing)

@@ -1,6 +1,7 @@
 #include "app/Tabs.h"
 #include "catalogue/copies/CopyTables.h"
 #include "catalogue/main/AppFixture.h"
+#include "catalogue/tables/MediaTables.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/MailPanel.h"
 
@@ -291,6 +292,41 @@ TEST_F(DistributePackages, AReceivedPackageWithAnEntryLargerThanDeclaredIsReport
     EXPECT_EQ(qmtest::readAll(import + name + ".Zip"), zipBefore) << "the package is kept";
     EXPECT_EQ(tab().TreeView2->topLevelItemCount(), 0);
     EXPECT_EQ(Vimbrel1->ClientDataSet1.RecordCount(), items);
+}
+
+TEST_F(DistributePackages, AddMergesAReceivedPackageOnceHoweverOftenItIsClicked)
+{
+    tab().TDAdAlbBtnClick();
+    tab().TDAdSlSBtnClick();
+    tab().TDCretBtnClick();
+    const QString name = tab().CMBSNDPKG->currentText();
+    const QString import = Vimbrel1->state.paths.IMPORT_FOLDER;
+    ASSERT_TRUE(QFile::copy(Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
+                            import + name + ".Zip"));
+    tab().LoadImportPackages();
+    tab().DTOpnImpBtnClick();
+    ASSERT_EQ(tab().TreeView2->topLevelItemCount(), 2);
+    for (int click = 1; click <= 3; ++click) {
+        SCOPED_TRACE(click);
+        tab().DTAddBtn2Click();
+        auto& items = Vimbrel1->ClientDataSet1;
+        items.SetFilter(QString());
+        EXPECT_EQ(items.RecordCount(), 4); // the two own items and the package's two, once
+        EXPECT_EQ(rowsWith(items, "Group", "Import"), 2);
+        EXPECT_EQ(Vimbrel1->ClientDataSet2.RecordCount(), 1);
+        const auto shows = tab().SlideShowTables();
+        shows[1]->SetFilter(QString());
+        EXPECT_EQ(rowsWith(*shows[1], "Name", "Trip"), 2); // the own slide and the package's
+        // What the files hold, with no change record or temporary left beside them.
+        platform::TClientDataSet saved;
+        catalogue::defineMediaItemTable(saved);
+        saved.SetFileName(file("MediaD.cds"));
+        saved.Open();
+        EXPECT_EQ(saved.RecordCount(), 4);
+        EXPECT_EQ(
+            QDir(data.path()).entryList({".quillmere-undo", ".*.tmp"}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
 }
 
 TEST_F(DistributePackages, EntriesListedFromAPackageAreExportedFromItsRows)
