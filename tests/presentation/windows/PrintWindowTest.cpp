@@ -57,8 +57,9 @@ private:
 // A PDF printer that keeps the rectangle of every text, measured with the fonts that print.
 class MeasuredPdf : public platform::print::PdfCanvas {
 public:
-    MeasuredPdf(const QString& path, const QPageSize& page, std::map<QString, QRect>& texts)
-        : PdfCanvas(path, page), texts_(texts)
+    MeasuredPdf(const QString& path, const QPageSize& page, const QMarginsF& unprintable,
+                std::map<QString, QRect>& texts)
+        : PdfCanvas(path, page, 600, unprintable), texts_(texts)
     {
     }
     void TextRect(const QRect& rect, const QString& text) override
@@ -313,16 +314,21 @@ TEST_F(PrintWindowTest, ListColumnsEndInsideThePageOnA4AndLetter)
     struct Case {
         const char* what;
         QPageSize page;
-        bool album;           // else the text file
-        const char* last;     // the text that ends furthest right
-        const char* lastWord; // its last word, as poppler finds it
+        QMarginsF unprintable; // in points
+        bool album;            // else the text file
+        const char* last;      // the text that ends furthest right
+        const char* lastWord;  // its last word, as poppler finds it
     };
+    const QPageSize a4(QPageSize::A4), letter(QPageSize::Letter);
+    const QMarginsF none, printer(12, 12, 18, 12);
+    const char* date = "17 Dec 2026 14:53";
+    const char* heading = "Date Added/Updated";
     const std::vector<Case> cases = {
-        {"album, A4", QPageSize(QPageSize::A4), true, "17 Dec 2026 14:53", "14:53"},
-        {"album, Letter", QPageSize(QPageSize::Letter), true, "17 Dec 2026 14:53", "14:53"},
-        {"text, A4", QPageSize(QPageSize::A4), false, "Date Added/Updated", "Added/Updated"},
-        {"text, Letter", QPageSize(QPageSize::Letter), false, "Date Added/Updated",
-         "Added/Updated"},
+        {"album, A4", a4, none, true, date, "14:53"},
+        {"album, Letter", letter, none, true, date, "14:53"},
+        {"album, A4, printer margins", a4, printer, true, date, "14:53"},
+        {"text, A4", a4, none, false, heading, "Added/Updated"},
+        {"text, Letter, printer margins", letter, printer, false, heading, "Added/Updated"},
     };
     for (const Case& c : cases) {
         if (c.album)
@@ -332,20 +338,20 @@ TEST_F(PrintWindowTest, ListColumnsEndInsideThePageOnA4AndLetter)
         showPrint();
         const QString pdf = file(QStringLiteral("%1.pdf").arg(QString::fromLatin1(c.what)));
         std::map<QString, QRect> texts;
-        QSize page;
+        QRect printable;
         PrntPrmpt1->Printer = [&] {
-            auto canvas = std::make_unique<MeasuredPdf>(pdf, c.page, texts);
-            page = canvas->PageSize();
+            auto canvas = std::make_unique<MeasuredPdf>(pdf, c.page, c.unprintable, texts);
+            printable = canvas->PrintableRect();
             return canvas;
         };
         PrntPrmpt1->OKBtn->click();
         ASSERT_EQ(texts.count(c.last), 1u) << c.what;
         const QRect r = texts[c.last];
-        EXPECT_LE(r.right(), page.width()) << c.what;
-        EXPECT_GE(r.left(), 0) << c.what;
+        EXPECT_LE(r.x() + r.width(), printable.x() + printable.width()) << c.what;
+        EXPECT_GE(r.left(), printable.left()) << c.what;
         const double right = wordRight(pdf, c.lastWord);
         EXPECT_GT(right, 0) << c.what;
-        EXPECT_LE(right, c.page.sizePoints().width()) << c.what;
+        EXPECT_LE(right, c.page.sizePoints().width() - c.unprintable.right()) << c.what;
         // The columns keep their order: description (or effect) left of the date.
         const QString before = c.album ? "about nowhere.png" : "Time";
         ASSERT_EQ(texts.count(before), 1u) << c.what;
