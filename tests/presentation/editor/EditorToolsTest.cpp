@@ -425,17 +425,22 @@ TEST_F(EditorToolsTest, ShapesTabShowsItsOutlineControlsWhole)
     m.ProcessFile2(path);
     ed = PictEdit1;
     ASSERT_TRUE(ed->isVisible());
-    ed->TabControl4->setCurrentIndex(1);
-    QWidget* page = ed->TabControl4->currentWidget();
-    // As it opens, and at the smallest size the window allows.
+    // As it opens, and at the smallest size the window allows; the other drawing tabs too.
     for (QSize size : {ed->size(), ed->minimumSizeHint()}) {
         ed->resize(size);
-        QApplication::processEvents();
-        for (QWidget* box :
-             {static_cast<QWidget*>(ed->GRPSHPINN), static_cast<QWidget*>(ed->GRPSHPOUT)})
-            EXPECT_TRUE(page->rect().contains(box->geometry())) << box->objectName().toStdString();
-        const QStringList cut = cutControls(page);
-        EXPECT_TRUE(cut.isEmpty())
-            << "at " << ed->width() << "x" << ed->height() << ": " << cut.join("; ").toStdString();
+        for (int tab : {1, 0, 2, 3}) {
+            ed->TabControl4->setCurrentIndex(tab);
+            QApplication::processEvents();
+            QWidget* page = ed->TabControl4->currentWidget();
+            if (tab == 1) {
+                for (QWidget* box :
+                     {static_cast<QWidget*>(ed->GRPSHPINN), static_cast<QWidget*>(ed->GRPSHPOUT)})
+                    EXPECT_TRUE(page->rect().contains(box->geometry()))
+                        << box->objectName().toStdString();
+            }
+            const QStringList cut = cutControls(page);
+            EXPECT_TRUE(cut.isEmpty()) << "tab " << tab << " at " << ed->width() << "x"
+                                       << ed->height() << ": " << cut.join("; ").toStdString();
+        }
     }
 }
