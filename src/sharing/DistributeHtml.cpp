@@ -24,7 +24,7 @@ namespace {
 
 QString comboColourText(const QComboBox* c)
 {
-    return distribute::colourText(QRgb(c->currentData().toUInt()));
+    return distribute::AlphaColorToText(QRgb(c->currentData().toUInt()));
 }
 
 int wholeNumber(const QString& text, const char* what)

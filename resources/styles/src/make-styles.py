@@ -98,6 +98,13 @@ QTabBar::tab:bottom {{
     border-bottom-right-radius: 6px;
     margin-right: 2px;
 }}
+/* Tabs on the side run along their bar: the width and padding above are for tabs on top. */
+QTabBar::tab:left, QTabBar::tab:right {{
+    padding: 18px 6px;
+    min-width: 0px;
+    min-height: 64px;
+    margin-bottom: 2px;
+}}
 QTabBar::tab:selected {{
     background-color: {bg};
     color: {text};

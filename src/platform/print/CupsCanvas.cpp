@@ -1,5 +1,6 @@
 #include "platform/print/CupsCanvas.h"
 
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 
@@ -22,10 +23,17 @@ CupsCanvas::CupsCanvas() : printer_(defaultPrinterName())
                          "then print again.");
     if (!dir_.isValid())
         throw PrintError("Cannot make a temporary folder for the print job.");
-    QPageSize page = QPrinterInfo::printerInfo(printer_).defaultPageSize();
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer_);
+    QPageSize page = info.defaultPageSize();
     if (!page.isValid())
         page = QPageSize(QPageSize::A4);
-    pdf_ = std::make_unique<PdfCanvas>(dir_.filePath(QStringLiteral("job.pdf")), page, kResolution);
+    // The edges the printer cannot reach, as its driver describes them.
+    QPrinter device(info, QPrinter::HighResolution);
+    device.setPageSize(page);
+    QPageLayout layout = device.pageLayout();
+    layout.setUnits(QPageLayout::Point);
+    pdf_ = std::make_unique<PdfCanvas>(dir_.filePath(QStringLiteral("job.pdf")), page, kResolution,
+                                       layout.minimumMargins());
 }
 
 void CupsCanvas::BeginDoc()
@@ -74,6 +82,11 @@ bool CupsCanvas::Printing() const
 QSize CupsCanvas::PageSize() const
 {
     return pdf_->PageSize();
+}
+
+QRect CupsCanvas::PrintableRect() const
+{
+    return pdf_->PrintableRect();
 }
 
 int CupsCanvas::Resolution() const

@@ -27,6 +27,7 @@ public:
     void Abort() override;
     bool Printing() const override;
     QSize PageSize() const override;
+    QRect PrintableRect() const override;
     int Resolution() const override;
     void SetFontSize(int points) override;
     int FontSize() const override;

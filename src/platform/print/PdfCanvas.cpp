@@ -11,8 +11,9 @@
 
 namespace platform::print {
 
-PdfCanvas::PdfCanvas(const QString& path, const QPageSize& page, int resolution)
-    : path_(path), page_(page), resolution_(resolution)
+PdfCanvas::PdfCanvas(const QString& path, const QPageSize& page, int resolution,
+                     const QMarginsF& unprintable)
+    : path_(path), page_(page), resolution_(resolution), unprintable_(unprintable)
 {
     SetFontSize(points_);
 }
@@ -30,6 +31,14 @@ bool PdfCanvas::Printing() const
 QSize PdfCanvas::PageSize() const
 {
     return page_.sizePixels(resolution_);
+}
+
+QRect PdfCanvas::PrintableRect() const
+{
+    const auto dev = [this](qreal points) { return int(std::ceil(points * resolution_ / 72.0)); };
+    return QRect(QPoint(0, 0), PageSize())
+        .marginsRemoved(QMargins(dev(unprintable_.left()), dev(unprintable_.top()),
+                                 dev(unprintable_.right()), dev(unprintable_.bottom())));
 }
 
 void PdfCanvas::BeginDoc()

@@ -8,6 +8,7 @@
 #include "platform/print/PrintCanvas.h"
 
 #include <QFont>
+#include <QMarginsF>
 #include <QPageSize>
 
 #include <memory>
@@ -21,8 +22,10 @@ namespace platform::print {
 
 class PdfCanvas : public PrintCanvas {
 public:
+    // unprintable: the margins, in points, that the printer this document is for cannot print
+    // on; the PDF itself keeps the whole page.
     PdfCanvas(const QString& path, const QPageSize& page = QPageSize(QPageSize::A4),
-              int resolution = 600);
+              int resolution = 600, const QMarginsF& unprintable = {});
     ~PdfCanvas() override; // aborts a document still open
 
     void BeginDoc() override;
@@ -31,6 +34,7 @@ public:
     void Abort() override;
     bool Printing() const override;
     QSize PageSize() const override;
+    QRect PrintableRect() const override;
     int Resolution() const override { return resolution_; }
     void SetFontSize(int points) override;
     int FontSize() const override { return points_; }
@@ -47,6 +51,7 @@ private:
     QString path_;
     QPageSize page_;
     int resolution_;
+    QMarginsF unprintable_;
     int points_ = 10;
     int quality_ = kDefaultPictureQuality;
     QFont font_;

@@ -41,6 +41,9 @@ public:
 
     // Page size in device units, and device units per inch.
     virtual QSize PageSize() const = 0;
+    // The part of the page the device puts ink on, in device units: the whole page unless the
+    // device has margins it cannot print.
+    virtual QRect PrintableRect() const { return QRect(QPoint(0, 0), PageSize()); }
     virtual int Resolution() const = 0;
 
     // Font size in points for the texts that follow.

@@ -4,6 +4,7 @@
 // activation and close forwarded to guarded hooks, and handlers connected by name.
 
 #include "platform/dialogs/Guard.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -55,7 +56,8 @@ QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, Receiver* 
 }
 
 // A top-level window over a Qt widget class (QWidget, QMainWindow): a show that is not the
-// system's own restore runs FormShow, an activation runs FormActivate, a close asks
+// system's own restore runs FormShow and then keeps the window whole on its screen (whatever
+// place it was designed at, kept or last left), an activation runs FormActivate, a close asks
 // FormCloseQuery (an error there keeps the window open) and then runs FormClose. Each hook runs
 // guarded; the defaults do nothing.
 template <class Base> class Window : public Base {
@@ -73,9 +75,10 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == QEvent::Show && !e->spontaneous())
+        if (e->type() == QEvent::Show && !e->spontaneous()) {
             guarded(this, [this] { FormShow(); });
-        else if (e->type() == QEvent::WindowActivate)
+            keepOnScreen(this);
+        } else if (e->type() == QEvent::WindowActivate)
             guarded(this, [this] { FormActivate(); });
         return Base::event(e);
     }

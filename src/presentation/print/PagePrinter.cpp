@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace presentation::print {
@@ -28,6 +29,26 @@ int PagePrinter::DevY(double logicalY) const
     return int(std::lround(logicalY * WkYRes));
 }
 
+void PagePrinter::FitColumns(PrintTab tab, const QStringList& lastColumn)
+{
+    ColumnScale = 1;
+    if (tab == PrintTab::Picture)
+        return;
+    const int font = canvas_.FontSize();
+    canvas_.SetFontSize(HeadingFontSize());
+    int widest = canvas_.TextExtent(QStringLiteral("Date Added/Updated")).width();
+    canvas_.SetFontSize(BodyFontSize());
+    for (const QString& text : lastColumn)
+        widest = std::max(widest, canvas_.TextExtent(text).width());
+    canvas_.SetFontSize(font);
+    const double x = tab == PrintTab::Album ? kAlbumDateX : kTextDateX;
+    const int right = canvas_.PrintableRect().right() + 1;
+    if (WkXRes <= 0 || DevX(x) + widest <= right)
+        return;
+    // One unit short of the edge, so rounding to device units never crosses it.
+    ColumnScale = std::clamp((right - widest - 1) / (x * WkXRes), 0.0, 1.0);
+}
+
 void PagePrinter::PrintText(int x, int y, const QString& text)
 {
     const QSize size = canvas_.TextExtent(text);
@@ -51,25 +72,26 @@ void PagePrinter::PrintPageHeader(PrintTab tab)
     PrintAt(78000, 2000, QString::number(PAGENO));
     ++PAGENO;
 
-    canvas_.SetFontSize((MAC_FLG ? 12 : 16) * MULTPLYFONT);
+    canvas_.SetFontSize(HeadingFontSize());
     const QSize title = canvas_.TextExtent(canvas_.Title());
     WkTxtWidth = title.width();
     WkTxtHeight = title.height();
     PrintText(int(std::lround((PageX * WkXRes - WkTxtWidth) / 2)), DevY(4500), canvas_.Title());
+    const double s = ColumnScale;
     if (tab == PrintTab::Album) {
-        PrintAt(3500, 6400, QStringLiteral("Picture"));
-        PrintAt(27000, 6400, QStringLiteral("Picture Description"));
-        PrintAt(64000, 6400, QStringLiteral("Date Added/Updated"));
+        PrintAt(3500 * s, 6400, QStringLiteral("Picture"));
+        PrintAt(27000 * s, 6400, QStringLiteral("Picture Description"));
+        PrintAt(kAlbumDateX * s, 6400, QStringLiteral("Date Added/Updated"));
     } else if (tab == PrintTab::TextFile) {
-        PrintAt(3500, 6400, QStringLiteral("Picture Path"));
-        PrintAt(47000, 6400, QStringLiteral("Effect"));
-        PrintAt(57000, 6400, QStringLiteral("Time"));
-        PrintAt(65000, 6400, QStringLiteral("Date Added/Updated"));
+        PrintAt(3500 * s, 6400, QStringLiteral("Picture Path"));
+        PrintAt(47000 * s, 6400, QStringLiteral("Effect"));
+        PrintAt(57000 * s, 6400, QStringLiteral("Time"));
+        PrintAt(kTextDateX * s, 6400, QStringLiteral("Date Added/Updated"));
     }
     if (tab != PrintTab::Picture)
         PrintAt(2500, 7000, QString(kRuleLength, QLatin1Char('-')));
     PRINT_Y = kBodyStartY;
-    canvas_.SetFontSize(15 * MULTPLYFONT);
+    canvas_.SetFontSize(BodyFontSize());
 }
 
 DocumentGuard::DocumentGuard(platform::print::PrintCanvas& canvas) : canvas_(canvas)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace presentation::print {
 
@@ -19,6 +20,8 @@ inline constexpr double kBodyStartY = 7000;
 // A page or list entry starts anew once the running y passes the page height less this.
 inline constexpr double kPageBottomMargin = 8500;
 inline constexpr int kRuleLength = 166;
+// Where the last column (the dates) starts on the album list and on the text file.
+inline constexpr double kAlbumDateX = 64000, kTextDateX = 65000;
 
 class PagePrinter {
 public:
@@ -34,12 +37,22 @@ public:
     double PageX = kListPageX, PageY = kListPageY;
     double WkTxtWidth = 0, WkTxtHeight = 0;
     bool MAC_FLG = true;
+    // The list columns' logical x positions are multiplied by this, so the last column ends
+    // inside the printable part of the page; 1 when the positions fit as they are.
+    double ColumnScale = 1;
 
     // Takes WkXRes and WkYRes from the canvas's page size and the logical page.
     void SetResolution();
     // Device units of a logical x or y, rounded to nearest.
     int DevX(double logicalX) const;
     int DevY(double logicalY) const;
+
+    // Font sizes of the header's title and headings, and of the body.
+    int HeadingFontSize() const { return (MAC_FLG ? 12 : 16) * MULTPLYFONT; }
+    int BodyFontSize() const { return 15 * MULTPLYFONT; }
+    // Sets ColumnScale for tab (after SetResolution): its last heading, and each of lastColumn
+    // at the body font, then end inside the canvas's printable rectangle.
+    void FitColumns(PrintTab tab, const QStringList& lastColumn);
 
     // Draws text at a device position in a rectangle of its own size.
     void PrintText(int x, int y, const QString& text);

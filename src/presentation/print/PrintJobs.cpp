@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kLineStep = 2000;
 constexpr double kThumbLeft = 7600, kThumbSide = 19000;
-constexpr double kDescriptionX = 27000, kDateX = 64000, kTextX = 2700;
+constexpr double kDescriptionX = 27000, kTextX = 2700;
 constexpr double kEntryStep = 20000;
 
 // Starts a page when y has run past the bottom: a new page except for the first, and the header.
@@ -162,14 +162,17 @@ void PrintAlbum(PagePrinter& p, platform::TClientDataSet& items, const QString& 
     DocumentGuard doc(c);
     p.SetResolution();
     // The thumbnail files are decoded ahead on other threads, a few at a time.
-    QStringList files;
+    QStringList files, dates;
     for (items.First(); !items.Eof(); items.Next()) {
         const QString path = items.FieldByName(QStringLiteral("Path")).AsString();
         if (thumbnailFromFile(path))
             files << path;
+        dates << items.FieldByName(QStringLiteral("LastUpdated")).AsString();
     }
-    const QSize box =
-        decodeBox(deviceRect(p, kThumbLeft, 0, kThumbSide, kThumbSide).size(), c.Resolution());
+    p.FitColumns(PrintTab::Album, dates);
+    const double s = p.ColumnScale;
+    const QSize box = decodeBox(deviceRect(p, kThumbLeft * s, 0, kThumbSide * s, kThumbSide).size(),
+                                c.Resolution());
     catalogue::organize::PicturePrefetch prefetch(
         files, [box](const QString& path) { return decodeThumbnail(path, box); },
         std::max(2, QThread::idealThreadCount()));
@@ -178,7 +181,8 @@ void PrintAlbum(PagePrinter& p, platform::TClientDataSet& items, const QString& 
     for (items.First(); !items.Eof(); items.Next()) {
         pageBreak(p, y, PrintTab::Album, first);
         y += kLineStep;
-        const QRect thumb = deviceRect(p, kThumbLeft, y + kLineStep, kThumbSide, kThumbSide);
+        const QRect thumb =
+            deviceRect(p, kThumbLeft * s, y + kLineStep, kThumbSide * s, kThumbSide);
         const QImage picture = albumThumbnail(items, thumb.size(), c.Resolution(), prefetch);
         if (!picture.isNull()) {
             y += kLineStep;
@@ -187,8 +191,8 @@ void PrintAlbum(PagePrinter& p, platform::TClientDataSet& items, const QString& 
         const QStringList lines =
             splitDescription(items.FieldByName(QStringLiteral("Description")).AsString());
         for (int i = 0; i < lines.size(); ++i)
-            p.PrintAt(kDescriptionX, y + i * kLineStep, lines[i]);
-        p.PrintAt(kDateX, y + (lines.size() - 1) * kLineStep,
+            p.PrintAt(kDescriptionX * s, y + i * kLineStep, lines[i]);
+        p.PrintAt(kAlbumDateX * s, y + (lines.size() - 1) * kLineStep,
                   items.FieldByName(QStringLiteral("LastUpdated")).AsString());
         y += kEntryStep;
     }
@@ -201,6 +205,7 @@ void PrintTextFile(PagePrinter& p, const QStringList& lines, const QString& file
     c.SetTitle(QStringLiteral("Print - ") + fileName);
     DocumentGuard doc(c);
     p.SetResolution();
+    p.FitColumns(PrintTab::TextFile, {});
     double y = p.PageY;
     bool first = true;
     for (const QString& line : lines) {

@@ -1,7 +1,6 @@
 #include "sharing/distribute/HtmlBuild.h"
 
 #include "platform/image/ImageFile.h"
-#include "platform/os/AtomicFile.h"
 #include "platform/os/Error.h"
 #include "platform/zip/Zip.h"
 
@@ -62,13 +61,15 @@ QString prepareThumbFolder(const QString& pagesFolder)
     return thumbs;
 }
 
-QString makeThumb(const QString& picture, const QString& thumb, QSize box, bool keepAspect)
+QString MakeHTMLThumb(const QString& picture, const QString& thumb, QSize box, bool keepAspect)
 {
-    auto decoded = platform::image::decodeFileSized(
+    // The work picture: each thumbnail has its own, so they are made on every core at once.
+    // It is decoded straight at the thumbnail's size, never whole.
+    auto Image10 = platform::image::decodeFileSized(
         picture, [&](QSize upright) { return thumbSize(box, upright, keepAspect); });
-    if (!decoded.ok())
-        return decoded.error;
-    return writeThumb(decoded.image, thumb);
+    if (!Image10.ok())
+        return Image10.error;
+    return writeThumb(Image10.image, thumb);
 }
 
 HtmlResult buildPages(const HtmlRun& run)
@@ -87,7 +88,8 @@ HtmlResult buildPages(const HtmlRun& run)
     std::vector<char> made(static_cast<size_t>(total), 0);
     QtConcurrent::blockingMap(indices, [&](int i) {
         const QString thumb = thumbFolder + QStringLiteral("/_") + names[i];
-        made[size_t(i)] = makeThumb(run.pictures[i], thumb, run.box, run.page.keepAspect).isEmpty();
+        made[size_t(i)] =
+            MakeHTMLThumb(run.pictures[i], thumb, run.box, run.page.keepAspect).isEmpty();
     });
     std::vector<PagePicture> pictures;
     for (int i = 0; i < total; ++i) {
@@ -98,7 +100,7 @@ HtmlResult buildPages(const HtmlRun& run)
     }
 
     const int perPage = run.perRow * run.perCol;
-    r.pages = pageCount(total, perPage);
+    r.pages = CalcHTMLPages(total, perPage);
     PageSettings settings = run.page;
     settings.perRow = run.perRow;
     settings.thumbFolderName = QLatin1String(kThumbFolder);
@@ -111,7 +113,7 @@ HtmlResult buildPages(const HtmlRun& run)
         const QString path = pagePath(stem, ext, k, r.pages);
         links.previous = pagePath(stem, ext, k <= 2 ? 1 : k - 1, r.pages);
         links.next = pagePath(stem, ext, k == r.pages ? k : k + 1, r.pages);
-        platform::os::writeFileAtomically(path, pageText(settings, pictures, links).toUtf8());
+        WriteHTMLPage(path, settings, pictures, links);
         r.pageFiles << path;
         for (int j = links.first; j <= links.last; ++j) {
             if (pictures[size_t(j)].name.isEmpty())

@@ -45,7 +45,7 @@ QString prepareThumbFolder(const QString& pagesFolder);
 
 // Makes the thumbnail of picture at size thumbSize(box, upright size, keepAspect) in the format
 // its extension names. Returns the reason when it could not.
-QString makeThumb(const QString& picture, const QString& thumb, QSize box, bool keepAspect);
+QString MakeHTMLThumb(const QString& picture, const QString& thumb, QSize box, bool keepAspect);
 
 // The whole run. Throws platform::Error on the first failure that stops it (folder, page);
 // files written before it stay. A picture that cannot be read gets no thumbnail and no cell.

@@ -1,5 +1,6 @@
 #include "sharing/distribute/HtmlPages.h"
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Error.h"
 
 #include <QColor>
@@ -61,7 +62,7 @@ std::optional<int> picsPerCol(int height)
         {{50, 150, 6}, {151, 250, 5}, {251, 350, 4}, {351, 450, 3}, {451, 600, 2}, {601, 750, 1}});
 }
 
-int pageCount(int total, int perPage)
+int CalcHTMLPages(int total, int perPage)
 {
     if (perPage <= 0)
         throw platform::Error("No thumbnails fit on a page: the thumbnail width and height must "
@@ -115,7 +116,7 @@ const QStringList& colourNames()
     return names;
 }
 
-QString colourText(QRgb argb)
+QString AlphaColorToText(QRgb argb)
 {
     static const QHash<QRgb, QString> byValue = [] {
         QHash<QRgb, QString> h;
@@ -216,6 +217,12 @@ QString pageText(const PageSettings& s, const std::vector<PagePicture>& pictures
              .arg(htmlEscape(urlFor(links.next, s.local)));
     l << QStringLiteral("</tr></table>");
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void WriteHTMLPage(const QString& page, const PageSettings& settings,
+                   const std::vector<PagePicture>& pictures, const PageLinks& links)
+{
+    platform::os::writeFileAtomically(page, pageText(settings, pictures, links).toUtf8());
 }
 
 } // namespace sharing::distribute

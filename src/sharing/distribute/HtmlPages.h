@@ -1,7 +1,8 @@
 #pragma once
 
 // HTML thumbnail pages: how many thumbnails a page holds, how pages are named, thumbnail sizes,
-// colour texts, and the text of one page. No widgets and no files here except the page writer.
+// colour texts, and the text of one page. No widgets and no files here except the page writer
+// (WriteHTMLPage).
 
 #include <QRgb>
 #include <QSize>
@@ -20,7 +21,7 @@ std::optional<int> picsPerCol(int height);
 
 // Pages needed for total pictures at perPage a page, at least 1. perPage of 0 or less throws
 // platform::Error.
-int pageCount(int total, int perPage);
+int CalcHTMLPages(int total, int perPage);
 
 // What goes between the base name and a page's number: "" for 1-9 pages, "0" for 10-99, "00"
 // for 100-999, "000" beyond (a fixed prefix, not a fill to a width).
@@ -38,7 +39,7 @@ QSize thumbSize(QSize box, QSize picture, bool keepAspect);
 const QStringList& colourNames();
 // The colour's name when it has one, else "#RRGGBB" (alpha dropped: browsers misread eight
 // digits).
-QString colourText(QRgb argb);
+QString AlphaColorToText(QRgb argb);
 
 // Text and attribute escaping for HTML (&, <, >, ", ').
 QString htmlEscape(const QString& text);
@@ -75,5 +76,9 @@ struct PageLinks {
 // The text of one page, line by line with "\n" ends.
 QString pageText(const PageSettings& settings, const std::vector<PagePicture>& pictures,
                  const PageLinks& links);
+
+// Writes pageText as the file page (replaced whole, never half written). Throws platform::Error.
+void WriteHTMLPage(const QString& page, const PageSettings& settings,
+                   const std::vector<PagePicture>& pictures, const PageLinks& links);
 
 } // namespace sharing::distribute

@@ -787,3 +787,43 @@ TEST_F(OrganizeTabTest, ButtonsOfWindowsStillToComeAreGreyedAndTheGroupListIsFil
     EXPECT_EQ(tab().CMBGROUP->itemText(0), "Associates"); // Name order, first chosen
     EXPECT_EQ(tab().CMBGROUP->currentIndex(), 0);
 }
+
+// What the README says of stored pictures: up to 8 bits a channel they are kept as interlaced
+// 8-bit PNGs; 16 bits a channel are kept whole, as plain (not interlaced) 16-bit PNGs, and their
+// tiles still show.
+TEST_F(OrganizeTabTest, SixteenBitPicturesAreStoredWholeAndNotInterlaced)
+{
+    TVimbrel1& m = start();
+    addHeader(m, "P", "Deep");
+    m.BldTileList2H();
+    m.resize(1000, 700);
+    m.show();
+    m.TabControl1->setCurrentWidget(m.TabItem2);
+    click("Deep");
+    QImage deep(1500, 40, QImage::Format_RGBA64);
+    deep.fill(QColor::fromRgba64(0x1234, 0x5678, 0x9abc, 0xffff));
+    const QString plain = picture("in/plain.png", Qt::red, {1500, 40});
+    ASSERT_TRUE(deep.save(file("in/deep.png")));
+    openFiles({file("in/deep.png"), plain});
+    struct Case {
+        const char* name;
+        int depth;       // bits a channel in the stored PNG
+        bool interlaced; // Adam7
+    };
+    for (const Case& c : {Case{"deep.png", 16, false}, Case{"plain.png", 8, true}}) {
+        const QByteArray png = m.ClientDataSet1.PeekPicture("Name", c.name, "Image");
+        ASSERT_GT(png.size(), 29) << c.name;
+        EXPECT_EQ(int(uchar(png[24])), c.depth) << c.name;
+        EXPECT_EQ(png[28] == 1, c.interlaced) << c.name;
+        EXPECT_EQ(platform::image::decodeBytes(png).image.width(), 1024) << c.name;
+    }
+    // Both tiles are on screen and both get their thumbnail.
+    auto& loader = tiles().thumbnailLoader();
+    QSignalSpy ready(&loader, &platform::image::ThumbnailLoader::thumbnailReady);
+    for (int i = 0; i < 2 && loader.cache().count() < 2; ++i)
+        ready.wait(10000);
+    loader.waitForIdle();
+    EXPECT_EQ(loader.cache().count(), 2);
+    EXPECT_TRUE(dialogs.script.notices().isEmpty())
+        << dialogs.script.notices().join("\n").toStdString();
+}

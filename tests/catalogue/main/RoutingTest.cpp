@@ -1,10 +1,17 @@
 #include "AppFixture.h"
 
+#include "app/OrganizeTab.h"
+#include "app/windows/GroupM.h"
 #include "app/windows/TextView.h"
 #include "presentation/MediaPlay.h"
 #include "presentation/PictEdit.h"
+#include "presentation/SldShow.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -155,4 +162,48 @@ TEST(TextDecoding, Utf8WithOrWithoutBomElseLatin1)
     EXPECT_EQ(decodeTextBytes("\xEF\xBB\xBFhi"), "hi");
     EXPECT_EQ(decodeTextBytes("caf\xE9"), QString::fromLatin1("caf\xE9"));
     EXPECT_EQ(decodeTextBytes(""), "");
+}
+
+// Each window a file or a button opens lies whole inside the screen's free area (1600 x 1000
+// under the tests' X server), at its own place and also when its place lies beyond the screen
+// (a place kept from a larger screen).
+TEST_F(RoutingTest, WindowsOpenWholeInsideTheScreen)
+{
+    TVimbrel1& m = start();
+    m.show();
+    MediaPlay1->MediaPlayer1.reset(new FakePlayer);
+    const QString pic = picture("wide.png", Qt::red, {3000, 2000});
+    const QString text = data.write("a.txt", "first\n");
+    const QString song = data.write("song.mp3", "not really");
+    const auto route = [&m](const QString& path) {
+        m.ProcessFile(path);
+        m.ProcessFile2(path);
+    };
+    struct Case {
+        const char* what;
+        QWidget* window;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases = {
+        {"group", Group1, [&] { m.Organize().TOGrpBtn->click(); }},
+        {"editor", PictEdit1, [&] { route(pic); }},
+        {"slide-show builder", SldShow1, [&] { m.Organize().TOSlideBtn->click(); }},
+        {"text viewer", TextView1, [&] { route(text); }},
+        {"player", MediaPlay1, [&] { route(song); }},
+    };
+    const QRect free = m.screen()->availableGeometry();
+    const std::vector<QPoint> places = {{}, {free.right() - 60, free.bottom() - 40}, {-500, -300}};
+    for (const Case& c : cases)
+        for (size_t i = 0; i < places.size(); ++i) {
+            c.window->hide();
+            if (i > 0)
+                c.window->move(places[i]);
+            c.open();
+            QApplication::processEvents();
+            ASSERT_TRUE(c.window->isVisible()) << c.what;
+            const QRect r = c.window->frameGeometry();
+            EXPECT_TRUE(free.contains(r))
+                << c.what << " place " << i << ": " << r.x() << "," << r.y() << " " << r.width()
+                << "x" << r.height() << " on " << free.width() << "x" << free.height();
+        }
 }

@@ -1,11 +1,13 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/ChunkedFill.h"
+#include "platform/ui/ScreenFit.h"
 
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/Error.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -114,4 +116,43 @@ TEST(ChunkedFill, ANewerFillTakesOverFromAnOlderOne)
         EXPECT_FALSE(older.keepGoing());
     }
     EXPECT_FALSE(older.keepGoing());
+}
+
+TEST(ScreenFit, AFrameIsMovedAndShrunkIntoTheArea)
+{
+    const QRect area(0, 30, 1600, 970);
+    struct Case {
+        const char* what;
+        QRect frame, expected;
+    };
+    const std::vector<Case> cases = {
+        {"inside stays", {100, 100, 640, 320}, {100, 100, 640, 320}},
+        {"past the right and bottom", {1500, 900, 640, 320}, {960, 680, 640, 320}},
+        {"above and left", {-500, -300, 640, 320}, {0, 30, 640, 320}},
+        {"taller than the area", {200, 0, 640, 1200}, {200, 30, 640, 970}},
+        {"larger every way", {-10, -10, 2000, 1100}, {0, 30, 1600, 970}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ui::fitInto(c.frame, area), c.expected) << c.what;
+}
+
+TEST(ScreenFit, AWindowShownBeyondTheScreenOpensInsideIt)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        QPoint place;
+        QSize size;
+    };
+    for (const Case& c : std::vector<Case>{{{free.right() - 50, free.bottom() - 30}, {400, 300}},
+                                           {{-900, -900}, {400, 300}},
+                                           {{10, 10}, free.size() + QSize(300, 200)}}) {
+        TProbeWin1 w;
+        w.resize(c.size);
+        w.move(c.place);
+        w.show();
+        EXPECT_EQ(w.calls, QStringList{"show"});
+        EXPECT_TRUE(free.contains(w.frameGeometry()))
+            << w.frameGeometry().x() << "," << w.frameGeometry().y() << " "
+            << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+    }
 }

@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
@@ -378,4 +380,67 @@ TEST_F(EditorToolsTest, ShapesTabDisablesOutlinesForRoundShapesAndDrawsWithItsPe
     EXPECT_TRUE(paintedNear(picture(), 100, 140, kWhite));
     EXPECT_TRUE(blankAround(picture(), 100, 60, 3));
     EXPECT_EQ(ed->IMAGE_ARRPOS(), 2);
+}
+
+namespace {
+
+// Where a control of page is cut: outside its parent, smaller than its text needs, or over a
+// sibling; empty when every control shows whole.
+QStringList cutControls(QWidget* page)
+{
+    QStringList cut;
+    const auto name = [](const QWidget* w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                         : w->objectName();
+    };
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->parentWidget())
+            continue;
+        if (!w->parentWidget()->rect().contains(w->geometry()))
+            cut << name(w) + " leaves " + name(w->parentWidget());
+        const bool text = qobject_cast<QRadioButton*>(w) || qobject_cast<QLabel*>(w) ||
+                          qobject_cast<QCheckBox*>(w);
+        if (text && (w->width() < w->sizeHint().width() || w->height() < w->sizeHint().height()))
+            cut << name(w) + " narrower or lower than its text";
+        if (qobject_cast<QLineEdit*>(w) &&
+            (w->height() < w->sizeHint().height() || w->width() < w->minimumSizeHint().width()))
+            cut << name(w) + " smaller than a number box";
+        for (QWidget* other : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != w && other->isVisible() && !other->isWindow() && w < other &&
+                w->geometry().intersects(other->geometry()))
+                cut << name(w) + " over " + name(other);
+    }
+    return cut;
+}
+
+} // namespace
+
+TEST_F(EditorToolsTest, ShapesTabShowsItsOutlineControlsWhole)
+{
+    TVimbrel1& m = start();
+    const QString path = file("blank.png");
+    blank().save(path);
+    m.SelectDiskFile(path);
+    m.ProcessFile(path);
+    m.ProcessFile2(path);
+    ed = PictEdit1;
+    ASSERT_TRUE(ed->isVisible());
+    // As it opens, and at the smallest size the window allows; the other drawing tabs too.
+    for (QSize size : {ed->size(), ed->minimumSizeHint()}) {
+        ed->resize(size);
+        for (int tab : {1, 0, 2, 3}) {
+            ed->TabControl4->setCurrentIndex(tab);
+            QApplication::processEvents();
+            QWidget* page = ed->TabControl4->currentWidget();
+            if (tab == 1) {
+                for (QWidget* box :
+                     {static_cast<QWidget*>(ed->GRPSHPINN), static_cast<QWidget*>(ed->GRPSHPOUT)})
+                    EXPECT_TRUE(page->rect().contains(box->geometry()))
+                        << box->objectName().toStdString();
+            }
+            const QStringList cut = cutControls(page);
+            EXPECT_TRUE(cut.isEmpty()) << "tab " << tab << " at " << ed->width() << "x"
+                                       << ed->height() << ": " << cut.join("; ").toStdString();
+        }
+    }
 }

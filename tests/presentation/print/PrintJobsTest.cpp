@@ -354,3 +354,32 @@ TEST(PrintDescription, SplitsAfterSixtyFiveCharacters)
     EXPECT_EQ(splitDescription(QString(200, 'x')),
               (QStringList{QString(65, 'x'), QString(135, 'x')}));
 }
+
+TEST(PrintAlbum, ColumnsThatRunPastThePageAreScaledIntoIt)
+{
+    struct Case {
+        QString date;
+        bool scaled;
+    };
+    // A page a tenth of the logical one: 25 characters at the body font do not fit at 6400.
+    for (const Case& k : std::vector<Case>{{"d", false}, {QString(25, QLatin1Char('9')), true}}) {
+        platform::TClientDataSet items;
+        fillItems(items, {{"A", "P", "1", "one", "", k.date, solid(Qt::blue)}});
+        RecordingCanvas c({8300, 10800});
+        PagePrinter p(c, true, kNow);
+        PrintAlbum(p, items, "A");
+        const RecordedText* date = c.find(k.date);
+        const RecordedText* heading = c.find("Date Added/Updated");
+        const RecordedText* description = c.find("one");
+        ASSERT_TRUE(date && heading && description);
+        EXPECT_LE(date->rect.x() + date->rect.width(), 8300) << k.scaled;
+        EXPECT_EQ(date->rect.left() < 6400, k.scaled);
+        EXPECT_EQ(heading->rect.left(), date->rect.left());
+        EXPECT_EQ(p.ColumnScale < 1, k.scaled);
+        EXPECT_EQ(description->rect.left(), qRound(2700 * p.ColumnScale));
+        EXPECT_EQ(description->rect.top(), 1100); // rows stay where they were
+        ASSERT_EQ(c.pictures.size(), 1u);
+        EXPECT_EQ(c.pictures[0].dest.left(), qRound(760 * p.ColumnScale));
+        EXPECT_LT(c.pictures[0].dest.right(), description->rect.left());
+    }
+}

@@ -6,6 +6,7 @@
 #include "app/OrganizeTab.h"
 #include "app/SelectTab.h"
 #include "app/help/HelpWin.h"
+#include "platform/print/PdfCanvas.h"
 #include "platform/print/RecordingCanvas.h"
 #include "presentation/PictEdit.h"
 #include "presentation/PrntPrmpt.h"
@@ -13,8 +14,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -50,6 +53,36 @@ public:
 private:
     RecordingCanvas& r_;
 };
+
+// A PDF printer that keeps the rectangle of every text, measured with the fonts that print.
+class MeasuredPdf : public platform::print::PdfCanvas {
+public:
+    MeasuredPdf(const QString& path, const QPageSize& page, const QMarginsF& unprintable,
+                std::map<QString, QRect>& texts)
+        : PdfCanvas(path, page, 600, unprintable), texts_(texts)
+    {
+    }
+    void TextRect(const QRect& rect, const QString& text) override
+    {
+        texts_[text] = rect;
+        PdfCanvas::TextRect(rect, text);
+    }
+
+private:
+    std::map<QString, QRect>& texts_;
+};
+
+// The right edge, in points, of the first word of the PDF's first page equal to word (-1 when
+// none), as poppler lays the page out.
+double wordRight(const QString& pdf, const QString& word)
+{
+    QByteArray out;
+    EXPECT_EQ(qmtest::runProgram("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}, &out), 0);
+    const QRegularExpression re(
+        QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>%1</word>").arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(out));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
 
 class PrintWindowTest : public AppFixture {
 protected:
@@ -264,4 +297,64 @@ TEST_F(PrintWindowTest, HelpOpensThePrintingTopic)
     PrntPrmpt1->HelpBtn->click();
     EXPECT_TRUE(HelpWin1->isVisible());
     EXPECT_EQ(HelpWin1->CurrentTopic(), 7);
+}
+
+TEST_F(PrintWindowTest, ListColumnsEndInsideThePageOnA4AndLetter)
+{
+    TVimbrel1& m = begin();
+    const int id = addItem(m, "Trip", file("nowhere.png"), Qt::red);
+    ASSERT_TRUE(m.ClientDataSet1.Locate("ID", id));
+    m.ClientDataSet1.Edit();
+    m.ClientDataSet1.FieldByName("LastUpdated").SetAsString("17 Dec 2026 14:53");
+    m.ClientDataSet1.Post();
+    m.ClientDataSet1.SaveToFile();
+    m.Share().CMBALBUMS->clear();
+    m.Share().CMBALBUMS->addItem("Trip");
+    const QString notes = data.write("notes.txt", "a line\n");
+    struct Case {
+        const char* what;
+        QPageSize page;
+        QMarginsF unprintable; // in points
+        bool album;            // else the text file
+        const char* last;      // the text that ends furthest right
+        const char* lastWord;  // its last word, as poppler finds it
+    };
+    const QPageSize a4(QPageSize::A4), letter(QPageSize::Letter);
+    const QMarginsF none, printer(12, 12, 18, 12);
+    const char* date = "17 Dec 2026 14:53";
+    const char* heading = "Date Added/Updated";
+    const std::vector<Case> cases = {
+        {"album, A4", a4, none, true, date, "14:53"},
+        {"album, Letter", letter, none, true, date, "14:53"},
+        {"album, A4, printer margins", a4, printer, true, date, "14:53"},
+        {"text, A4", a4, none, false, heading, "Added/Updated"},
+        {"text, Letter, printer margins", letter, printer, false, heading, "Added/Updated"},
+    };
+    for (const Case& c : cases) {
+        if (c.album)
+            m.SelectDiskFile(QString());
+        else
+            m.SelectDiskFile(notes);
+        showPrint();
+        const QString pdf = file(QStringLiteral("%1.pdf").arg(QString::fromLatin1(c.what)));
+        std::map<QString, QRect> texts;
+        QRect printable;
+        PrntPrmpt1->Printer = [&] {
+            auto canvas = std::make_unique<MeasuredPdf>(pdf, c.page, c.unprintable, texts);
+            printable = canvas->PrintableRect();
+            return canvas;
+        };
+        PrntPrmpt1->OKBtn->click();
+        ASSERT_EQ(texts.count(c.last), 1u) << c.what;
+        const QRect r = texts[c.last];
+        EXPECT_LE(r.x() + r.width(), printable.x() + printable.width()) << c.what;
+        EXPECT_GE(r.left(), printable.left()) << c.what;
+        const double right = wordRight(pdf, c.lastWord);
+        EXPECT_GT(right, 0) << c.what;
+        EXPECT_LE(right, c.page.sizePoints().width() - c.unprintable.right()) << c.what;
+        // The columns keep their order: description (or effect) left of the date.
+        const QString before = c.album ? "about nowhere.png" : "Time";
+        ASSERT_EQ(texts.count(before), 1u) << c.what;
+        EXPECT_LT(texts[before].left(), r.left()) << c.what;
+    }
 }

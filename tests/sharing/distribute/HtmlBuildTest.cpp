@@ -167,3 +167,37 @@ TEST(HtmlBuild, AnOddlyNamedPictureShowsLiterallyInChromium)
     for (const auto& loaded : images)
         EXPECT_TRUE(loaded.toBool());
 }
+
+TEST(HtmlBuild, MakeHTMLThumbWritesTheThumbnailOrSaysWhyNot)
+{
+    qmtest::DataFolder d;
+    const QString wide = makePicture(d, "in/wide.png", {4000, 3000}, 0xff336699);
+    const QString bad = d.write("in/bad.jpg", "not a picture");
+    struct Case {
+        QString picture;
+        bool keepAspect;
+        QSize thumb; // empty: none made
+    };
+    for (const Case& c :
+         std::vector<Case>{{wide, true, {100, 75}}, {wide, false, {100, 80}}, {bad, true, {}}}) {
+        const QString thumb = d.file("thumbs/_" + QFileInfo(c.picture).fileName());
+        QDir().mkpath(d.file("thumbs"));
+        QFile::remove(thumb);
+        const QString why = MakeHTMLThumb(c.picture, thumb, {100, 80}, c.keepAspect);
+        EXPECT_EQ(why.isEmpty(), !c.thumb.isEmpty()) << why.toStdString();
+        EXPECT_EQ(QImageReader(thumb).size(), c.thumb.isEmpty() ? QSize(-1, -1) : c.thumb);
+    }
+}
+
+TEST(HtmlBuild, WriteHTMLPageWritesThePageTextOrThrows)
+{
+    qmtest::DataFolder d;
+    PageSettings s;
+    const std::vector<PagePicture> pics{{"/p/a.jpg", "a.jpg"}};
+    const PageLinks links{1, 1, 0, 0, d.file("a.htm"), d.file("a.htm")};
+    WriteHTMLPage(d.file("a.htm"), s, pics, links);
+    QFile page(d.file("a.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(page.readAll()), pageText(s, pics, links));
+    EXPECT_THROW(WriteHTMLPage(d.file("no/such/a.htm"), s, pics, links), platform::Error);
+}

@@ -20,11 +20,12 @@ TEST(HtmlPages, PageCountBySizeAndPictures)
         const auto col = picsPerCol(c.height);
         if (c.pages < 0) {
             EXPECT_TRUE(!row || !col);
-            EXPECT_THROW(pageCount(c.pictures, row.value_or(0) * col.value_or(0)), platform::Error);
+            EXPECT_THROW(CalcHTMLPages(c.pictures, row.value_or(0) * col.value_or(0)),
+                         platform::Error);
             continue;
         }
         ASSERT_TRUE(row && col);
-        EXPECT_EQ(pageCount(c.pictures, *row * *col), c.pages);
+        EXPECT_EQ(CalcHTMLPages(c.pictures, *row * *col), c.pages);
     }
     EXPECT_EQ(picsPerRow(149), 5);
     EXPECT_EQ(picsPerRow(151), 4);
@@ -61,12 +62,12 @@ TEST(HtmlPages, ThumbnailSizeKeepsTheRatioRoundingHalvesToEven)
     }
 }
 
-TEST(HtmlPages, ColourTextNamesKnownColoursAndGivesSixDigitsOtherwise)
+TEST(HtmlPages, AlphaColorToTextNamesKnownColoursAndGivesSixDigitsOtherwise)
 {
-    EXPECT_EQ(colourText(0xffffffff), "White");
-    EXPECT_EQ(colourText(0xff000000), "Black");
-    EXPECT_EQ(colourText(0xff123456), "#123456");
-    EXPECT_EQ(colourText(0x80ffffff), "#FFFFFF");
+    EXPECT_EQ(AlphaColorToText(0xffffffff), "White");
+    EXPECT_EQ(AlphaColorToText(0xff000000), "Black");
+    EXPECT_EQ(AlphaColorToText(0xff123456), "#123456");
+    EXPECT_EQ(AlphaColorToText(0x80ffffff), "#FFFFFF");
     EXPECT_TRUE(colourNames().contains("White"));
 }
 
