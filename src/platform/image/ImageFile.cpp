@@ -1,6 +1,7 @@
 #include "platform/image/ImageFile.h"
 
 #include "platform/image/DecodeCost.h"
+#include "platform/image/DecodeWarnings.h"
 #include "platform/image/Jp2Decode.h"
 #include "platform/image/MagickCodec.h"
 #include "platform/image/PngDecode.h"
@@ -47,6 +48,11 @@ QString tooLarge(QSize raw)
         .arg(kAllocationLimitMB);
 }
 
+bool declaresTooMany(QSize raw)
+{
+    return qint64(raw.width()) * raw.height() > kMostDeclaredPixels;
+}
+
 QString fileTooLarge(qint64 bytes)
 {
     return QStringLiteral("the file is too large (%1 MB or more; at most %2 MB may be used).")
@@ -57,6 +63,13 @@ QString fileTooLarge(qint64 bytes)
 QString damaged(const QString& detail)
 {
     return QStringLiteral("the file is damaged or incomplete (%1).").arg(detail);
+}
+
+QString readInPart(const QString& detail)
+{
+    return QStringLiteral("the file is damaged or incomplete, only part of the picture could be "
+                          "read (%1).")
+        .arg(detail);
 }
 
 QString unsupported(const QString& suffix)
@@ -161,7 +174,7 @@ void PendingDecode::State::readMagickHeader()
     cost.pictureBytes = pixels * 4;
     cost.peakBytes =
         magickBytes.size() + pixels * 8 + (target != raw ? targetPixels * 8 : 0) + targetPixels * 4;
-    if (cost.pictureBytes > kAllocationLimitBytes)
+    if (cost.pictureBytes > kAllocationLimitBytes || declaresTooMany(raw))
         error = readError(name, tooLarge(raw));
 }
 
@@ -181,7 +194,7 @@ ImageResult PendingDecode::State::decodeWithMagick()
     ImageResult result = magick::decode(magickBytes, magickCoder, rule);
     magickBytes = {};
     if (!result.ok())
-        return {{}, readError(name, result.error)};
+        return {{}, readError(name, result.error), result.partial};
     return result;
 }
 
@@ -225,7 +238,7 @@ void PendingDecode::State::readHeader()
         cost = qtDecodeCost(reader->format(), raw, target,
                             reader->supportsOption(QImageIOHandler::ScaledSize), reader->device());
     }
-    if (cost.pictureBytes > kAllocationLimitBytes)
+    if (cost.pictureBytes > kAllocationLimitBytes || declaresTooMany(raw))
         error = readError(name, tooLarge(raw));
 }
 
@@ -287,8 +300,11 @@ ImageResult PendingDecode::State::decodeWithQt()
     if (rawTarget.isValid() && rawTarget != raw)
         reader->setScaledSize(rawTarget);
     QImage image;
+    DecodeWarnings warnings;
     if (!reader->read(&image))
         return {{}, readError(name, readerReason(*reader))};
+    if (!warnings.damage().isEmpty())
+        return {{}, readError(name, readInPart(warnings.damage())), image};
     // Formats that do not tell their size up front are reduced after decoding.
     if (rule && !rawTarget.isValid()) {
         const QSize target = rule(image.size()).boundedTo(image.size());
