@@ -206,9 +206,14 @@ void TPictEdit1::LoadPicture(const QImage& picture)
 void TPictEdit1::LoadPictureFile(const QString& path)
 {
     const auto result = platform::image::decodeFile(path);
-    if (!result.ok())
+    if (!result.ok() && result.partial.isNull())
         throw platform::Error(result.error.toStdString());
-    LoadPicture(result.image);
+    LoadPicture(result.ok() ? result.image : result.partial);
+    // A damaged picture may still be worth mending, but never without a word.
+    if (!result.ok())
+        dialogs().notice(this, result.error +
+                                   QStringLiteral("\nOnly the part that could be read is shown; "
+                                                  "the rest of the picture is missing."));
 }
 
 void TPictEdit1::FormShow()
