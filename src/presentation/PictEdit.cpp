@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -194,13 +195,21 @@ void TPictEdit1::connectHandlers()
 void TPictEdit1::LoadPicture(const QImage& picture)
 {
     if (!isVisible()) {
-        setPicture(picture);
+        setNewPicture(picture);
         return;
     }
     closeCheck();
     ClearUndoFiles();
-    setPicture(picture);
+    setNewPicture(picture);
     beginPeriod();
+}
+
+// A new picture is seen from its top-left corner, wherever the last one was scrolled to.
+void TPictEdit1::setNewPicture(const QImage& picture)
+{
+    setPicture(picture);
+    scroll_->horizontalScrollBar()->setValue(0);
+    scroll_->verticalScrollBar()->setValue(0);
 }
 
 void TPictEdit1::LoadPictureFile(const QString& path)
@@ -224,6 +233,8 @@ void TPictEdit1::FormShow()
 void TPictEdit1::beginPeriod()
 {
     NEEDSAVE_FLG = false;
+    // A switch left on for the last picture would draw on this one at the first click.
+    ResetDrawSwitches();
     const catalogue::CurrentFile& c = state_.current;
     FRMALBUM_FLG = c.FRMALBUM_FLG;
     FRMALBUM = c.CURRENT_LIST;
@@ -254,13 +265,20 @@ void TPictEdit1::setPicture(const QImage& picture)
     fitControl();
 }
 
-// At its own size the control is as large as the picture, so the scroll bars reach all of it;
-// stretched, it fills the area.
+// At its own size the control is exactly the picture, at the area's top-left corner, so the
+// scroll bars reach all of it and a smaller picture is not centred in the space a larger one
+// left; stretched, it fills the area.
 void TPictEdit1::fitControl()
 {
-    const QSize least(32, 32);
     const bool own = Image1->wrapMode() == platform::ui::WrapMode::Original;
-    Image1->setMinimumSize(own ? Image1->image().size().expandedTo(least) : least);
+    scroll_->setWidgetResizable(!own);
+    if (!own) {
+        Image1->setMinimumSize(32, 32);
+        return;
+    }
+    const QSize size = Image1->image().size().expandedTo(QSize(1, 1));
+    Image1->setMinimumSize(size);
+    Image1->resize(size);
 }
 
 // ---------------------------------------------------------------- undo

@@ -237,6 +237,7 @@ private:
     void closeCheck();
     void setPicture(const QImage& picture);
     void fitControl();
+    void setNewPicture(const QImage& picture);
     void adjust(QChar code);
     // Runs change (a new picture and its undo entries) as one step: on any failure the picture,
     // its undo list and NEEDSAVE_FLG (then hadEdits) are as before, and the error goes on.
