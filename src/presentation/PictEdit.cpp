@@ -4,6 +4,7 @@
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/image/ImageFile.h"
+#include "platform/ui/BusyWork.h"
 #include "presentation/EditorWidgets.h"
 #include "presentation/PicPrmpt.h"
 #include "presentation/PrntPrmpt.h"
@@ -194,6 +195,7 @@ void TPictEdit1::connectHandlers()
 
 void TPictEdit1::LoadPicture(const QImage& picture)
 {
+    refuseWhileSaving();
     if (!isVisible()) {
         setNewPicture(picture);
         return;
@@ -311,15 +313,36 @@ void TPictEdit1::ClearUndoFiles()
 
 // ---------------------------------------------------------------- saving
 
+// A large photo takes seconds to encode: that happens off the UI thread, with this window
+// showing it and taking no input, so the picture cannot change while it is written.
 void TPictEdit1::writePicture(const QString& path)
 {
-    const auto result = platform::image::encodeFile(Image1->image(), path);
+    refuseWhileSaving();
+    const QImage picture = Image1->image();
+    platform::image::SaveResult result;
+    saving_ = true;
+    struct Done {
+        bool& saving;
+        ~Done() { saving = false; }
+    } done{saving_};
+    platform::ui::runWhileBusy(
+        this, QStringLiteral("Saving the photo to %1 ...").arg(QDir::toNativeSeparators(path)),
+        [&] { result = platform::image::encodeFile(picture, path); });
     if (!result.ok())
         throw platform::Error(result.error.toStdString());
 }
 
+// Other windows stay usable during a save; none may hand this window a picture meanwhile.
+void TPictEdit1::refuseWhileSaving() const
+{
+    if (saving_)
+        throw platform::Error("The photo editor is still saving its photo. Try again when the "
+                              "save has finished.");
+}
+
 void TPictEdit1::TSavePicBtnClick()
 {
+    refuseWhileSaving();
     int filter = 0;
     SaveDialog1.title = QStringLiteral("Enter Name and Extension to Save Image");
     WKFILTER = saveDialogFilter();
@@ -386,6 +409,9 @@ bool TPictEdit1::FormCloseQuery()
 
 void TPictEdit1::closeCheck()
 {
+    if (saving_)
+        return; // the save under way keeps the picture
+
     // Each step's failure is shown and the check goes on: closing never fails.
     const auto step = [this](auto&& body) { platform::ui::guarded(this, body); };
     const bool askRecord = !state_.options.USEIMGPATH_FLG;

@@ -16,12 +16,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QtMath>
 
@@ -751,4 +753,72 @@ TEST_F(EditorTest, ANewPictureStartsWithDrawingOff)
         EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
         EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
     }
+}
+
+// A large photo is written off the UI thread: meanwhile the editor shows a progress dialog
+// modal to it alone, the program keeps serving events, and no other window can hand the
+// editor a picture.
+TEST_F(EditorTest, SavingALargePhotoRunsOffTheUiThreadWithTheEditorShowingIt)
+{
+    TVimbrel1& m = begin();
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            row[x] = qRgb(x & 255, y & 255, (x * y) & 255); // compresses slowly, as photos do
+    }
+    const QString path = file("photo.png");
+    ASSERT_TRUE(photo.save(path, "png", 100));
+    openDisk(m, path);
+    PictEdit1->TInvertBtnClick();
+    ASSERT_TRUE(PictEdit1->NEEDSAVE_FLG);
+    const QString other = picture("other.png", Qt::red);
+    const QString target = file("saved.png");
+
+    struct Seen {
+        bool ran = false, shown = false, modalToTheEditorOnly = false, fileYet = true;
+        QString text, refusal;
+        QSize picture;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        seen.ran = true;
+        auto* busy = PictEdit1->findChild<QProgressDialog*>("BusyProgress");
+        if (!busy)
+            return;
+        seen.shown = busy->isVisible();
+        seen.text = busy->labelText();
+        seen.modalToTheEditorOnly = QApplication::activeModalWidget() == busy &&
+                                    busy->windowModality() == Qt::WindowModal &&
+                                    busy->parentWidget() == PictEdit1 &&
+                                    !PictEdit1->isAncestorOf(&m);
+        seen.fileYet = QFileInfo::exists(target);
+        // The Select tab hands the editor another file meanwhile.
+        try {
+            PictEdit1->LoadPictureFile(other);
+        } catch (const std::exception& e) {
+            seen.refusal = QString::fromUtf8(e.what());
+        }
+        seen.picture = PictEdit1->Image1->image().size();
+    });
+    dialogs.script.files = {{target}};
+    PictEdit1->TSavePicBtn->click();
+
+    EXPECT_TRUE(seen.ran); // events were served while the photo was written
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.text.contains("Saving the photo to " + target)) << seen.text.toStdString();
+    EXPECT_TRUE(seen.modalToTheEditorOnly);
+    EXPECT_FALSE(seen.fileYet);
+    EXPECT_TRUE(seen.refusal.contains("still saving")) << seen.refusal.toStdString();
+    EXPECT_EQ(seen.picture, QSize(4000, 3000));
+
+    EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+    EXPECT_EQ(QImage(target).size(), QSize(4000, 3000));
+    EXPECT_EQ(QImage(target).pixel(1, 1) | 0xff000000, qRgb(254, 254, 254)); // inverted
+    const auto* busy = PictEdit1->findChild<QProgressDialog*>("BusyProgress");
+    EXPECT_TRUE(busy == nullptr || !busy->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // After the save the editor takes pictures again.
+    PictEdit1->LoadPictureFile(other);
+    EXPECT_EQ(PictEdit1->Image1->image().size(), QSize(40, 30));
 }
