@@ -1,5 +1,6 @@
 #include "platform/image/ImageFile.h"
 
+#include "platform/image/BmpLength.h"
 #include "platform/image/DecodeCost.h"
 #include "platform/image/DecodeWarnings.h"
 #include "platform/image/Jp2Decode.h"
@@ -128,6 +129,7 @@ struct PendingDecode::State {
     bool useMagick();
     void readMagickHeader();
     ImageResult decodeWithQt();
+    bool bmpCutShort() const;
     ImageResult decodeWithLibwebp();
     ImageResult decodeWithPngInflater();
     ImageResult decodeWithMagick();
@@ -301,10 +303,15 @@ ImageResult PendingDecode::State::decodeWithQt()
         reader->setScaledSize(rawTarget);
     QImage image;
     DecodeWarnings warnings;
+    const bool cutBmp = bmpCutShort(); // the reader forgets its format once it has read
     if (!reader->read(&image))
         return {{}, readError(name, readerReason(*reader))};
     if (!warnings.damage().isEmpty())
         return {{}, readError(name, readInPart(warnings.damage())), image};
+    if (cutBmp)
+        return {{},
+                readError(name, readInPart(QStringLiteral("the file ends before its last row"))),
+                image};
     // Formats that do not tell their size up front are reduced after decoding.
     if (rule && !rawTarget.isValid()) {
         const QSize target = rule(image.size()).boundedTo(image.size());
@@ -312,6 +319,16 @@ ImageResult PendingDecode::State::decodeWithQt()
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return {image, {}};
+}
+
+bool PendingDecode::State::bmpCutShort() const
+{
+    if (reader->format() != "bmp")
+        return false;
+    if (buffer)
+        return bmp::cutShort(buffer->data().left(64), buffer->data().size());
+    QFile file(reader->fileName());
+    return file.open(QIODevice::ReadOnly) && bmp::cutShort(file.read(64), file.size());
 }
 
 PendingDecode::PendingDecode(const QString& path, QSize box) : PendingDecode(path, fitRule(box)) {}

@@ -5,6 +5,7 @@
 #include "platform/image/StoredPicture.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,31 @@ TEST(DamagedPicture, AJpegCutShortIsRefusedByEveryReaderWithItsReason)
             EXPECT_TRUE(r.error.contains("damaged or incomplete")) << r.error.toStdString();
             EXPECT_TRUE(r.error.contains("only part of the picture")) << r.error.toStdString();
             EXPECT_TRUE(r.error.contains("JPEG")) << r.error.toStdString();
+        }
+    }
+}
+
+// Qt's BMP reader says nothing of a file cut off: the header tells its length.
+TEST(DamagedPicture, ABmpCutShortIsRefusedAndAWholeOneReads)
+{
+    DataFolder dir;
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+        SCOPED_TRACE(int(format));
+        const QImage photo = qmtest::photoLike({301, 200}, 5).convertToFormat(format);
+        QByteArray whole;
+        QBuffer buffer(&whole);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "BMP"));
+        const QByteArray cut = whole.left(whole.size() * 45 / 100);
+        const QString wholePath = dir.write("whole.bmp", whole);
+        const QString cutPath = dir.write("cut.bmp", cut);
+        for (const Reader& reader : kReaders) {
+            SCOPED_TRACE(reader.name);
+            const ImageResult good = reader.read(wholePath, whole);
+            EXPECT_TRUE(good.ok()) << good.error.toStdString();
+            const ImageResult bad = reader.read(cutPath, cut);
+            EXPECT_FALSE(bad.ok());
+            EXPECT_TRUE(bad.image.isNull());
+            EXPECT_TRUE(bad.error.contains("only part of the picture")) << bad.error.toStdString();
         }
     }
 }
