@@ -59,7 +59,7 @@ struct WarningSink {
 
 DecodeWarnings::DecodeWarnings() : outer_(current)
 {
-    // Once: a handler installed later passes messages on to the one it replaced.
+    // Installed once; a handler installed after ours is expected to pass messages on to it.
     static std::once_flag once;
     std::call_once(once, [] {
         previousHandler = qInstallMessageHandler(&WarningSink::handle);

@@ -161,6 +161,8 @@ ImageResult decode(const QByteArray& bytes, const QByteArray& coder, const SizeR
             image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
         } catch (const Magick::WarningCorruptImage& w) {
             damage = QString::fromUtf8(w.what());
+        } catch (const Magick::Warning&) {
+            // Other warnings lose no pixel; they were never shown.
         }
         image.quiet(true);
         const QSize upright(int(image.columns()), int(image.rows()));
