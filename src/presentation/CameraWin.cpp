@@ -208,6 +208,9 @@ void TCameraWin1::StrtStpBtnClick()
 void TCameraWin1::CameraCmpnt1SampleBufferReady()
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    // A frame signalled just before Stop arrives after it: a stopped picture holds still.
+    if (!camera_->Active())
+        return;
     QImage picture = Image1->image();
     if (camera_->SampleBufferToBitmap(picture, true))
         Image1->setImage(picture);

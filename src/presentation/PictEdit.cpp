@@ -4,6 +4,7 @@
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/image/ImageFile.h"
+#include "platform/ui/BusyWork.h"
 #include "presentation/EditorWidgets.h"
 #include "presentation/PicPrmpt.h"
 #include "presentation/PrntPrmpt.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -193,22 +195,36 @@ void TPictEdit1::connectHandlers()
 
 void TPictEdit1::LoadPicture(const QImage& picture)
 {
+    refuseWhileSaving();
     if (!isVisible()) {
-        setPicture(picture);
+        setNewPicture(picture);
         return;
     }
     closeCheck();
     ClearUndoFiles();
-    setPicture(picture);
+    setNewPicture(picture);
     beginPeriod();
+}
+
+// A new picture is seen from its top-left corner, wherever the last one was scrolled to.
+void TPictEdit1::setNewPicture(const QImage& picture)
+{
+    setPicture(picture);
+    scroll_->horizontalScrollBar()->setValue(0);
+    scroll_->verticalScrollBar()->setValue(0);
 }
 
 void TPictEdit1::LoadPictureFile(const QString& path)
 {
     const auto result = platform::image::decodeFile(path);
-    if (!result.ok())
+    if (!result.ok() && result.partial.isNull())
         throw platform::Error(result.error.toStdString());
-    LoadPicture(result.image);
+    LoadPicture(result.ok() ? result.image : result.partial);
+    // A damaged picture may still be worth mending, but never without a word.
+    if (!result.ok())
+        dialogs().notice(this, result.error +
+                                   QStringLiteral("\nOnly the part that could be read is shown; "
+                                                  "the rest of the picture is missing."));
 }
 
 void TPictEdit1::FormShow()
@@ -219,6 +235,8 @@ void TPictEdit1::FormShow()
 void TPictEdit1::beginPeriod()
 {
     NEEDSAVE_FLG = false;
+    // A switch left on for the last picture would draw on this one at the first click.
+    ResetDrawSwitches();
     const catalogue::CurrentFile& c = state_.current;
     FRMALBUM_FLG = c.FRMALBUM_FLG;
     FRMALBUM = c.CURRENT_LIST;
@@ -249,13 +267,20 @@ void TPictEdit1::setPicture(const QImage& picture)
     fitControl();
 }
 
-// At its own size the control is as large as the picture, so the scroll bars reach all of it;
-// stretched, it fills the area.
+// At its own size the control is exactly the picture, at the area's top-left corner, so the
+// scroll bars reach all of it and a smaller picture is not centred in the space a larger one
+// left; stretched, it fills the area.
 void TPictEdit1::fitControl()
 {
-    const QSize least(32, 32);
     const bool own = Image1->wrapMode() == platform::ui::WrapMode::Original;
-    Image1->setMinimumSize(own ? Image1->image().size().expandedTo(least) : least);
+    scroll_->setWidgetResizable(!own);
+    if (!own) {
+        Image1->setMinimumSize(32, 32);
+        return;
+    }
+    const QSize size = Image1->image().size().expandedTo(QSize(1, 1));
+    Image1->setMinimumSize(size);
+    Image1->resize(size);
 }
 
 // ---------------------------------------------------------------- undo
@@ -288,15 +313,36 @@ void TPictEdit1::ClearUndoFiles()
 
 // ---------------------------------------------------------------- saving
 
+// A large photo takes seconds to encode: that happens off the UI thread, with this window
+// showing it and taking no input, so the picture cannot change while it is written.
 void TPictEdit1::writePicture(const QString& path)
 {
-    const auto result = platform::image::encodeFile(Image1->image(), path);
+    refuseWhileSaving();
+    const QImage picture = Image1->image();
+    platform::image::SaveResult result;
+    saving_ = true;
+    struct Done {
+        bool& saving;
+        ~Done() { saving = false; }
+    } done{saving_};
+    platform::ui::runWhileBusy(
+        this, QStringLiteral("Saving the photo to %1 ...").arg(QDir::toNativeSeparators(path)),
+        [&] { result = platform::image::encodeFile(picture, path); });
     if (!result.ok())
         throw platform::Error(result.error.toStdString());
 }
 
+// Other windows stay usable during a save; none may hand this window a picture meanwhile.
+void TPictEdit1::refuseWhileSaving() const
+{
+    if (saving_)
+        throw platform::Error("The photo editor is still saving its photo. Try again when the "
+                              "save has finished.");
+}
+
 void TPictEdit1::TSavePicBtnClick()
 {
+    refuseWhileSaving();
     int filter = 0;
     SaveDialog1.title = QStringLiteral("Enter Name and Extension to Save Image");
     WKFILTER = saveDialogFilter();
@@ -363,6 +409,9 @@ bool TPictEdit1::FormCloseQuery()
 
 void TPictEdit1::closeCheck()
 {
+    if (saving_)
+        return; // the save under way keeps the picture
+
     // Each step's failure is shown and the check goes on: closing never fails.
     const auto step = [this](auto&& body) { platform::ui::guarded(this, body); };
     const bool askRecord = !state_.options.USEIMGPATH_FLG;

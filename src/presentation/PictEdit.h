@@ -237,12 +237,14 @@ private:
     void closeCheck();
     void setPicture(const QImage& picture);
     void fitControl();
+    void setNewPicture(const QImage& picture);
     void adjust(QChar code);
     // Runs change (a new picture and its undo entries) as one step: on any failure the picture,
     // its undo list and NEEDSAVE_FLG (then hadEdits) are as before, and the error goes on.
     void changeWhole(bool hadEdits, const std::function<void()>& change);
     void recordChange();
     void writePicture(const QString& path);
+    void refuseWhileSaving() const;
     QWidget* buildDrawTab();
     QWidget* buildShapesTab();
     QWidget* buildTextTab();
@@ -263,6 +265,7 @@ private:
     catalogue::MainServices& main_;
     platform::TClientDataSet& items_;
     QScrollArea* scroll_ = nullptr;
+    bool saving_ = false;                        // a picture is being written to a file
     presentation::BandOverlay* band1_ = nullptr; // rubber band over Image1
     presentation::BandOverlay* band8_ = nullptr; // merge area over Image8
     int shapeIndex_ = -1;                        // ListBox8's chosen row

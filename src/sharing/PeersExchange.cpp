@@ -213,6 +213,10 @@ void PeersPanel::handleReceived(const QString& name, const QString& filePath)
         if (result.ok()) {
             tab_.Image14->setImage(result.image);
             tab_.Edit4->clear();
+        } else {
+            // Not taken, but not in silence: a photo cut off on its way can be asked for again.
+            tab_.main().SetStatus(QStringLiteral("A received photo was not taken: ") +
+                                  result.error);
         }
         return;
     }

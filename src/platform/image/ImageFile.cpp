@@ -1,6 +1,8 @@
 #include "platform/image/ImageFile.h"
 
+#include "platform/image/BmpLength.h"
 #include "platform/image/DecodeCost.h"
+#include "platform/image/DecodeWarnings.h"
 #include "platform/image/Jp2Decode.h"
 #include "platform/image/MagickCodec.h"
 #include "platform/image/PngDecode.h"
@@ -47,6 +49,11 @@ QString tooLarge(QSize raw)
         .arg(kAllocationLimitMB);
 }
 
+bool declaresTooMany(QSize raw)
+{
+    return qint64(raw.width()) * raw.height() > kMostDeclaredPixels;
+}
+
 QString fileTooLarge(qint64 bytes)
 {
     return QStringLiteral("the file is too large (%1 MB or more; at most %2 MB may be used).")
@@ -57,6 +64,13 @@ QString fileTooLarge(qint64 bytes)
 QString damaged(const QString& detail)
 {
     return QStringLiteral("the file is damaged or incomplete (%1).").arg(detail);
+}
+
+QString readInPart(const QString& detail)
+{
+    return QStringLiteral("the file is damaged or incomplete, only part of the picture could be "
+                          "read (%1).")
+        .arg(detail);
 }
 
 QString unsupported(const QString& suffix)
@@ -115,6 +129,7 @@ struct PendingDecode::State {
     bool useMagick();
     void readMagickHeader();
     ImageResult decodeWithQt();
+    bool bmpCutShort() const;
     ImageResult decodeWithLibwebp();
     ImageResult decodeWithPngInflater();
     ImageResult decodeWithMagick();
@@ -161,7 +176,7 @@ void PendingDecode::State::readMagickHeader()
     cost.pictureBytes = pixels * 4;
     cost.peakBytes =
         magickBytes.size() + pixels * 8 + (target != raw ? targetPixels * 8 : 0) + targetPixels * 4;
-    if (cost.pictureBytes > kAllocationLimitBytes)
+    if (cost.pictureBytes > kAllocationLimitBytes || declaresTooMany(raw))
         error = readError(name, tooLarge(raw));
 }
 
@@ -181,7 +196,7 @@ ImageResult PendingDecode::State::decodeWithMagick()
     ImageResult result = magick::decode(magickBytes, magickCoder, rule);
     magickBytes = {};
     if (!result.ok())
-        return {{}, readError(name, result.error)};
+        return {{}, readError(name, result.error), result.partial};
     return result;
 }
 
@@ -225,7 +240,7 @@ void PendingDecode::State::readHeader()
         cost = qtDecodeCost(reader->format(), raw, target,
                             reader->supportsOption(QImageIOHandler::ScaledSize), reader->device());
     }
-    if (cost.pictureBytes > kAllocationLimitBytes)
+    if (cost.pictureBytes > kAllocationLimitBytes || declaresTooMany(raw))
         error = readError(name, tooLarge(raw));
 }
 
@@ -287,8 +302,16 @@ ImageResult PendingDecode::State::decodeWithQt()
     if (rawTarget.isValid() && rawTarget != raw)
         reader->setScaledSize(rawTarget);
     QImage image;
+    DecodeWarnings warnings;
+    const bool cutBmp = bmpCutShort(); // the reader forgets its format once it has read
     if (!reader->read(&image))
         return {{}, readError(name, readerReason(*reader))};
+    if (!warnings.damage().isEmpty())
+        return {{}, readError(name, readInPart(warnings.damage())), image};
+    if (cutBmp)
+        return {{},
+                readError(name, readInPart(QStringLiteral("the file ends before its last row"))),
+                image};
     // Formats that do not tell their size up front are reduced after decoding.
     if (rule && !rawTarget.isValid()) {
         const QSize target = rule(image.size()).boundedTo(image.size());
@@ -296,6 +319,16 @@ ImageResult PendingDecode::State::decodeWithQt()
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return {image, {}};
+}
+
+bool PendingDecode::State::bmpCutShort() const
+{
+    if (reader->format() != "bmp")
+        return false;
+    if (buffer)
+        return bmp::cutShort(buffer->data().left(64), buffer->data().size());
+    QFile file(reader->fileName());
+    return file.open(QIODevice::ReadOnly) && bmp::cutShort(file.read(64), file.size());
 }
 
 PendingDecode::PendingDecode(const QString& path, QSize box) : PendingDecode(path, fitRule(box)) {}

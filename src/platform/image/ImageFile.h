@@ -16,11 +16,17 @@ namespace platform::image {
 // Most memory one decoded picture may take. Larger pictures are refused before decoding.
 inline constexpr int kAllocationLimitMB = 256;
 inline constexpr qint64 kAllocationLimitBytes = qint64(kAllocationLimitMB) * 1024 * 1024;
+// Most pixels a picture may declare, however small it is decoded: a header claiming more lies
+// or names a picture no one can use, and is refused by every reader alike.
+inline constexpr qint64 kMostDeclaredPixels = qint64(16384) * 16384;
 
 // A decoded picture, or the reason why there is none.
 struct ImageResult {
     QImage image;
     QString error;
+    // A file that decodes only in part (cut short, damaged data) is an error; what could be
+    // read is kept here, for a caller that shows it with a warning. Never stored.
+    QImage partial = {};
     bool ok() const { return error.isEmpty(); }
 };
 

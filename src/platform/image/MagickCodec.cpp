@@ -154,7 +154,17 @@ ImageResult decode(const QByteArray& bytes, const QByteArray& coder, const SizeR
         Magick::Image image;
         prepare(image, coder);
         // Whole pictures only: ImageMagick 6 crops instead of reducing a JPEG 2000 file.
-        image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+        // A coder that ran out of data warns and still gives a picture: we want to know.
+        QString damage;
+        image.quiet(false);
+        try {
+            image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+        } catch (const Magick::WarningCorruptImage& w) {
+            damage = QString::fromUtf8(w.what());
+        } catch (const Magick::Warning&) {
+            // Other warnings lose no pixel; they were never shown.
+        }
+        image.quiet(true);
         const QSize upright(int(image.columns()), int(image.rows()));
         const QSize target = rule ? rule(upright).boundedTo(upright) : upright;
         if (target != upright && !target.isEmpty()) {
@@ -165,6 +175,12 @@ ImageResult decode(const QByteArray& bytes, const QByteArray& coder, const SizeR
         QImage out = toQImage(image);
         if (out.isNull())
             return {{}, QStringLiteral("there is not enough memory.")};
+        if (!damage.isEmpty())
+            return {{},
+                    QStringLiteral("the file is damaged or incomplete, only part of the picture "
+                                   "could be read (%1).")
+                        .arg(damage),
+                    out};
         return {out, {}};
     } catch (const Magick::Exception& e) {
         return {{}, reasonOf(e)};

@@ -33,7 +33,7 @@ Header ping(const QByteArray& bytes, const QByteArray& coder);
 
 // Decodes bytes with coder (which gives the picture upright: TGA rows in any order, HEIC
 // turned by libheif), then resized to what rule gives for that size (an empty rule: full size). The
-// error is a reason, as above.
+// error is a reason, as above; a picture read only in part also has partial set.
 ImageResult decode(const QByteArray& bytes, const QByteArray& coder, const SizeRule& rule);
 
 struct Encoded {

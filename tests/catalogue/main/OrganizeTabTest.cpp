@@ -2,6 +2,7 @@
 
 #include "app/OptionsTab.h"
 #include "app/OrganizeTab.h"
+#include "app/SelectTab.h"
 #include "app/Tabs.h"
 #include "app/windows/OrganizeM.h"
 #include "app/windows/OrgnHead.h"
@@ -12,6 +13,7 @@
 #include "platform/image/ThumbnailLoader.h"
 #include "presentation/PictEdit.h"
 #include "presentation/SldShow.h"
+#include "support/DamagedPictures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -371,6 +373,60 @@ TEST_F(OrganizeTabTest, ABatchWithAnUnreadablePictureAddsTheRestAndNamesIt)
     EXPECT_TRUE(notices[0].contains(file("in/folder.jpg"))) << notices[0].toStdString();
     EXPECT_FALSE(notices[0].contains(a));
     EXPECT_TRUE(m.Status().contains("2 files added")) << m.Status().toStdString();
+}
+
+// A damaged photo opens in the editor only with a warning, and is not stored in an album: the
+// editor's picture and the album's tiles and table stay as they were.
+TEST_F(OrganizeTabTest, ADamagedPictureOpensInTheEditorWithAWarningButIsNotAddedToTheAlbum)
+{
+    TVimbrel1& m = start();
+    addHeader(m, "P", "Photo Album 1");
+    m.BldTileList2H();
+    const QString cut = data.write("in/cut.jpg", qmtest::cutJpeg());
+    const QString lying = data.write("in/lying.jpg", qmtest::lyingJpeg());
+    const QString good = picture("in/good.png", Qt::green);
+
+    // From the Select tab, as a click on a file opens it in the editor.
+    m.state.options.AUTODISPEDIT_FLG = true;
+    m.BldTileList1(file("in"));
+    platform::ui::TileList& files = *m.Select().TileList1;
+    const auto clickFile = [&](const QString& caption) {
+        const int i = indexOf(files, caption);
+        ASSERT_GE(i, 0) << caption.toStdString();
+        files.setSelected(i);
+        emit files.tileClick(i); // through the handler's guard, as a click is
+    };
+    clickFile("cut.jpg");
+    ASSERT_TRUE(PictEdit1->isVisible());
+    EXPECT_EQ(PictEdit1->Image1->image().size(), QSize(1024, 768));
+    ASSERT_EQ(dialogs.script.notices().size(), 1);
+    const QString warning = dialogs.script.notices()[0];
+    EXPECT_TRUE(warning.contains(cut)) << warning.toStdString();
+    EXPECT_TRUE(warning.contains("only part of the picture could be read"));
+    EXPECT_TRUE(warning.contains("Only the part that could be read is shown"));
+
+    clickFile("lying.jpg");
+    ASSERT_EQ(dialogs.script.notices().size(), 2);
+    EXPECT_TRUE(dialogs.script.notices()[1].contains(lying + "\": it is too large (65000 x 65000"))
+        << dialogs.script.notices()[1].toStdString();
+    EXPECT_EQ(PictEdit1->Image1->image().size(), QSize(1024, 768)); // the last picture stays
+
+    // The same files added to the album: refused with the same reasons, the good one added.
+    dialogs.script.calls.clear();
+    openFiles({cut, good, lying});
+    EXPECT_EQ(captions(tiles()), QStringList({"BACK", "good.png"}));
+    const QStringList notices = dialogs.script.notices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(cut + ": Cannot read the picture")) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains("only part of the picture could be read"));
+    EXPECT_TRUE(notices[0].contains(lying + ": Cannot read the picture"));
+    EXPECT_TRUE(notices[0].contains("too large (65000 x 65000 pixels"));
+    EXPECT_FALSE(notices[0].contains(good));
+    EXPECT_TRUE(m.Status().contains("1 files added")) << m.Status().toStdString();
+    EXPECT_EQ(allItems(m), QStringList({"good.png"}));
+    EXPECT_TRUE(itemPictureOnDisk(m, "cut.jpg").isNull());
+    EXPECT_TRUE(itemPictureOnDisk(m, "lying.jpg").isNull());
+    EXPECT_EQ(itemPictureOnDisk(m, "good.png").size(), QSize(40, 30));
 }
 
 TEST_F(OrganizeTabTest, OpenWithoutAListOfTheCurrentNameAddsNothingAndSaysSo)

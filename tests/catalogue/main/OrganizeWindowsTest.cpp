@@ -14,6 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/bind/BindGrid.h"
 #include "platform/ui/bind/BindNavigator.h"
+#include "support/DamagedPictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -370,6 +371,47 @@ TEST_F(OrganizeWindows, AnUnreadableChosenPictureIsNamedAndKeepsTheStoredOne)
         << dialogs.script.notices().front().toStdString();
     EXPECT_EQ(Organize1->ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(64, 48));
     Organize1->close(); // not posted: nothing changes
+    m.ClientDataSet1.SetFiltered(false);
+    ASSERT_TRUE(m.ClientDataSet1.Locate("Path", good));
+    EXPECT_EQ(m.ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(64, 48));
+}
+
+// A damaged file chosen for a photo item is refused with its reason; the stored picture stays.
+TEST_F(OrganizeWindows, ADamagedChosenPictureIsRefusedWithItsReasonAndKeepsTheStoredOne)
+{
+    TVimbrel1& m = start();
+    const QString good = picture("good.png", Qt::blue, {64, 48});
+    addItems(m.ClientDataSet1, {{"Trip", "P", good}});
+    m.ClientDataSet1.SetFiltered(false);
+    m.ClientDataSet1.First();
+    m.ClientDataSet1.Edit();
+    m.ClientDataSet1.FieldByName("Image").SetAsImage(QImage(good));
+    m.ClientDataSet1.Post();
+    m.ClientDataSet1.SaveToFile();
+    m.state.kinds = {};
+    m.state.kinds.IMAGEFILE_FLG = true;
+    m.SetStatus(good);
+    Organize1->show();
+    struct Case {
+        QString path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {data.write("cut.jpg", qmtest::cutJpeg()), "only part of the picture could be read"},
+        {data.write("lying.jpg", qmtest::lyingJpeg()), "too large (65000 x 65000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        dialogs.script.calls.clear();
+        dialogs.script.files.push_back({c.path});
+        QTest::mouseDClick(Organize1->Edit3, Qt::LeftButton);
+        ASSERT_EQ(dialogs.script.notices().size(), 1);
+        EXPECT_TRUE(dialogs.script.notices().front().contains(c.path))
+            << dialogs.script.notices().front().toStdString();
+        EXPECT_TRUE(dialogs.script.notices().front().contains(c.reason));
+        EXPECT_EQ(Organize1->ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(64, 48));
+    }
+    Organize1->close();
     m.ClientDataSet1.SetFiltered(false);
     ASSERT_TRUE(m.ClientDataSet1.Locate("Path", good));
     EXPECT_EQ(m.ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(64, 48));

@@ -16,9 +16,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QtMath>
 
@@ -667,4 +672,152 @@ TEST_F(EditorTest, TheEditorStaysOnTopAndHelpOpensItsTopic)
     EXPECT_TRUE(HelpWin1->isVisible());
     EXPECT_EQ(HelpWin1->CurrentTopic(), 6);
     EXPECT_FALSE(m.state.help.FRMEDITPRNT_FLG); // used up by the help window
+}
+
+// A picture shows at its own size from the top-left corner with the scroll area sized to it,
+// even after a larger picture that was scrolled to its far corner.
+TEST_F(EditorTest, APictureShowsFromTheTopLeftCornerWhateverCameBefore)
+{
+    TVimbrel1& m = begin();
+    openDisk(m, picture("big.png", Qt::darkGreen, {4000, 3000}));
+    ASSERT_TRUE(PictEdit1->isVisible());
+    platform::ui::ImageView* view = PictEdit1->Image1;
+    QWidget* viewport = view->parentWidget();
+    auto* area = qobject_cast<QScrollArea*>(viewport->parentWidget());
+    ASSERT_NE(area, nullptr);
+    QApplication::processEvents();
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_GT(area->verticalScrollBar()->value(), 0);
+
+    const QString shots = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    struct Case {
+        const char* name;
+        QColor colour;
+        QSize size;
+    };
+    for (const Case& c :
+         {Case{"album.png", Qt::red, {1024, 683}}, Case{"small.png", Qt::blue, {200, 100}}}) {
+        SCOPED_TRACE(c.name);
+        openDisk(m, picture(c.name, c.colour, c.size));
+        QApplication::processEvents();
+        EXPECT_EQ(view->size(), c.size);
+        EXPECT_EQ(view->mapTo(viewport, view->shownRect().topLeft()), QPoint(0, 0));
+        const QImage shown = viewport->grab().toImage();
+        if (!shots.isEmpty()) {
+            PictEdit1->grab().save(shots + "/editor-after-big-" + c.name);
+        }
+        EXPECT_EQ(shown.pixel(2, 2) | 0xff000000, c.colour.rgb());
+        const QSize inView = c.size.boundedTo(shown.size());
+        EXPECT_EQ(shown.pixel(inView.width() - 3, inView.height() - 3) | 0xff000000,
+                  c.colour.rgb());
+        if (c.size.width() + 10 < shown.width() && c.size.height() + 10 < shown.height()) {
+            EXPECT_NE(shown.pixel(c.size.width() + 5, c.size.height() + 5) | 0xff000000,
+                      c.colour.rgb()); // nothing stretched or centred
+        }
+    }
+
+    // Stretched by a double click it fills the area; back at its own size, top-left again.
+    PictEdit1->Image1DblClick();
+    QApplication::processEvents();
+    EXPECT_EQ(view->size(), viewport->size());
+    PictEdit1->Image1DblClick();
+    QApplication::processEvents();
+    EXPECT_EQ(view->size(), QSize(200, 100));
+    EXPECT_EQ(view->mapTo(viewport, QPoint(0, 0)), QPoint(0, 0));
+}
+
+// A switch left on for the last picture does not draw on the next: a new picture starts with
+// drawing off, so a click on it adds no dot and no undo entry.
+TEST_F(EditorTest, ANewPictureStartsWithDrawingOff)
+{
+    TVimbrel1& m = begin();
+    QToolButton* const switches[] = {PictEdit1->TDOnOff, PictEdit1->TDDots, PictEdit1->TDrwOnOffBtn,
+                                     PictEdit1->TDrwOnOffBtn2, PictEdit1->TDMergeBtn};
+    int n = 0;
+    for (QToolButton* on : switches) {
+        SCOPED_TRACE(on->objectName().toStdString());
+        openDisk(m, picture(QStringLiteral("a%1.png").arg(n++), Qt::black, {300, 200}));
+        on->click();
+        ASSERT_TRUE(PictEdit1->DRAW_FLG);
+        const QString next = picture(QStringLiteral("b%1.png").arg(n++), Qt::black, {300, 200});
+        openDisk(m, next);
+        EXPECT_FALSE(PictEdit1->DRAW_FLG);
+        EXPECT_FALSE(PictEdit1->DRAW2_FLG);
+        EXPECT_FALSE(PictEdit1->DRAW4_FLG);
+        EXPECT_TRUE(PictEdit1->DRAW_MODE.isEmpty());
+        QTest::mouseClick(PictEdit1->Image1, Qt::LeftButton, {}, QPoint(50, 50));
+        EXPECT_EQ(PictEdit1->Image1->image(),
+                  QImage(next).convertToFormat(PictEdit1->Image1->image().format()));
+        EXPECT_EQ(PictEdit1->IMAGE_ARRPOS(), 1);
+        EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+    }
+}
+
+// A large photo is written off the UI thread: meanwhile the editor shows a progress dialog
+// modal to it alone, the program keeps serving events, and no other window can hand the
+// editor a picture.
+TEST_F(EditorTest, SavingALargePhotoRunsOffTheUiThreadWithTheEditorShowingIt)
+{
+    TVimbrel1& m = begin();
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            row[x] = qRgb(x & 255, y & 255, (x * y) & 255); // compresses slowly, as photos do
+    }
+    const QString path = file("photo.png");
+    ASSERT_TRUE(photo.save(path, "png", 100));
+    openDisk(m, path);
+    PictEdit1->TInvertBtnClick();
+    ASSERT_TRUE(PictEdit1->NEEDSAVE_FLG);
+    const QString other = picture("other.png", Qt::red);
+    const QString target = file("saved.png");
+
+    struct Seen {
+        bool ran = false, shown = false, modalToTheEditorOnly = false, fileYet = true;
+        QString text, refusal;
+        QSize picture;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        seen.ran = true;
+        auto* busy = PictEdit1->findChild<QProgressDialog*>("BusyProgress");
+        if (!busy)
+            return;
+        seen.shown = busy->isVisible();
+        seen.text = busy->labelText();
+        seen.modalToTheEditorOnly = QApplication::activeModalWidget() == busy &&
+                                    busy->windowModality() == Qt::WindowModal &&
+                                    busy->parentWidget() == PictEdit1 &&
+                                    !PictEdit1->isAncestorOf(&m);
+        seen.fileYet = QFileInfo::exists(target);
+        // The Select tab hands the editor another file meanwhile.
+        try {
+            PictEdit1->LoadPictureFile(other);
+        } catch (const std::exception& e) {
+            seen.refusal = QString::fromUtf8(e.what());
+        }
+        seen.picture = PictEdit1->Image1->image().size();
+    });
+    dialogs.script.files = {{target}};
+    PictEdit1->TSavePicBtn->click();
+
+    EXPECT_TRUE(seen.ran); // events were served while the photo was written
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.text.contains("Saving the photo to " + target)) << seen.text.toStdString();
+    EXPECT_TRUE(seen.modalToTheEditorOnly);
+    EXPECT_FALSE(seen.fileYet);
+    EXPECT_TRUE(seen.refusal.contains("still saving")) << seen.refusal.toStdString();
+    EXPECT_EQ(seen.picture, QSize(4000, 3000));
+
+    EXPECT_FALSE(PictEdit1->NEEDSAVE_FLG);
+    EXPECT_EQ(QImage(target).size(), QSize(4000, 3000));
+    EXPECT_EQ(QImage(target).pixel(1, 1) | 0xff000000, qRgb(254, 254, 254)); // inverted
+    const auto* busy = PictEdit1->findChild<QProgressDialog*>("BusyProgress");
+    EXPECT_TRUE(busy == nullptr || !busy->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // After the save the editor takes pictures again.
+    PictEdit1->LoadPictureFile(other);
+    EXPECT_EQ(PictEdit1->Image1->image().size(), QSize(40, 30));
 }

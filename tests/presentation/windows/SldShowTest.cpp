@@ -1,6 +1,7 @@
 // The slide-show builder over the real program windows, with scripted dialogs.
 
 #include "SlideShowFixture.h"
+#include "support/DamagedPictures.h"
 
 #include "app/OptionsTab.h"
 #include "app/OrganizeTab.h"
@@ -276,6 +277,27 @@ TEST_F(SldShowTest, FilesThatAreNoPicturesAreSkippedAndNamedOnce)
     EXPECT_EQ(notices[0].count(bad), 1);
     EXPECT_FALSE(notices[0].contains("a.png"));
     EXPECT_EQ(children(w).size(), 2);
+}
+
+// A picture that decodes only in part, or whose header claims too many pixels, is no slide.
+TEST_F(SldShowTest, DamagedPicturesAreNotAddedAndTheNoticeSaysWhy)
+{
+    TSldShow1& w = openBuilder();
+    newShow(w);
+    const QString cut = data.write("cut.jpg", qmtest::cutJpeg());
+    const QString lying = data.write("lying.jpg", qmtest::lyingJpeg());
+    addFiles(w, {cut, picture("a.png", Qt::red), lying});
+    const QStringList notices = dialogs.script.notices();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(cut + "\"")) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains("only part of the picture could be read"));
+    EXPECT_TRUE(notices[0].contains(lying + "\": it is too large (65000 x 65000 pixels"))
+        << notices[0].toStdString();
+    EXPECT_EQ(children(w).size(), 1);
+    OnDisk slides(showFile(catalogue::kSlideFile), catalogue::defineSlideTable);
+    EXPECT_EQ(slides.t.RecordCount(), 1);
+    EXPECT_FALSE(slides.t.Locate("Path", cut));
+    EXPECT_FALSE(slides.t.Locate("Path", lying));
 }
 
 // A transition or time click changes the selected slide, found by its ID, and nothing when

@@ -10,6 +10,7 @@
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/ShareTab.h"
+#include "support/DamagedPictures.h"
 #include "support/FakeMainServices.h"
 #include "support/TestSupport.h"
 
@@ -238,6 +239,41 @@ TEST(PeersPanel, WhatArrivesIsDispatchedByNameAndBadInputChangesNothing)
     b.peers().TetheringAppProfile1ResourceReceived("PictureVimbrel8App1:2|p.png", png);
     EXPECT_EQ(b.tab->Image14->image().size(), QSize(6, 5));
     EXPECT_EQ(b.tab->Edit4->text(), "");
+}
+
+// A photo cut off on its way, or whose header lies about its size, is not taken as if whole;
+// the status line says why.
+TEST(PeersPanel, ADamagedPictureIsNotTakenAndTheStatusLineSaysWhy)
+{
+    platform::ui::ScopedDialogs dialogs;
+    Copy b("2");
+    QImage shown(4, 4, QImage::Format_RGB32);
+    shown.fill(Qt::red);
+    b.tab->Image14->setImage(shown);
+    b.tab->Edit4->setText("earlier");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut.jpg", qmtest::cutJpeg(), "only part of the picture could be read"},
+        {"lying.jpg", qmtest::lyingJpeg(), "too large (65000 x 65000 pixels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        b.main.status.clear();
+        const QString spooled = b.folder.write(c.name, c.bytes);
+        b.peers().TetheringAppProfile1ResourceReceived(
+            QStringLiteral("PictureGlimmoraApp1:7|") + c.name, spooled);
+        EXPECT_EQ(b.tab->Image14->image(), shown);
+        EXPECT_EQ(b.tab->Edit4->text(), "earlier");
+        EXPECT_FALSE(QFile::exists(spooled));
+        EXPECT_TRUE(b.main.status.contains("A received photo was not taken"))
+            << b.main.status.toStdString();
+        EXPECT_TRUE(b.main.status.contains(c.reason)) << b.main.status.toStdString();
+    }
+    EXPECT_TRUE(dialogs.script.notices().isEmpty()); // receiving never stops the user
 }
 
 } // namespace
