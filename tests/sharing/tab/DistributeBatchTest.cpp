@@ -1,5 +1,5 @@
 #include "app/Tabs.h"
-#include "catalogue/main/AppFixture.h"
+#include "app/main/AppFixture.h"
 #include "platform/ui/ImageView.h"
 
 #include <QCheckBox>

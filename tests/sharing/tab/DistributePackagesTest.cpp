@@ -1,6 +1,6 @@
 #include "app/Tabs.h"
+#include "app/main/AppFixture.h"
 #include "catalogue/copies/CopyTables.h"
-#include "catalogue/main/AppFixture.h"
 #include "platform/ui/ImageView.h"
 #include "sharing/MailPanel.h"
 
