@@ -527,7 +527,6 @@ TEST_F(SldShowTest, EditWithAnItemOpenInTheEditorOffersItsEditsForItThenEditsThe
         EXPECT_EQ(storedCentre(slideFile, catalogue::defineSlideTable, slideId), c.slideAfter);
         EXPECT_EQ(storedCentre(itemFile, catalogue::defineMediaItemTable, itemId), c.itemAfter);
     }
-    Organize1->close(); // the item window the first click opened; left open it leaks at exit
 }
 
 TEST_F(SldShowTest, AddingAListTakesEveryItemOfIt)
