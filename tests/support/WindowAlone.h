@@ -5,6 +5,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/state/SharedState.h"
+#include "catalogue/tables/MediaTables.h"
 #include "encryption/CatalogueKey.h"
 #include "support/FakeMainServices.h"
 
@@ -18,9 +19,24 @@ struct WindowAlone {
         catalogue::setStartPaths(state.paths, root, root + "/styles", root + "/icons");
         catalogue::createWorkingFolders(state.paths);
     }
+    // Makes the item and header tables over their files in the data folder, empty and open.
+    void openItemTables()
+    {
+        create(cat.ClientDataSet1, catalogue::kMediaDFile, catalogue::defineMediaItemTable);
+        create(cat.ClientDataSet2, catalogue::kMediaHFile, catalogue::defineMediaHeaderTable);
+    }
     catalogue::SharedState state;
     catalogue::Catalogue cat{std::make_unique<encryption::BuildKeyring>()};
     FakeMainServices main;
+
+private:
+    void create(platform::TClientDataSet& t, const char* name,
+                void (*define)(platform::TClientDataSet&))
+    {
+        define(t);
+        t.SetFileName(state.paths.ROOTPATH + "/" + name);
+        t.CreateDataSet();
+    }
 };
 
 } // namespace qmtest
