@@ -1,12 +1,13 @@
 #pragma once
 
 // What one window built alone needs: the shared state over a temporary data folder with its
-// working folders made, an empty catalogue, and a fake of the main window's services.
+// working folders and icons in place, an empty catalogue, and a fake of the main window's services.
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/state/SharedState.h"
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/CatalogueKey.h"
+#include "platform/os/Resources.h"
 #include "support/FakeMainServices.h"
 
 #include <memory>
@@ -16,8 +17,10 @@ namespace qmtest {
 struct WindowAlone {
     explicit WindowAlone(const QString& root)
     {
-        catalogue::setStartPaths(state.paths, root, root + "/styles", root + "/icons");
+        catalogue::setStartPaths(state.paths, root, platform::os::resourcePath("styles"),
+                                 platform::os::resourcePath("icons"));
         catalogue::createWorkingFolders(state.paths);
+        catalogue::placeDataIcons(state.paths);
     }
     // Makes the item and header tables over their files in the data folder, empty and open.
     void openItemTables()
