@@ -22,11 +22,14 @@ struct WindowAlone {
         catalogue::createWorkingFolders(state.paths);
         catalogue::placeDataIcons(state.paths);
     }
-    // Makes the item and header tables over their files in the data folder, empty and open.
+    // Makes the item and header tables over their files in the data folder, empty and open in
+    // the order the main window keeps them.
     void openItemTables()
     {
-        create(cat.ClientDataSet1, catalogue::kMediaDFile, catalogue::defineMediaItemTable);
-        create(cat.ClientDataSet2, catalogue::kMediaHFile, catalogue::defineMediaHeaderTable);
+        create(cat.ClientDataSet1, catalogue::kMediaDFile, catalogue::defineMediaItemTable,
+               catalogue::kMediaDIndex);
+        create(cat.ClientDataSet2, catalogue::kMediaHFile, catalogue::defineMediaHeaderTable,
+               catalogue::kMediaHIndex);
     }
     catalogue::SharedState state;
     catalogue::Catalogue cat{std::make_unique<encryption::BuildKeyring>()};
@@ -34,11 +37,12 @@ struct WindowAlone {
 
 private:
     void create(platform::TClientDataSet& t, const char* name,
-                void (*define)(platform::TClientDataSet&))
+                void (*define)(platform::TClientDataSet&), const char* index)
     {
         define(t);
         t.SetFileName(state.paths.ROOTPATH + "/" + name);
         t.CreateDataSet();
+        t.SetIndexFieldNames(index);
     }
 };
 
