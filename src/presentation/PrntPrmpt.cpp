@@ -198,7 +198,7 @@ void TPrntPrmpt1::FormShow()
         TabControl1->setCurrentWidget(TabItem2);
         return;
     }
-    main_.ProcessFile(path);
+    catalogue::classifyFile(state_, path); // the kind decides the tab
     OpenItemTable();
     if (state_.kinds.IMAGEFILE_FLG) {
         loadPreview();

@@ -211,14 +211,14 @@ void DistributeTab::TreeView1DblClick()
     // An entry listed from a package shows that package's row; the catalogue is not asked.
     if (e.kind == EntryKind::Sound || (!e.source.isEmpty() && e.kind == EntryKind::Show)) {
         state_.current.CURRFILE_PATH = e.tag;
-        main_.ProcessFile(e.tag);
+        catalogue::classifyFile(state_, e.tag);
         if (e.kind == EntryKind::Sound) {
             main_.ProcessFile2(e.tag);
             return;
         }
     } else if (e.kind == EntryKind::Show) {
         state_.current.CURRFILE_PATH = e.tag;
-        main_.ProcessFile(e.tag);
+        catalogue::classifyFile(state_, e.tag);
     } else {
         state_.current.CURRFILE_PATH = e.tag;
     }
@@ -372,7 +372,7 @@ void DistributeTab::TreeView2DblClick()
                                        state_.paths.FILE_DELIM + e.tag;
     } else {
         state_.current.CURRFILE_PATH = e.tag;
-        main_.ProcessFile(e.tag);
+        catalogue::classifyFile(state_, e.tag);
         if (e.kind == EntryKind::Sound) {
             main_.ProcessFile2(e.tag);
             return;

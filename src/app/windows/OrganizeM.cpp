@@ -97,9 +97,11 @@ TOrganize1::TOrganize1(catalogue::SharedState& state, catalogue::MainServices& m
                    &TOrganize1::Edit5DblClick);
 }
 
-// The table outlives the window: it forgets the window's handlers.
+// The table outlives the window: it forgets the window's handlers, and no table event reaches
+// this window while its members go (a picture shown then was never freed).
 TOrganize1::~TOrganize1()
 {
+    disconnect(bind_, nullptr, this, nullptr);
     ClientDataSet1.OnNewRecord = nullptr;
     ClientDataSet1.BeforePost = nullptr;
 }

@@ -98,6 +98,7 @@ TOrgnHead1::TOrgnHead1(catalogue::SharedState& state, catalogue::MainServices& m
 // The table outlives the window: it forgets the window's handlers.
 TOrgnHead1::~TOrgnHead1()
 {
+    disconnect(bind_, nullptr, this, nullptr); // no table event reaches a window going away
     ClientDataSet2.OnNewRecord = nullptr;
     ClientDataSet2.BeforePost = nullptr;
 }

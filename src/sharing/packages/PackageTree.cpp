@@ -17,15 +17,17 @@ PackageFiles PackageFiles::of(const QString& folder, const QString& name)
 }
 
 ScopedFilter::ScopedFilter(platform::TClientDataSet& t, const QString& filter)
-    : t_(t), old_(t.Filter())
+    : t_(t), old_(t.Filter()), wasFiltered_(t.Filtered())
 {
     t_.SetFilter(filter);
+    t_.SetFiltered(true);
 }
 
 ScopedFilter::~ScopedFilter()
 {
     try {
         t_.SetFilter(old_);
+        t_.SetFiltered(wasFiltered_);
     } catch (...) {
         // The old text was accepted once; nothing is left to do if it no longer is.
     }

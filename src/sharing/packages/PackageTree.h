@@ -48,8 +48,9 @@ struct PackageFiles {
     static PackageFiles of(const QString& folder, const QString& name);
 };
 
-// Sets a table's filter for the life of the guard and puts the one it had back after, on every
-// path, so a lookup never leaves another window's view of the table changed.
+// Sets a table's filter, switched on, for the life of the guard and puts back the filter and
+// switch it had after, on every path: a lookup sees only its rows whether or not another window
+// left filtering on, and never leaves that window's view of the table changed.
 class ScopedFilter {
 public:
     ScopedFilter(platform::TClientDataSet& t, const QString& filter);
@@ -60,6 +61,7 @@ public:
 private:
     platform::TClientDataSet& t_;
     QString old_;
+    bool wasFiltered_;
 };
 
 } // namespace sharing::packages

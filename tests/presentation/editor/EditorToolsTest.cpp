@@ -1,8 +1,9 @@
-// The editor's drawing tools inside the whole program: the switches, the mouse on the picture
+// The editor's drawing tools, the editor built alone: the switches, the mouse on the picture
 // at its own size and stretched, one undo entry per release, text, merge and shapes.
 
 #include "AppFixture.h"
 #include "DrawingTestSupport.h"
+#include "EditorAlone.h"
 
 #include "presentation/EditorWidgets.h"
 #include "presentation/PictEdit.h"
@@ -36,13 +37,11 @@ protected:
     // The editor showing a blank 300 x 300 picture from disk.
     void open()
     {
-        TVimbrel1& m = start();
+        alone = std::make_unique<edtest::EditorAlone>(data.path());
         QImage img = blank();
         const QString path = file("blank.png");
         img.save(path);
-        m.SelectDiskFile(path);
-        m.ProcessFile(path);
-        m.ProcessFile2(path);
+        alone->openDisk(path);
         ASSERT_TRUE(PictEdit1->isVisible());
         PictEdit1->resize(1000, 700);
         QApplication::processEvents();
@@ -77,6 +76,13 @@ protected:
                 ed->TDrwOnOffBtn3};
     }
 
+    void TearDown() override
+    {
+        alone.reset();
+        AppFixture::TearDown();
+    }
+
+    std::unique_ptr<edtest::EditorAlone> alone;
     TPictEdit1* ed = nullptr;
 };
 

@@ -1,8 +1,9 @@
-// The photo editor window over the real program windows: how pictures arrive, the close check
-// and writing back into album items and slides, saving, and the Photo Settings dialog driven
-// without a modal loop.
+// The photo editor window over the real program windows for how pictures arrive, the close check
+// and writing back into album items and slides; built alone for saving a picture from disk and the
+// Photo Settings dialog driven without a modal loop.
 
 #include "AppFixture.h"
+#include "EditorAlone.h"
 
 #include "app/OptionsTab.h"
 #include "app/help/HelpWin.h"
@@ -45,11 +46,23 @@ QRgb centre(const QImage& img)
 
 class EditorTest : public AppFixture {
 protected:
+    void TearDown() override
+    {
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    // The whole program, for what reaches the editor from other windows and what it writes back.
     TVimbrel1& begin()
     {
         TVimbrel1& m = start();
         PictEdit1->RunSettingsDialog = [this](TPictPrmt1& d) { script(d); };
         return m;
+    }
+    // The editor alone, for what it does to a picture from disk.
+    void beginAlone()
+    {
+        alone = std::make_unique<edtest::EditorAlone>(data.path());
+        PictEdit1->RunSettingsDialog = [this](TPictPrmt1& d) { script(d); };
     }
 
     int addAlbumItem(TVimbrel1& m, QColor colour)
@@ -93,6 +106,8 @@ protected:
         m.ProcessFile2(path);
     }
 
+    void openDisk(const QString& path) { alone->openDisk(path); }
+
     QStringList questions() const
     {
         QStringList q;
@@ -106,6 +121,7 @@ protected:
         d.FormShow();
         d.OKBtnClick();
     };
+    std::unique_ptr<edtest::EditorAlone> alone;
 };
 
 } // namespace
@@ -353,8 +369,8 @@ TEST_F(EditorTest, ChkSaveEditsWritesOnlyToAPathOnDisk)
 
 TEST_F(EditorTest, SaveAppendsTheFiltersExtensionAndUndoKeepsNeedSave)
 {
-    TVimbrel1& m = begin();
-    openDisk(m, picture("a.png", Qt::blue));
+    beginAlone();
+    openDisk(picture("a.png", Qt::blue));
     PictEdit1->TInvertBtnClick();
     PictEdit1->TUndoBtnClick();
     EXPECT_EQ(centre(PictEdit1->Image1->image()), qRgb(0, 0, 255));
@@ -379,8 +395,8 @@ TEST_F(EditorTest, SaveAppendsTheFiltersExtensionAndUndoKeepsNeedSave)
 
 TEST_F(EditorTest, SliderMovesStartFromTheUnchangedPicture)
 {
-    TVimbrel1& m = begin();
-    openDisk(m, picture("a.png", QColor(100, 120, 140)));
+    beginAlone();
+    openDisk(picture("a.png", QColor(100, 120, 140)));
     PictEdit1->FRMEDIT_FLG = "B";
     TPictPrmt1& d = *PictPrmt1;
     d.FormShow();
@@ -400,10 +416,10 @@ TEST_F(EditorTest, SliderMovesStartFromTheUnchangedPicture)
 
 TEST_F(EditorTest, ThePreviewIsASmallCopyAndOkAppliesTheValueAtFullSize)
 {
-    TVimbrel1& m = begin();
+    beginAlone();
     const QString path = picture("big.png", QColor(90, 160, 40), {1200, 900});
     for (const char* code : {"A", "B"}) {
-        openDisk(m, path);
+        openDisk(path);
         const QImage before = PictEdit1->Image1->image();
         QSize previewSize;
         script = [&](TPictPrmt1& d) {
@@ -428,12 +444,12 @@ TEST_F(EditorTest, ThePreviewIsASmallCopyAndOkAppliesTheValueAtFullSize)
 
 TEST_F(EditorTest, OkWithoutTouchingTheSliderPerCode)
 {
-    TVimbrel1& m = begin();
+    beginAlone();
     const QString path = picture("a.png", QColor(100, 120, 140), {60, 40});
     for (const Adjustment& a : adjustments()) {
         if (a.route == ResultRoute::Resize)
             continue;
-        openDisk(m, path);
+        openDisk(path);
         PictEdit1->NEEDSAVE_FLG = false;
         const QImage before = PictEdit1->Image1->image();
         const int entries = PictEdit1->IMAGE_ARRPOS();
@@ -501,8 +517,8 @@ TEST_F(EditorTest, OkWithoutTouchingTheSliderPerCode)
 
 TEST_F(EditorTest, CancelAddsNothing)
 {
-    TVimbrel1& m = begin();
-    openDisk(m, picture("a.png", Qt::blue));
+    beginAlone();
+    openDisk(picture("a.png", Qt::blue));
     script = [](TPictPrmt1& d) {
         d.FormShow();
         d.TrackBar1->setValue(d.TrackBar1->maximum());
@@ -519,7 +535,7 @@ TEST_F(EditorTest, CancelAddsNothing)
 
 TEST_F(EditorTest, ResizeKeepsProportionsRecordsTwoEntriesAndUndoes)
 {
-    TVimbrel1& m = begin();
+    beginAlone();
     struct Case {
         QSize size;
         bool byHeight;
@@ -532,7 +548,7 @@ TEST_F(EditorTest, ResizeKeepsProportionsRecordsTwoEntriesAndUndoes)
         {{4, 2}, false, 7, 4},
     };
     for (const Case& c : cases) {
-        openDisk(m, picture("r.png", Qt::darkCyan, c.size));
+        openDisk(picture("r.png", Qt::darkCyan, c.size));
         const QImage before = PictEdit1->Image1->image();
         script = [&c](TPictPrmt1& d) {
             d.FormShow();
@@ -569,8 +585,8 @@ TEST_F(EditorTest, ResizeKeepsProportionsRecordsTwoEntriesAndUndoes)
 // of more pixels than a filter takes; a resize to 0 is refused.
 TEST_F(EditorTest, AFailedAdjustmentSaysWhyAndChangesNothing)
 {
-    TVimbrel1& m = begin();
-    openDisk(m, picture("line.png", Qt::darkRed, {11600, 1}));
+    beginAlone();
+    openDisk(picture("line.png", Qt::darkRed, {11600, 1}));
     script = [](TPictPrmt1& d) {
         d.FormShow();
         d.TrackBar1->setValue(4500);
@@ -629,8 +645,8 @@ TEST_F(EditorTest, AFailedAdjustmentSaysWhyAndChangesNothing)
 // A change whose undo entry cannot be written is taken back, so an undo never skips it.
 TEST_F(EditorTest, AChangeWithoutItsUndoEntryIsTakenBack)
 {
-    TVimbrel1& m = begin();
-    openDisk(m, picture("a.png", QColor(10, 200, 99)));
+    beginAlone();
+    openDisk(picture("a.png", QColor(10, 200, 99)));
     ASSERT_TRUE(PictEdit1->Undo.Settle());
     // A file where the undo folder should be.
     ASSERT_TRUE(QDir(file("Temp")).removeRecursively());
@@ -652,8 +668,8 @@ TEST_F(EditorTest, AChangeWithoutItsUndoEntryIsTakenBack)
 
 TEST_F(EditorTest, InvertTwiceGivesTheColoursBackWithTwoEntries)
 {
-    TVimbrel1& m = begin();
-    openDisk(m, picture("a.png", QColor(10, 200, 99)));
+    beginAlone();
+    openDisk(picture("a.png", QColor(10, 200, 99)));
     const QImage before = PictEdit1->Image1->image();
     PictEdit1->TInvertBtnClick();
     PictEdit1->TInvertBtnClick();

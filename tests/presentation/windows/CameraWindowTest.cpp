@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "support/WindowAlone.h"
 
 #include "app/OptionsTab.h"
 #include "platform/camera/FfmpegCamera.h"
@@ -25,14 +26,34 @@ constexpr int kTiny = 3; // 160 x 120 x 15 in the test source's list
 
 class CameraWindowTest : public AppFixture {
 protected:
-    TCameraWin1& camera()
+    void TearDown() override
+    {
+        window.reset();
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    // The camera window alone over an empty catalogue; Select is only counted.
+    TCameraWin1& build()
+    {
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        window = std::make_unique<TCameraWin1>(alone->state, alone->main, [this] { ++selects; });
+        return *window;
+    }
+    TCameraWin1& camera() { return onTestSource(build()); }
+    // The whole program, for what Select hands to the editor.
+    TCameraWin1& cameraInProgram()
     {
         start();
-        CameraWin1->SetCamera(FfmpegCamera::ForTestSource());
-        CameraWin1->Now = [] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)); };
-        CameraWin1->show();
-        return *CameraWin1;
+        return onTestSource(*CameraWin1);
     }
+    TCameraWin1& onTestSource(TCameraWin1& w)
+    {
+        w.SetCamera(FfmpegCamera::ForTestSource());
+        w.Now = [] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)); };
+        w.show();
+        return w;
+    }
+    catalogue::SharedState& state() { return alone ? alone->state : Vimbrel1->state; }
     // Starts the small setting and waits (bounded) until the live picture shows a frame.
     void startSmall(TCameraWin1& w)
     {
@@ -49,6 +70,10 @@ protected:
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden);
     }
+
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    std::unique_ptr<TCameraWin1> window;
+    int selects = 0;
 };
 
 } // namespace
@@ -124,13 +149,14 @@ TEST_F(CameraWindowTest, SnapshotsOfOneSecondKeepBothAndSaveAllWritesThemAsJpegs
 TEST_F(CameraWindowTest, EmptyListsCancelledDialogsAndUnwritableFormatsWriteNothing)
 {
     TCameraWin1& w = camera();
-    const QString downloads = Vimbrel1->state.paths.WKDWNLD_PATH;
-    const QString pathBefore = Vimbrel1->state.current.CURRFILE_PATH;
+    const QString downloads = state().paths.WKDWNLD_PATH;
+    const QString pathBefore = state().current.CURRFILE_PATH;
     w.SaveBtn->click();
     w.SaveAllBtn->click();
     w.SelctBtn->click();
     EXPECT_TRUE(dialogs.script.calls.empty());
-    EXPECT_EQ(Vimbrel1->state.current.CURRFILE_PATH, pathBefore);
+    EXPECT_EQ(state().current.CURRFILE_PATH, pathBefore);
+    EXPECT_EQ(selects, 0);
 
     startSmall(w);
     w.AddThmbBtn->click();
@@ -165,7 +191,7 @@ TEST_F(CameraWindowTest, EmptyListsCancelledDialogsAndUnwritableFormatsWriteNoth
 
 TEST_F(CameraWindowTest, SelectNamesAMissingJpegAndTheEditorShowsTheLivePicture)
 {
-    TCameraWin1& w = camera();
+    TCameraWin1& w = cameraInProgram();
     startSmall(w);
     w.AddThmbBtn->click();
     w.StrtStpBtn->click(); // stopped, so the live picture holds still
@@ -187,7 +213,7 @@ TEST_F(CameraWindowTest, SelectNamesAMissingJpegAndTheEditorShowsTheLivePicture)
 // edits go into the item, and the camera's picture starts an undo list and origin of its own.
 TEST_F(CameraWindowTest, SelectIntoAnEditorWithPendingEditsClosesItsPictureFirst)
 {
-    TCameraWin1& w = camera();
+    TCameraWin1& w = cameraInProgram();
     TVimbrel1& m = *Vimbrel1;
     auto& items = m.ClientDataSet1;
     items.Append();
@@ -226,7 +252,7 @@ TEST_F(CameraWindowTest, SelectIntoAnEditorWithPendingEditsClosesItsPictureFirst
 TEST_F(CameraWindowTest, SelectOffersTheEditorsDiskEditsForTheirFileFirst)
 {
     using platform::ui::Answer;
-    TCameraWin1& w = camera();
+    TCameraWin1& w = cameraInProgram();
     TVimbrel1& m = *Vimbrel1;
     startSmall(w);
     w.AddThmbBtn->click();
@@ -299,10 +325,9 @@ TEST_F(CameraWindowTest, SelectOffersTheEditorsDiskEditsForTheirFileFirst)
 
 TEST_F(CameraWindowTest, WithoutACameraTheListIsEmptyAndStartSaysSo)
 {
-    start();
-    CameraWin1->SetCamera(std::make_unique<FfmpegCamera>(
-        platform::camera::CaptureSource{}, QList<platform::camera::VideoCaptureSetting>{}));
-    TCameraWin1& w = *CameraWin1;
+    TCameraWin1& w = build();
+    w.SetCamera(std::make_unique<FfmpegCamera>(platform::camera::CaptureSource{},
+                                               QList<platform::camera::VideoCaptureSetting>{}));
     w.show();
     EXPECT_EQ(w.CMBRES->count(), 0);
     w.StrtStpBtn->click();

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "MediaFixtures.h"
+#include "support/WindowAlone.h"
 
 #include "app/SelectTab.h"
 #include "platform/media/MediaEngine.h"
@@ -69,14 +70,35 @@ protected:
         mediatest::useDummyAudio();
         AppFixture::SetUp();
     }
+    void TearDown() override
+    {
+        window.reset();
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    // The player alone over the catalogue's item and header tables.
     TMediaPlay1& player()
     {
-        start();
-        // The test drives the timers' handlers itself, at the moments it chooses.
-        MediaPlay1->Timer1->stop();
-        MediaPlay1->Timer2->stop();
-        return *MediaPlay1;
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        alone->openItemTables();
+        window = std::make_unique<TMediaPlay1>(alone->state, alone->main, alone->cat.ClientDataSet1,
+                                               alone->cat.ClientDataSet2);
+        return timersStopped(*window);
     }
+    // The whole program, for what the player hands to the editor or the main window to it.
+    TMediaPlay1& playerInProgram()
+    {
+        start();
+        return timersStopped(*MediaPlay1);
+    }
+    // The test drives the timers' handlers itself, at the moments it chooses.
+    TMediaPlay1& timersStopped(TMediaPlay1& w)
+    {
+        w.Timer1->stop();
+        w.Timer2->stop();
+        return w;
+    }
+    catalogue::Catalogue& tables() { return alone ? alone->cat : Vimbrel1->catalogue; }
     MediaEngine& engine() { return static_cast<MediaEngine&>(*MediaPlay1->MediaPlayer1); }
     // Waits for the file playing to end, then runs the advance.
     void playToEndAndAdvance()
@@ -87,17 +109,17 @@ protected:
         }
         MediaPlay1->Timer2Timer();
     }
-    void addHeader(TVimbrel1& m, const QString& name, const QString& type)
+    void addHeader(const QString& name, const QString& type)
     {
-        auto& t = m.ClientDataSet2;
+        auto& t = tables().ClientDataSet2;
         t.Append();
         t.FieldByName("MediaList").SetAsString(name);
         t.FieldByName("MediaType").SetAsString(type);
         t.Post();
     }
-    void addItem(TVimbrel1& m, const QString& list, const QString& name, const QString& path)
+    void addItem(const QString& list, const QString& name, const QString& path)
     {
-        auto& t = m.ClientDataSet1;
+        auto& t = tables().ClientDataSet1;
         t.Append();
         t.FieldByName("MediaList").SetAsString(list);
         t.FieldByName("RecordType").SetAsString("V");
@@ -105,6 +127,9 @@ protected:
         t.FieldByName("Path").SetAsString(path);
         t.Post();
     }
+
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    std::unique_ptr<TMediaPlay1> window;
 };
 
 } // namespace
@@ -150,15 +175,15 @@ TEST_F(MediaPlayWindowTest, ChosenFilesPlayInOrderAndAFileThatFailsIsPassed)
 TEST_F(MediaPlayWindowTest, CatalogueListPlaysItsPathsInNameOrderAndLeavesTheItemsUnfiltered)
 {
     TMediaPlay1& w = player();
-    TVimbrel1& m = *Vimbrel1;
-    addHeader(m, "Music 1", "M");
-    addHeader(m, "Holiday", "P");
-    addHeader(m, "Video 1", "V");
-    addItem(m, "Video 1", "b", "/films/b.mp4");
-    addItem(m, "Video 1", "blank", " \t");
-    addItem(m, "Holiday", "x", "/photos/x.jpg");
-    addItem(m, "Video 1", "a", "/films/a.mp4");
-    addItem(m, "Video 1", "it's", "/films/c.mp4");
+    catalogue::Catalogue& m = tables();
+    addHeader("Music 1", "M");
+    addHeader("Holiday", "P");
+    addHeader("Video 1", "V");
+    addItem("Video 1", "b", "/films/b.mp4");
+    addItem("Video 1", "blank", " \t");
+    addItem("Holiday", "x", "/photos/x.jpg");
+    addItem("Video 1", "a", "/films/a.mp4");
+    addItem("Video 1", "it's", "/films/c.mp4");
     const int rows = [&] {
         m.ClientDataSet1.SetFilter(QString());
         return m.ClientDataSet1.RecordCount();
@@ -233,7 +258,7 @@ TEST_F(MediaPlayWindowTest, CaptureMakesTheFrameTheCurrentFileAndLeavesTheVideoU
     const QString video = mediatest::makeMedia(
         "capture.mp4", {"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=1"});
     const QByteArray before = digest(video);
-    TMediaPlay1& w = player();
+    TMediaPlay1& w = playerInProgram();
     w.CaptureBtnClick(); // nothing on screen yet: nothing written
     EXPECT_FALSE(exists("a.bmp"));
 
@@ -271,7 +296,7 @@ TEST_F(MediaPlayWindowTest, YesToSavingAnEditedCaptureWritesTheCaptureAndNeverTh
     const QString video = mediatest::makeMedia(
         "edited.mp4", {"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=1"});
     const QByteArray before = digest(video);
-    TMediaPlay1& w = player();
+    TMediaPlay1& w = playerInProgram();
     w.PlayFile(video);
     w.StopBtnClick();
     QSignalSpy frames(&engine(), &MediaEngine::frameReady);
@@ -291,7 +316,7 @@ TEST_F(MediaPlayWindowTest, YesToSavingAnEditedCaptureWritesTheCaptureAndNeverTh
 
 TEST_F(MediaPlayWindowTest, APickedMediaFileShowsThePlayerWithoutEnteringTheList)
 {
-    TMediaPlay1& w = player();
+    TMediaPlay1& w = playerInProgram();
     TVimbrel1& m = *Vimbrel1;
     const QString wav = mediatest::media().wav;
     m.SelectDiskFile(wav);
@@ -307,7 +332,7 @@ TEST_F(MediaPlayWindowTest, APickedMediaFileShowsThePlayerWithoutEnteringTheList
 
 TEST_F(MediaPlayWindowTest, ACaptureThatCannotBeWrittenSaysSoAndChangesNothing)
 {
-    TMediaPlay1& w = player();
+    TMediaPlay1& w = playerInProgram();
     TVimbrel1& m = *Vimbrel1;
     QDir().mkpath(file("a.bmp")); // a folder where the capture should go
     const QString video = mediatest::media().video;

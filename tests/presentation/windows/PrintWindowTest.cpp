@@ -1,7 +1,9 @@
-// The print window inside the whole program: what it shows for the current file and tab, the
-// preview bars, what OK prints (on a recording printer) and what it refuses.
+// The print window alone, and inside the whole program for the windows that open it and the help
+// it opens: what it shows for the current file and tab, the preview bars, what OK prints (on a
+// recording printer) and what it refuses.
 
 #include "AppFixture.h"
+#include "support/WindowAlone.h"
 
 #include "app/OrganizeTab.h"
 #include "app/SelectTab.h"
@@ -86,24 +88,50 @@ double wordRight(const QString& pdf, const QString& word)
 
 class PrintWindowTest : public AppFixture {
 protected:
-    TVimbrel1& begin()
+    void TearDown() override
+    {
+        window.reset();
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    // The print window alone: the main tab is the Select tab and the album names are `albums`.
+    void begin()
+    {
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        alone->openItemTables();
+        catalogue::Catalogue& cat = alone->cat;
+        PrintWindowLinks links{[] { return TPrntPrmpt1::kSelectTab; }, [this] { return albums; },
+                               [&cat] { return cat.ClientDataSet1.FileName(); },
+                               [] { return QPoint(); }};
+        window = std::make_unique<TPrntPrmpt1>(alone->state, alone->main, cat, std::move(links));
+        recordPrints();
+    }
+    // The whole program, for the windows that open this one and what it opens.
+    TVimbrel1& beginInProgram()
     {
         TVimbrel1& m = start();
+        recordPrints();
+        return m;
+    }
+    void recordPrints()
+    {
         PrntPrmpt1->Printer = [this] {
             ++printersMade;
             return std::make_unique<ForwardingCanvas>(recorder);
         };
-        return m;
     }
+    catalogue::SharedState& state() { return alone ? alone->state : Vimbrel1->state; }
+    catalogue::Catalogue& tables() { return alone ? alone->cat : Vimbrel1->catalogue; }
+    void selectDiskFile(const QString& path) { catalogue::selectDiskFile(state(), path); }
     // Shows the print window afresh for the current file.
     void showPrint()
     {
         PrntPrmpt1->close();
         PrntPrmpt1->show();
     }
-    int addItem(TVimbrel1& m, const QString& list, const QString& path, QColor stored)
+    int addItem(const QString& list, const QString& path, QColor stored)
     {
-        auto& t = m.ClientDataSet1;
+        auto& t = tables().ClientDataSet1;
         t.Append();
         t.FieldByName("MediaList").SetAsString(list);
         t.FieldByName("RecordType").SetAsString("P");
@@ -120,13 +148,16 @@ protected:
 
     RecordingCanvas recorder{{80000, 100000}};
     int printersMade = 0;
+    QStringList albums;
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    std::unique_ptr<TPrntPrmpt1> window;
 };
 
 } // namespace
 
 TEST_F(PrintWindowTest, TheThreePrintButtonsOpenTheWindow)
 {
-    TVimbrel1& m = begin();
+    TVimbrel1& m = beginInProgram();
     QToolButton* buttons[] = {m.Select().TPrintBtn, m.Organize().TOPrintBtn, PictEdit1->TPrintBtn};
     for (QToolButton* b : buttons) {
         PrntPrmpt1->close();
@@ -140,10 +171,10 @@ TEST_F(PrintWindowTest, TheThreePrintButtonsOpenTheWindow)
 
 TEST_F(PrintWindowTest, ASelectedPictureIsPreviewedAndPrintedWhereItIsPlaced)
 {
-    TVimbrel1& m = begin();
+    begin();
     const QString path = picture("photo.png", Qt::red, {100, 80});
-    m.SelectDiskFile(path);
-    m.SetStatus(path);
+    selectDiskFile(path);
+    alone->main.SetStatus(path);
     showPrint();
     EXPECT_EQ(PrntPrmpt1->TabControl1->currentWidget(), PrntPrmpt1->TabItem1);
     EXPECT_EQ(PrntPrmpt1->Edit1->text(), "Picture of " + path);
@@ -172,8 +203,8 @@ TEST_F(PrintWindowTest, ASelectedPictureIsPreviewedAndPrintedWhereItIsPlaced)
 
 TEST_F(PrintWindowTest, BarsSizeOrMoveThePicture)
 {
-    TVimbrel1& m = begin();
-    m.SelectDiskFile(picture("big.png", Qt::blue, {2000, 2000}));
+    begin();
+    selectDiskFile(picture("big.png", Qt::blue, {2000, 2000}));
     showPrint();
     PrntPrmpt1->HScrollBar->setValue(50);
     EXPECT_EQ(PrntPrmpt1->Image1->width(), int(PrntPrmpt1->WKWIDTH * 50 / 100));
@@ -188,7 +219,7 @@ TEST_F(PrintWindowTest, BarsSizeOrMoveThePicture)
 
 TEST_F(PrintWindowTest, TheEditorsPrintPrintsThePictureAsStoredNotTheEdits)
 {
-    TVimbrel1& m = begin();
+    TVimbrel1& m = beginInProgram();
     // From the Select tab: the file; from the Organize tab: the album item's stored picture.
     const QString disk = picture("disk.png", Qt::red);
     m.SelectDiskFile(disk);
@@ -203,7 +234,7 @@ TEST_F(PrintWindowTest, TheEditorsPrintPrintsThePictureAsStoredNotTheEdits)
     EXPECT_EQ(recorder.pictures[0].centre, QColor(Qt::red));
 
     const QString itemPath = picture("item.png", Qt::yellow);
-    const int id = addItem(m, "Photo Album 1", itemPath, Qt::green);
+    const int id = addItem("Photo Album 1", itemPath, Qt::green);
     m.TabControl1->setCurrentIndex(TPrntPrmpt1::kOrganizeTab);
     auto& c = m.state.current;
     c.FRMALBUM_FLG = true;
@@ -221,11 +252,11 @@ TEST_F(PrintWindowTest, TheEditorsPrintPrintsThePictureAsStoredNotTheEdits)
 
 TEST_F(PrintWindowTest, AnUnreadablePictureKeepsTheLastPreview)
 {
-    TVimbrel1& m = begin();
-    m.SelectDiskFile(picture("good.png", Qt::red));
+    begin();
+    selectDiskFile(picture("good.png", Qt::red));
     showPrint();
     const QImage before = PrntPrmpt1->Picture();
-    m.SelectDiskFile(file("camera-named-this.jpg")); // does not exist
+    selectDiskFile(file("camera-named-this.jpg")); // does not exist
     showPrint();
     EXPECT_EQ(PrntPrmpt1->Picture(), before);
     ASSERT_EQ(dialogs.script.notices().size(), 1);
@@ -234,8 +265,8 @@ TEST_F(PrintWindowTest, AnUnreadablePictureKeepsTheLastPreview)
 
 TEST_F(PrintWindowTest, TextFilesArePrintedAndBinaryFilesRefused)
 {
-    TVimbrel1& m = begin();
-    m.SelectDiskFile(data.write("notes.txt", "first\nsecond\n"));
+    begin();
+    selectDiskFile(data.write("notes.txt", "first\nsecond\n"));
     showPrint();
     EXPECT_EQ(PrntPrmpt1->TabControl1->currentWidget(), PrntPrmpt1->TabItem3);
     EXPECT_EQ(PrntPrmpt1->Memo1->toPlainText(), "first\nsecond");
@@ -245,7 +276,7 @@ TEST_F(PrintWindowTest, TextFilesArePrintedAndBinaryFilesRefused)
     EXPECT_EQ(recorder.docTitle, "Print - notes.txt");
     EXPECT_NE(recorder.find("second"), nullptr);
 
-    m.SelectDiskFile(data.write("clip.txt", QByteArray("\0\0\0 ftypisom", 12)));
+    selectDiskFile(data.write("clip.txt", QByteArray("\0\0\0 ftypisom", 12)));
     showPrint();
     EXPECT_TRUE(PrntPrmpt1->Memo1->toPlainText().isEmpty());
     ASSERT_EQ(dialogs.script.notices().size(), 1);
@@ -257,16 +288,16 @@ TEST_F(PrintWindowTest, TextFilesArePrintedAndBinaryFilesRefused)
 
 TEST_F(PrintWindowTest, AlbumTabPrintsTheChosenAlbumAndNothingWithoutOne)
 {
-    TVimbrel1& m = begin();
-    m.Share().CMBALBUMS->clear();
+    begin();
+    albums.clear();
     showPrint(); // no current file: the album tab
     EXPECT_EQ(PrntPrmpt1->TabControl1->currentWidget(), PrntPrmpt1->TabItem2);
     PrntPrmpt1->OKBtnClick();
     EXPECT_EQ(printersMade, 0);
 
-    addItem(m, "Trip's end", file("nowhere.png"), Qt::red);
-    addItem(m, "Other", file("elsewhere.png"), Qt::red);
-    m.Share().CMBALBUMS->addItems({"Trip's end", "Other"});
+    addItem("Trip's end", file("nowhere.png"), Qt::red);
+    addItem("Other", file("elsewhere.png"), Qt::red);
+    albums = {"Trip's end", "Other"};
     showPrint();
     EXPECT_EQ(PrntPrmpt1->CMBALBUMS->currentText(), "Trip's end");
     PrntPrmpt1->OKBtnClick();
@@ -279,8 +310,8 @@ TEST_F(PrintWindowTest, AlbumTabPrintsTheChosenAlbumAndNothingWithoutOne)
 
 TEST_F(PrintWindowTest, WithoutAPrinterItSaysSoAndPrintsNothing)
 {
-    TVimbrel1& m = begin();
-    m.SelectDiskFile(data.write("notes.txt", "a line\n"));
+    begin();
+    selectDiskFile(data.write("notes.txt", "a line\n"));
     showPrint();
     PrntPrmpt1->Printer = []() -> std::unique_ptr<platform::print::PrintCanvas> {
         throw platform::print::PrintError("No printer is set up.");
@@ -292,7 +323,7 @@ TEST_F(PrintWindowTest, WithoutAPrinterItSaysSoAndPrintsNothing)
 
 TEST_F(PrintWindowTest, HelpOpensThePrintingTopic)
 {
-    begin();
+    beginInProgram();
     showPrint();
     PrntPrmpt1->HelpBtn->click();
     EXPECT_TRUE(HelpWin1->isVisible());

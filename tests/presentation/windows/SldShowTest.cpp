@@ -251,7 +251,7 @@ TEST_F(SldShowTest, TheToolBarsButtonsAreEnabledAndShownOnce)
 
 TEST_F(SldShowTest, RunEditAndDeleteWithNothingSelectedDoNothing)
 {
-    TSldShow1& w = openBuilder();
+    TSldShow1& w = openBuilderInProgram();
     newShow(w);
     addFiles(w, {picture("a.png", Qt::red)});
     const size_t calls = dialogs.script.calls.size();
@@ -423,7 +423,7 @@ TEST_F(SldShowTest, AClickedSlideShowsItsOwnPictureWhetherItsFileIsThereOrNot)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.clicked + (c.fromFiles ? " from files" : " stored")).toStdString());
-        Vimbrel1->state.options.USEIMGPATH_FLG = c.fromFiles;
+        alone->state.options.USEIMGPATH_FLG = c.fromFiles;
         clickNode(w, node[c.before]);
         clickNode(w, node[c.clicked]);
         EXPECT_EQ(w.CURRENT_SSPICTURE, c.clicked);
@@ -440,7 +440,7 @@ TEST_F(SldShowTest, AClickedSlideShowsItsOwnPictureWhetherItsFileIsThereOrNot)
 
 TEST_F(SldShowTest, EditHandsTheSlideToTheEditor)
 {
-    TSldShow1& w = openBuilder();
+    TSldShow1& w = openBuilderInProgram();
     newShow(w);
     addFiles(w, {picture("a.png", Qt::red, {64, 48})});
     select(w, children(w)[0]);
@@ -549,7 +549,6 @@ TEST_F(SldShowTest, EditWithAnItemOpenInTheEditorOffersItsEditsForItThenEditsThe
         EXPECT_EQ(storedCentre(slideFile, catalogue::defineSlideTable, slideId), c.slideAfter);
         EXPECT_EQ(storedCentre(itemFile, catalogue::defineMediaItemTable, itemId), c.itemAfter);
     }
-    Organize1->close(); // the item window the first click opened; left open it leaks at exit
 }
 
 TEST_F(SldShowTest, AddingAListTakesEveryItemOfIt)
@@ -659,8 +658,7 @@ TEST_F(SldShowTest, AnUnreadableSlideFileIsKeptAsideAndTheUserTold)
     QDir().mkpath(file("SlideShow"));
     const QString slides = showFile(catalogue::kSlideFile);
     data.write("SlideShow/SlideShows.cds", "this is no table file");
-    start();
-    SldShow1->show();
+    openBuilder();
     const QStringList notices = dialogs.script.notices();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(slides));

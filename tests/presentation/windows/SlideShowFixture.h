@@ -1,9 +1,10 @@
 #pragma once
 
-// The program's windows over a fresh data folder with the slide-show builder shown, and the
-// builder's table files at hand.
+// The slide-show builder shown over a fresh data folder, alone or among the program's windows,
+// and the builder's table files at hand.
 
 #include "AppFixture.h"
+#include "support/WindowAlone.h"
 
 #include "catalogue/tables/ShowTables.h"
 #include "presentation/SldShow.h"
@@ -15,7 +16,25 @@
 
 class SlideShowFixture : public AppFixture {
 protected:
+    void TearDown() override
+    {
+        builder.reset();
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    // The builder alone: the album names are `albums`, photo icons are off.
     TSldShow1& openBuilder()
+    {
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        alone->openItemTables();
+        builder = std::make_unique<TSldShow1>(
+            SldShowLinks{alone->state, alone->main, alone->cat, [this] { return albums; },
+                         [] { return false; }, [this](qint64 c) { slideCounter = c; }});
+        builder->show();
+        return *builder;
+    }
+    // The whole program, for what the builder hands to the editor and the other windows.
+    TSldShow1& openBuilderInProgram()
     {
         start();
         SldShow1->show();
@@ -62,4 +81,9 @@ protected:
             item->setSelected(true);
         }
     }
+
+    QStringList albums;
+    qint64 slideCounter = -1;
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    std::unique_ptr<TSldShow1> builder;
 };

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "platform/cloud/FakeCloud.h"
+#include "support/WindowAlone.h"
 
 #include "app/OrganizeTab.h"
 #include "platform/ui/ImageView.h"
@@ -29,14 +30,33 @@ namespace {
 
 class CloudPanelTest : public AppFixture {
 protected:
-    // Starts the program with the cloud panel pointed at a fake server.
+    void TearDown() override
+    {
+        tab.reset();
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    // Builds the Share tab alone with the cloud panel pointed at a fake server.
     CloudPanel& open(const QJsonObject& seed, bool keys = true)
+    {
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        alone->openItemTables();
+        tab = std::make_unique<sharing::ShareTab>(
+            alone->state, alone->main, alone->cat.ClientDataSet1, alone->cat.ClientDataSet2);
+        tab->show();
+        return pointed(*tab->Cloud, seed, keys);
+    }
+    // The whole program, for what a download hands to the Organize tab.
+    CloudPanel& openInProgram(const QJsonObject& seed)
+    {
+        start();
+        return pointed(*Vimbrel1->Share().Cloud, seed, true);
+    }
+    CloudPanel& pointed(CloudPanel& p, const QJsonObject& seed, bool keys)
     {
         QJsonObject s = seed;
         s.insert("client_id", "test-client");
         cloud = std::make_unique<FakeCloud>(s);
-        start();
-        CloudPanel& p = *Vimbrel1->Share().Cloud;
         CloudPanel::Outside o;
         o.settings = [this, keys] {
             auto st = cloud->settings();
@@ -83,7 +103,12 @@ protected:
         p.TreeView5Click();
     }
 
+    sharing::ShareTab& shareTab() { return tab ? *tab : Vimbrel1->Share(); }
+    catalogue::SharedState& state() { return alone ? alone->state : Vimbrel1->state; }
+
     std::unique_ptr<FakeCloud> cloud;
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    std::unique_ptr<sharing::ShareTab> tab;
     qmtest::MemorySecrets secrets;
     QUrl opened;
     int opens = 0;
@@ -196,8 +221,8 @@ TEST_F(CloudPanelTest, AnEmptyKeyIsRefusedWithTheServicesMessage)
 TEST_F(CloudPanelTest, TwoUploadsMakeTheAlbumOnceAndThePhotoShowsAndSaves)
 {
     CloudPanel& p = open(googleSeed(picture("red.png", Qt::red)));
-    auto& share = Vimbrel1->Share();
-    Vimbrel1->state.paths.DWNLDPICTPATH = data.path() + "/up";
+    auto& share = shareTab();
+    state().paths.DWNLDPICTPATH = data.path() + "/up";
     QDir().mkpath(data.path() + "/up");
     p.GConnectBtn->click();
     completeSignIn(p.google());
@@ -233,7 +258,7 @@ TEST_F(CloudPanelTest, TwoUploadsMakeTheAlbumOnceAndThePhotoShowsAndSaves)
     EXPECT_EQ(dialogs.script.calls.back().text, "Save Photo from Google Photos");
     EXPECT_TRUE(QFileInfo::exists(data.path() + "/other/saved.jpg"));
     EXPECT_EQ(share.Edit4->text(), data.path() + "/other/saved.jpg");
-    EXPECT_EQ(Vimbrel1->state.paths.WKDWNLD_PATH, data.path() + "/other/");
+    EXPECT_EQ(state().paths.WKDWNLD_PATH, data.path() + "/other/");
     // Cancelled: nothing written.
     p.GDownloadBtn->click();
     EXPECT_EQ(QDir(data.path() + "/other").entryList(QDir::Files).size(), 1);
@@ -241,7 +266,7 @@ TEST_F(CloudPanelTest, TwoUploadsMakeTheAlbumOnceAndThePhotoShowsAndSaves)
 
 TEST_F(CloudPanelTest, AnAlbumDownloadedTwiceUpdatesItsItemsAndCountsOnce)
 {
-    CloudPanel& p = open(googleSeed(picture("red.png", Qt::red)));
+    CloudPanel& p = openInProgram(googleSeed(picture("red.png", Qt::red)));
     p.GConnectBtn->click();
     completeSignIn(p.google());
     p.ListVewAlbs->setCurrentItem(p.ListVewAlbs->topLevelItem(0));
@@ -319,7 +344,7 @@ TEST_F(CloudPanelTest, DropboxDetailsPreviewFoldersAndUploads)
     CloudPanel& p =
         open({{"dropbox", QJsonArray{QJsonObject{{"path", "/Photos"}, {"folder", true}},
                                      QJsonObject{{"path", "/Photos/Big.JPEG"}, {"file", red}}}}});
-    auto& share = Vimbrel1->Share();
+    auto& share = shareTab();
     p.DBConnectBtn->click();
     completeSignIn(p.dropbox());
 

@@ -1,6 +1,6 @@
-// The "EMail Setup" window driven as a user does, through its own controls: leaving the POP
-// server and password boxes, the SSL box against the port boxes, the check before OK, and the
-// account it edits after the Share tab's account list chose another.
+// The "EMail Setup" window driven as a user does, through its own controls (built alone): leaving
+// the POP server and password boxes, the SSL box against the port boxes, the check before OK, and
+// the account it edits after the Share tab's account list chose another.
 
 #include "AppFixture.h"
 
@@ -9,8 +9,11 @@
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 #include "sharing/mail/AccountPasswords.h"
+#include "sharing/mail/Accounts.h"
+#include "sharing/mail/PasswordSubstitution.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
+#include "support/WindowAlone.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,22 +28,45 @@
 
 namespace {
 
+// The setup window alone over the catalogue's account table, with passwords and the alpha arrays
+// of its own; the account list of the Share tab needs the whole program.
 class EMailSetupTest : public AppFixture {
 protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        start();
-        Vimbrel1->Share().Mail->MSetUpBtn->click();
-        w = EMailSet1;
-        ASSERT_TRUE(w && w->isVisible());
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        sharing::mail::BldAlphaArrays(ownAlpha);
+        sharing::mail::OpenEMailCfgFile(alone->cat.ClientDataSet4, alone->state.paths.ROOTPATH,
+                                        ownPasswords, ownAlpha);
+        own = std::make_unique<TEMailSet1>(alone->state, alone->main, alone->cat.ClientDataSet4,
+                                           ownPasswords, ownAlpha, [] {});
+        own->show();
+        activate(own.get());
     }
     void TearDown() override
     {
-        stop();
+        if (!alone)
+            stop();
+        own.reset();
+        alone.reset();
         AppFixture::TearDown();
+    }
+    // The whole program instead, the window opened by the mail panel's SetUp.
+    void startProgram()
+    {
+        own.reset();
+        alone.reset();
+        start();
+        Vimbrel1->Share().Mail->MSetUpBtn->click();
+        activate(EMailSet1);
+    }
+    void activate(TEMailSet1* window)
+    {
+        w = window;
+        ASSERT_TRUE(w && w->isVisible());
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
     // Types text into an empty box, then leaves it with Tab as a user would.
     static void typeAndLeave(QLineEdit* box, const QString& text)
@@ -57,9 +83,17 @@ protected:
         w->hide();
         w->show();
     }
-    platform::TClientDataSet& accounts() { return Vimbrel1->ClientDataSet4; }
+    platform::TClientDataSet& accounts()
+    {
+        return alone ? alone->cat.ClientDataSet4 : Vimbrel1->ClientDataSet4;
+    }
+    catalogue::SharedState& state() { return alone ? alone->state : Vimbrel1->state; }
 
     TEMailSet1* w = nullptr;
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    sharing::mail::AlphaArrays ownAlpha;
+    sharing::mail::AccountPasswords ownPasswords;
+    std::unique_ptr<TEMailSet1> own;
 };
 
 TEST_F(EMailSetupTest, LeavingThePopServerBoxProposesTheSmtpServer)
@@ -176,14 +210,14 @@ TEST_F(EMailSetupTest, OkChecksOnlyTheTabInFrontAndFocusesTheFirstBlankBox)
         if (c.blank)
             c.blank->setText("  ");
         w->TabControl1->setCurrentWidget(c.tab);
-        Vimbrel1->state.mail.FROM_EMAIL = "before";
+        state().mail.FROM_EMAIL = "before";
         w->OKBtn->click();
         EXPECT_EQ(!w->isVisible(), c.closes) << c.what;
         if (c.closes) {
-            EXPECT_EQ(Vimbrel1->state.mail.FROM_EMAIL, "ana@example.com") << c.what;
-            EXPECT_EQ(Vimbrel1->state.mail.EM_SMTPSERVER, "smtp.example.com") << c.what;
+            EXPECT_EQ(state().mail.FROM_EMAIL, "ana@example.com") << c.what;
+            EXPECT_EQ(state().mail.EM_SMTPSERVER, "smtp.example.com") << c.what;
         } else {
-            EXPECT_EQ(Vimbrel1->state.mail.FROM_EMAIL, "before") << c.what;
+            EXPECT_EQ(state().mail.FROM_EMAIL, "before") << c.what;
             EXPECT_TRUE(c.blank->hasFocus()) << c.what;
         }
     }
@@ -227,6 +261,7 @@ void chooseInAccountList(QComboBox* list, const QString& name)
 
 TEST_F(EMailSetupTest, SetUpAfterChoosingAnotherAccountEditsThatAccountAndItsPasswordsOnly)
 {
+    startProgram();
     const MailAccount alpha{"alpha", "alpha-pop-pw", "alpha-smtp-pw"};
     const MailAccount beta{"beta", "beta-pop-pw", "beta-smtp-pw"};
     auto& panel = *Vimbrel1->Share().Mail;

@@ -1,6 +1,8 @@
 #include "app/Tabs.h"
-#include "catalogue/main/AppFixture.h"
+#include "app/main/AppFixture.h"
 #include "platform/ui/ImageView.h"
+#include "sharing/DistributeTab.h"
+#include "support/WindowAlone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,19 +15,46 @@
 
 namespace {
 
+// The Distribute tab alone over an empty catalogue; pages it makes are opened into `opened`.
 class DistributeBatch : public AppFixture {
 protected:
-    sharing::DistributeTab& tab() { return Vimbrel1->Distribute(); }
+    sharing::DistributeTab& tab() { return own ? *own : Vimbrel1->Distribute(); }
     void SetUp() override
     {
         AppFixture::SetUp();
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        alone->openItemTables();
+        catalogue::Catalogue& cat = alone->cat;
+        own = std::make_unique<sharing::DistributeTab>(
+            alone->state, alone->main, cat.ClientDataSet1, cat.ClientDataSet2, cat.copies);
+        own->show();
+        openIntoList();
+    }
+    void TearDown() override
+    {
+        own.reset();
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    // The whole program instead, for the caption its start code gives the tab.
+    void startProgram()
+    {
+        own.reset();
+        alone.reset();
         start();
+        openIntoList();
+    }
+    void openIntoList()
+    {
         tab().OpenExternal = [this](const QString& target, QString*) {
             opened << target;
             return true;
         };
     }
+
     QStringList opened;
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    std::unique_ptr<sharing::DistributeTab> own;
 };
 
 } // namespace
@@ -38,6 +67,7 @@ TEST_F(DistributeBatch, ModeButtonsSetTheModeCaptionAndPanel)
         const char* caption;
         bool panel;
     };
+    startProgram();
     Vimbrel1->show();
     Vimbrel1->TabControl1->setCurrentWidget(Vimbrel1->TabItem4);
     EXPECT_EQ(tab().Label7->text(), " - Copy Mode - ");

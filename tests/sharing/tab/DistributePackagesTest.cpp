@@ -1,9 +1,11 @@
 #include "app/Tabs.h"
+#include "app/main/AppFixture.h"
 #include "catalogue/copies/CopyTables.h"
-#include "catalogue/main/AppFixture.h"
 #include "catalogue/tables/MediaTables.h"
 #include "platform/ui/ImageView.h"
+#include "sharing/DistributeTab.h"
 #include "sharing/MailPanel.h"
+#include "support/WindowAlone.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,21 +19,56 @@
 
 namespace {
 
+// The Distribute tab alone over a catalogue holding one album and one show; the show tables open
+// through the catalogue as the start code links them.
 class DistributePackages : public AppFixture {
 protected:
-    sharing::DistributeTab& tab() { return Vimbrel1->Distribute(); }
+    sharing::DistributeTab& tab() { return own ? *own : Vimbrel1->Distribute(); }
+    catalogue::Catalogue& tables() { return alone ? alone->cat : Vimbrel1->catalogue; }
+    catalogue::SharedState& state() { return alone ? alone->state : Vimbrel1->state; }
     void SetUp() override
     {
         AppFixture::SetUp();
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        alone->openItemTables();
+        catalogue::Catalogue& cat = alone->cat;
+        own = std::make_unique<sharing::DistributeTab>(
+            alone->state, alone->main, cat.ClientDataSet1, cat.ClientDataSet2, cat.copies);
+        own->PhotoIconsOption = [] { return false; };
+        own->SlideShowTables = [this, &cat]() -> std::array<platform::TClientDataSet*, 3> {
+            cat.openShowTables(alone->state.paths.ROOTPATH, false);
+            return {&cat.ShowHeaders, &cat.Slides, &cat.Sounds};
+        };
+        seed();
+    }
+    void TearDown() override
+    {
+        own.reset();
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    // The whole program instead, over a data folder without the tables seeded alone, for what
+    // Send hands to the Share tab.
+    void startProgram()
+    {
+        own.reset();
+        alone.reset();
+        QFile::remove(file("MediaD.cds"));
+        QFile::remove(file("MediaH.cds"));
+        QDir(file("SlideShow")).removeRecursively();
         start();
+        seed();
+    }
+    void seed()
+    {
         tab().Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(22, 30, 45)); };
-        auto& headers = Vimbrel1->ClientDataSet2;
+        auto& headers = tables().ClientDataSet2;
         headers.Append();
         headers.FieldByName("MediaType").SetAsString("P");
         headers.FieldByName("MediaList").SetAsString("Beach");
         headers.FieldByName("MediaListDesc").SetAsString("sand");
         headers.Post();
-        auto& items = Vimbrel1->ClientDataSet1;
+        auto& items = tables().ClientDataSet1;
         for (const char* name : {"a", "b"}) {
             items.Append();
             items.FieldByName("MediaList").SetAsString("Beach");
@@ -71,12 +108,12 @@ protected:
     }
     void addAlbum(const QString& list, int items)
     {
-        auto& headers = Vimbrel1->ClientDataSet2;
+        auto& headers = tables().ClientDataSet2;
         headers.Append();
         headers.FieldByName("MediaType").SetAsString("P");
         headers.FieldByName("MediaList").SetAsString(list);
         headers.Post();
-        auto& table = Vimbrel1->ClientDataSet1;
+        auto& table = tables().ClientDataSet1;
         for (int i = 0; i < items; ++i) {
             table.Append();
             table.FieldByName("MediaList").SetAsString(list);
@@ -87,6 +124,9 @@ protected:
             table.Post();
         }
     }
+
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    std::unique_ptr<sharing::DistributeTab> own;
 };
 
 } // namespace
@@ -101,8 +141,9 @@ TEST_F(DistributePackages, AnAlbumAndAShowMakeAPackageThatIsSentAsItsZip)
     EXPECT_EQ(dialogs.script.notices().last(), "Slide Show already present - Trip.");
     EXPECT_EQ(tab().SlideShowTables()[1]->Filter(), "");
     EXPECT_EQ(tab().SlideShowTables()[2]->Filter(), "");
-    EXPECT_EQ(Vimbrel1->ClientDataSet1.Filter(), "");
-    EXPECT_FALSE(Vimbrel1->state.mail.FRMEXPORT_FLG); // only the Open buttons change it
+    EXPECT_EQ(tables().ClientDataSet1.Filter(), "");
+    EXPECT_FALSE(tables().ClientDataSet1.Filtered()); // as the catalogue had it
+    EXPECT_FALSE(state().mail.FRMEXPORT_FLG);         // only the Open buttons change it
     ASSERT_EQ(tab().TreeView1->topLevelItemCount(), 2);
     EXPECT_EQ(tab().TreeView1->topLevelItem(0)->childCount(), 2);
     EXPECT_EQ(tab().TreeView1->topLevelItem(1)->childCount(), 1);
@@ -112,7 +153,7 @@ TEST_F(DistributePackages, AnAlbumAndAShowMakeAPackageThatIsSentAsItsZip)
     ASSERT_FALSE(name.isEmpty());
     EXPECT_TRUE(name.startsWith("PKG"));
     EXPECT_EQ(dialogs.script.notices().last(), " Successfully created package - " + name + " .");
-    const QString folder = Vimbrel1->state.paths.EXPORT_FOLDER + name + "/";
+    const QString folder = state().paths.EXPORT_FOLDER + name + "/";
     for (const char* member :
          {"_ALBHDR.cds", "_ALBDTL.cds", "_SLSHDR.cds", "_SLSDTL.cds", "_SLSAUD.cds", ".Zip"})
         EXPECT_TRUE(QFileInfo::exists(folder + name + member)) << member;
@@ -130,6 +171,7 @@ TEST_F(DistributePackages, AnAlbumAndAShowMakeAPackageThatIsSentAsItsZip)
 
 TEST_F(DistributePackages, SendStartsAMessageWithTheZipOnTheShareTab)
 {
+    startProgram();
     tab().TDAdAlbBtnClick();
     tab().TDCretBtnClick();
     const QString name = tab().CMBSNDPKG->currentText();
@@ -176,8 +218,8 @@ TEST_F(DistributePackages, NamesWithASlashAreListedAndMergedWhole)
     ASSERT_EQ(tab().TreeView1->topLevelItemCount(), 4);
     tab().TDCretBtnClick();
     const QString name = tab().CMBSNDPKG->currentText();
-    const QString import = Vimbrel1->state.paths.IMPORT_FOLDER;
-    ASSERT_TRUE(QFile::copy(Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
+    const QString import = state().paths.IMPORT_FOLDER;
+    ASSERT_TRUE(QFile::copy(state().paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
                             import + name + ".Zip"));
     tab().LoadImportPackages();
     tab().DTOpnImpBtnClick();
@@ -191,8 +233,8 @@ TEST_F(DistributePackages, NamesWithASlashAreListedAndMergedWhole)
         listed[tree->topLevelItem(i)->text(0).toStdString()] = tree->topLevelItem(i)->childCount();
     EXPECT_EQ(listed, expected);
 
-    auto& items = Vimbrel1->ClientDataSet1;
-    auto& headers = Vimbrel1->ClientDataSet2;
+    auto& items = tables().ClientDataSet1;
+    auto& headers = tables().ClientDataSet2;
     tab().DTAddBtn2Click();
     EXPECT_TRUE(dialogs.script.notices().filter("fail", Qt::CaseInsensitive).isEmpty());
     for (const auto& [list, count] : albums) {
@@ -214,8 +256,8 @@ TEST_F(DistributePackages, AReceivedPackageIsListedOnceMergedAndDeleted)
     tab().TDCretBtnClick();
     const QString name = tab().CMBSNDPKG->currentText();
     // Received as a zip saved into the import folder.
-    const QString import = Vimbrel1->state.paths.IMPORT_FOLDER;
-    ASSERT_TRUE(QFile::copy(Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
+    const QString import = state().paths.IMPORT_FOLDER;
+    ASSERT_TRUE(QFile::copy(state().paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
                             import + name + ".Zip"));
     tab().LoadImportPackages();
     ASSERT_EQ(tab().CMBIMPORTS->count(), 1);
@@ -233,13 +275,13 @@ TEST_F(DistributePackages, AReceivedPackageIsListedOnceMergedAndDeleted)
     tab().TreeView2->setCurrentItem(photo);
     tab().TreeView2DblClick();
     EXPECT_TRUE(tab().Image3->isVisibleTo(&tab()));
-    EXPECT_EQ(Vimbrel1->state.current.CURRFILE_PATH, import + name + "/a.jpg");
+    EXPECT_EQ(state().current.CURRFILE_PATH, import + name + "/a.jpg");
 
     tab().DTAddBtn2Click();
-    EXPECT_EQ(Vimbrel1->ClientDataSet1.RecordCount(), 4);
-    EXPECT_EQ(Vimbrel1->ClientDataSet2.RecordCount(), 1);
+    EXPECT_EQ(tables().ClientDataSet1.RecordCount(), 4);
+    EXPECT_EQ(tables().ClientDataSet2.RecordCount(), 1);
 
-    Vimbrel1->state.mail.CMBIMPEXP_FLG = "I";
+    state().mail.CMBIMPEXP_FLG = "I";
     dialogs.script.answers.push_back(platform::ui::Answer::Yes);
     tab().TDDeltBtnClick();
     EXPECT_EQ(dialogs.script.calls.back().text,
@@ -336,7 +378,7 @@ TEST_F(DistributePackages, EntriesListedFromAPackageAreExportedFromItsRows)
     const QString first = tab().CMBSNDPKG->currentText();
     tab().DTClearBtnClick();
     // The catalogue loses the album's items; the package still has them.
-    auto& items = Vimbrel1->ClientDataSet1;
+    auto& items = tables().ClientDataSet1;
     for (items.First(); !items.Eof();)
         items.Delete();
     tab().DTOpnExpBtnClick();
@@ -347,7 +389,7 @@ TEST_F(DistributePackages, EntriesListedFromAPackageAreExportedFromItsRows)
     ASSERT_NE(first, second);
     platform::TClientDataSet dtl;
     dtl.SetFieldDefs(catalogue::copies::albumItemCopyLayout());
-    dtl.SetFileName(Vimbrel1->state.paths.EXPORT_FOLDER + second + "/" + second + "_ALBDTL.cds");
+    dtl.SetFileName(state().paths.EXPORT_FOLDER + second + "/" + second + "_ALBDTL.cds");
     dtl.Open();
     EXPECT_EQ(dtl.RecordCount(), 2);
 }

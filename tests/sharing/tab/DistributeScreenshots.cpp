@@ -7,7 +7,7 @@
 
 #include "app/Tabs.h"
 #include "app/help/QuikStart.h"
-#include "catalogue/main/AppFixture.h"
+#include "app/main/AppFixture.h"
 #include "catalogue/organize/AddFile.h"
 #include "platform/image/StoredPicture.h"
 

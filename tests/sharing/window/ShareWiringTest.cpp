@@ -1,6 +1,6 @@
 // The other windows' Send buttons fill the Share tab's photo to send.
 
-#include "../../catalogue/main/AppFixture.h"
+#include "../../app/main/AppFixture.h"
 
 #include "app/OrganizeTab.h"
 #include "app/SelectTab.h"

@@ -15,6 +15,7 @@
 #include "platform/ui/bind/BindGrid.h"
 #include "platform/ui/bind/BindNavigator.h"
 #include "support/DamagedPictures.h"
+#include "support/WindowAlone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,11 +28,32 @@
 #include <QTest>
 #include <QToolButton>
 
-using OrganizeWindows = AppFixture;
 using platform::TClientDataSet;
 using Nav = platform::ui::BindNavigator::Button;
 
 namespace {
+
+// The item window is built alone over the catalogue's item tables; the header and group windows
+// need the whole program, whose tabs and options show what they save.
+class OrganizeWindows : public AppFixture {
+protected:
+    void TearDown() override
+    {
+        itemWindow.reset();
+        alone.reset();
+        AppFixture::TearDown();
+    }
+    qmtest::WindowAlone& itemWindowAlone()
+    {
+        alone = std::make_unique<qmtest::WindowAlone>(data.path());
+        alone->openItemTables();
+        itemWindow = std::make_unique<TOrganize1>(alone->state, alone->main, alone->cat);
+        return *alone;
+    }
+
+    std::unique_ptr<qmtest::WindowAlone> alone;
+    std::unique_ptr<TOrganize1> itemWindow;
+};
 
 struct Row {
     QString list, kind, path, group = QStringLiteral("Family");
@@ -216,15 +238,15 @@ TEST_F(OrganizeWindows, WithEncryptionOnTheWindowsCopiesLeaveNoPlainFileAndTheAl
 
 TEST_F(OrganizeWindows, ItemWindowOpensAtTheCurrentItemAndItsEditsSurviveTheMainWindowsReopen)
 {
-    TVimbrel1& m = start();
-    addItems(m.ClientDataSet1, {{"Trip", "P", "/p/a.jpg"},
-                                {"Trip", "P", "/p/b.jpg"},
-                                {"Trip", "P", "/p/c.jpg"},
-                                {"Tunes", "M", "/p/b.jpg"}});
-    m.ClientDataSet1.SetFilter(platform::FilterText("MediaList", "Trip"));
+    qmtest::WindowAlone& m = itemWindowAlone();
+    addItems(m.cat.ClientDataSet1, {{"Trip", "P", "/p/a.jpg"},
+                                    {"Trip", "P", "/p/b.jpg"},
+                                    {"Trip", "P", "/p/c.jpg"},
+                                    {"Tunes", "M", "/p/b.jpg"}});
+    m.cat.ClientDataSet1.SetFilter(platform::FilterText("MediaList", "Trip"));
     m.state.kinds = {};
     m.state.kinds.IMAGEFILE_FLG = true;
-    m.SetStatus("/p/b.jpg");
+    m.main.SetStatus("/p/b.jpg");
     Organize1->show();
     EXPECT_TRUE(Organize1->ORGANIZEM_FLG);
     EXPECT_EQ(Organize1->WKFROM, "P");
@@ -242,8 +264,8 @@ TEST_F(OrganizeWindows, ItemWindowOpensAtTheCurrentItemAndItsEditsSurviveTheMain
 
     // Meanwhile the main window deletes an item without saving, and another table object
     // saves a new one.
-    ASSERT_TRUE(m.ClientDataSet1.Locate("Path", "/p/c.jpg"));
-    m.ClientDataSet1.Delete();
+    ASSERT_TRUE(m.cat.ClientDataSet1.Locate("Path", "/p/c.jpg"));
+    m.cat.ClientDataSet1.Delete();
     {
         TClientDataSet other;
         catalogue::defineMediaItemTable(other);
@@ -257,11 +279,12 @@ TEST_F(OrganizeWindows, ItemWindowOpensAtTheCurrentItemAndItsEditsSurviveTheMain
 
     const QStringList paths = {"/p/a.jpg", "/p/b.jpg", "/p/b.jpg", "/p/d.jpg"};
     EXPECT_EQ(column(file("MediaD.cds"), "Path"), paths);
-    m.ClientDataSet1.SetFiltered(false);
-    EXPECT_EQ(m.ClientDataSet1.RecordCount(), 4);
-    ASSERT_TRUE(m.ClientDataSet1.Locate("RecordType;Path", QVariantList{"P", "/p/b.jpg"}));
-    EXPECT_EQ(m.ClientDataSet1.FieldByName("Description").AsString(), "Edited in the item window");
-    EXPECT_EQ(m.ClientDataSet1.FieldByName("Priority").AsString(), "10 - Very Important");
+    m.cat.ClientDataSet1.SetFiltered(false);
+    EXPECT_EQ(m.cat.ClientDataSet1.RecordCount(), 4);
+    ASSERT_TRUE(m.cat.ClientDataSet1.Locate("RecordType;Path", QVariantList{"P", "/p/b.jpg"}));
+    EXPECT_EQ(m.cat.ClientDataSet1.FieldByName("Description").AsString(),
+              "Edited in the item window");
+    EXPECT_EQ(m.cat.ClientDataSet1.FieldByName("Priority").AsString(), "10 - Very Important");
 }
 
 TEST_F(OrganizeWindows, ItemWindowMadeBeforeTheFileAddsItsItemToTheFileAnotherSaved)
@@ -290,12 +313,12 @@ TEST_F(OrganizeWindows, ItemWindowMadeBeforeTheFileAddsItsItemToTheFileAnotherSa
 
 TEST_F(OrganizeWindows, LocateItemMovesToTheItemAndAMissingPathChangesNothing)
 {
-    TVimbrel1& m = start();
-    addItems(m.ClientDataSet1,
+    qmtest::WindowAlone& m = itemWindowAlone();
+    addItems(m.cat.ClientDataSet1,
              {{"Trip", "P", "/p/a.jpg"}, {"Trip", "P", "/p/b.jpg"}, {"Clips", "V", "/p/c.jpg"}});
     m.state.kinds = {};
     m.state.kinds.IMAGEFILE_FLG = true;
-    m.SetStatus("/p/a.jpg");
+    m.main.SetStatus("/p/a.jpg");
     Organize1->LocateItem("/p/b.jpg"); // closed: nothing to move
     Organize1->show();
     EXPECT_EQ(Organize1->Edit3->text(), "/p/a.jpg");
@@ -311,13 +334,13 @@ TEST_F(OrganizeWindows, LocateItemMovesToTheItemAndAMissingPathChangesNothing)
 
 TEST_F(OrganizeWindows, AChosenPictureIsStoredReducedAndOnlyForAPhotoItem)
 {
-    TVimbrel1& m = start();
+    qmtest::WindowAlone& m = itemWindowAlone();
     const QString big = picture("big.jpg", Qt::darkGreen, {3000, 2001});
     const QString small = picture("small.png", Qt::red, {64, 48});
-    addItems(m.ClientDataSet1, {{"Trip", "P", small}, {"Clips", "V", "/v/clip.mp4"}});
+    addItems(m.cat.ClientDataSet1, {{"Trip", "P", small}, {"Clips", "V", "/v/clip.mp4"}});
     m.state.kinds = {};
     m.state.kinds.IMAGEFILE_FLG = true;
-    m.SetStatus(small);
+    m.main.SetStatus(small);
     Organize1->show();
     EXPECT_FALSE(Organize1->Image1->image().isNull()); // the photo's file, shown
 
@@ -327,14 +350,14 @@ TEST_F(OrganizeWindows, AChosenPictureIsStoredReducedAndOnlyForAPhotoItem)
     EXPECT_EQ(dialogs.script.calls.back().request.filter.count('|'), 35); // eighteen pairs
     Organize1->BindNavigator1->button(Nav::Post)->click();
     Organize1->close();
-    m.ClientDataSet1.SetFiltered(false);
-    ASSERT_TRUE(m.ClientDataSet1.Locate("RecordType;Path", QVariantList{"P", big}));
-    EXPECT_EQ(m.ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(1024, 683));
+    m.cat.ClientDataSet1.SetFiltered(false);
+    ASSERT_TRUE(m.cat.ClientDataSet1.Locate("RecordType;Path", QVariantList{"P", big}));
+    EXPECT_EQ(m.cat.ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(1024, 683));
 
     // A video item: the path changes, no picture is decoded, shown or stored.
     m.state.kinds = {};
     m.state.kinds.VIDEOFILE_FLG = true;
-    m.SetStatus("/v/clip.mp4");
+    m.main.SetStatus("/v/clip.mp4");
     Organize1->show();
     EXPECT_TRUE(Organize1->Image1->image().isNull());
     dialogs.script.files.push_back({big});
@@ -342,27 +365,27 @@ TEST_F(OrganizeWindows, AChosenPictureIsStoredReducedAndOnlyForAPhotoItem)
     EXPECT_TRUE(Organize1->Image1->image().isNull());
     Organize1->BindNavigator1->button(Nav::Post)->click();
     Organize1->close();
-    ASSERT_TRUE(m.ClientDataSet1.Locate("RecordType;Path", QVariantList{"V", big}));
-    EXPECT_TRUE(m.ClientDataSet1.FieldByName("Image").IsNull());
+    ASSERT_TRUE(m.cat.ClientDataSet1.Locate("RecordType;Path", QVariantList{"V", big}));
+    EXPECT_TRUE(m.cat.ClientDataSet1.FieldByName("Image").IsNull());
     EXPECT_TRUE(dialogs.script.notices().isEmpty())
         << dialogs.script.notices().join("\n").toStdString();
 }
 
 TEST_F(OrganizeWindows, AnUnreadableChosenPictureIsNamedAndKeepsTheStoredOne)
 {
-    TVimbrel1& m = start();
+    qmtest::WindowAlone& m = itemWindowAlone();
     const QString good = picture("good.png", Qt::blue, {64, 48});
     const QString bad = data.write("bad.jpg", "not a picture");
-    addItems(m.ClientDataSet1, {{"Trip", "P", good}});
-    m.ClientDataSet1.SetFiltered(false);
-    m.ClientDataSet1.First();
-    m.ClientDataSet1.Edit();
-    m.ClientDataSet1.FieldByName("Image").SetAsImage(QImage(good));
-    m.ClientDataSet1.Post();
-    m.ClientDataSet1.SaveToFile();
+    addItems(m.cat.ClientDataSet1, {{"Trip", "P", good}});
+    m.cat.ClientDataSet1.SetFiltered(false);
+    m.cat.ClientDataSet1.First();
+    m.cat.ClientDataSet1.Edit();
+    m.cat.ClientDataSet1.FieldByName("Image").SetAsImage(QImage(good));
+    m.cat.ClientDataSet1.Post();
+    m.cat.ClientDataSet1.SaveToFile();
     m.state.kinds = {};
     m.state.kinds.IMAGEFILE_FLG = true;
-    m.SetStatus(good);
+    m.main.SetStatus(good);
     Organize1->show();
     dialogs.script.files.push_back({bad});
     QTest::mouseDClick(Organize1->Edit3, Qt::LeftButton);
@@ -371,9 +394,32 @@ TEST_F(OrganizeWindows, AnUnreadableChosenPictureIsNamedAndKeepsTheStoredOne)
         << dialogs.script.notices().front().toStdString();
     EXPECT_EQ(Organize1->ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(64, 48));
     Organize1->close(); // not posted: nothing changes
-    m.ClientDataSet1.SetFiltered(false);
-    ASSERT_TRUE(m.ClientDataSet1.Locate("Path", good));
-    EXPECT_EQ(m.ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(64, 48));
+    m.cat.ClientDataSet1.SetFiltered(false);
+    ASSERT_TRUE(m.cat.ClientDataSet1.Locate("Path", good));
+    EXPECT_EQ(m.cat.ClientDataSet1.FieldByName("Image").AsImage().size(), QSize(64, 48));
+}
+
+// The window goes while open (as at exit): its table, the catalogue's, stays open and takes new
+// rows without reaching the window, and nothing the window showed is left behind.
+TEST_F(OrganizeWindows, AnItemWindowLeftOpenGoesAndLeavesItsTableWorking)
+{
+    qmtest::WindowAlone& m = itemWindowAlone();
+    const QString photo = picture("shown.png", Qt::red, {64, 48});
+    addItems(m.cat.ClientDataSet1, {{"Trip", "P", photo}});
+    m.state.kinds = {};
+    m.state.kinds.IMAGEFILE_FLG = true;
+    m.main.SetStatus(photo);
+    Organize1->show();
+    ASSERT_FALSE(Organize1->Image1->image().isNull());
+    itemWindow.reset();
+
+    TClientDataSet& t = m.cat.ItemWindowItems;
+    ASSERT_TRUE(t.Active());
+    t.Append();
+    t.FieldByName("Name").SetAsString("after.png");
+    t.Post();
+    EXPECT_TRUE(t.FieldByName("LastUpdated").AsString().isEmpty()); // no window stamped it
+    t.Close();
 }
 
 // A damaged file chosen for a photo item is refused with its reason; the stored picture stays.

@@ -677,7 +677,6 @@ TEST_F(OrganizeTabTest, EditsReachTheirItemWhateverListTheItemTableWasLeftOn)
     EXPECT_EQ(centre(PictEdit1->Image1->image()), qRgb(0, 255, 255));
     EXPECT_EQ(items.Filter(), catalogue::organize::listFilter("Other"));
     EXPECT_EQ(items.FieldByName("ID").AsInteger(), cursorId);
-    Organize1->close(); // the item window the first click opened; left open it leaks at exit
 }
 
 TEST_F(OrganizeTabTest, DeleteAlbumThenNewKeepsBothListsAcrossARestart)

@@ -3,12 +3,31 @@
 #include "app/windows/DspFile.h"
 #include "app/windows/DspPhotos.h"
 #include "presentation/PictEdit.h"
+#include "support/FakeMainServices.h"
 
 #include <QApplication>
 
-using ThumbnailWindowTest = AppFixture;
-
 namespace {
+
+// The thumbnail window alone, whose status line is the fake's; the windows it opens need the
+// whole program.
+class ThumbnailWindowTest : public AppFixture {
+protected:
+    void TearDown() override
+    {
+        photos.reset();
+        AppFixture::TearDown();
+    }
+    TDspPhotos1& photosAlone(const QString& status)
+    {
+        main.SetStatus(status);
+        photos = std::make_unique<TDspPhotos1>(main);
+        return *photos;
+    }
+
+    qmtest::FakeMainServices main;
+    std::unique_ptr<TDspPhotos1> photos;
+};
 
 // A folder of n entries: every tenth a .txt, one corrupt .jpg, the rest small pictures.
 QString fillFolder(qmtest::DataFolder& data, int n)
@@ -40,10 +59,8 @@ int picturesIn(int from, int to)
 
 TEST_F(ThumbnailWindowTest, PagesOfFiftyEntriesShowOnlyPictures)
 {
-    TVimbrel1& m = start();
     const QString first = fillFolder(data, 120);
-    m.SetStatus(first); // a status line naming a picture lists its folder
-    DspPhotos1->show();
+    photosAlone(first).show(); // a status line naming a picture lists its folder
     EXPECT_EQ(DspPhotos1->TOTPICTS, 120);
     EXPECT_EQ(DspPhotos1->TileList1->count(), picturesIn(0, 50)); // the corrupt one has a tile
     DspPhotos1->TFrwdBtn->click();
@@ -58,9 +75,7 @@ TEST_F(ThumbnailWindowTest, PagesOfFiftyEntriesShowOnlyPictures)
 
 TEST_F(ThumbnailWindowTest, EmptyStatusLineShowsNothing)
 {
-    TVimbrel1& m = start();
-    m.SetStatus("  ");
-    DspPhotos1->show();
+    photosAlone("  ").show();
     EXPECT_EQ(DspPhotos1->TileList1->count(), 0);
     EXPECT_TRUE(dialogs.script.notices().isEmpty());
 }
