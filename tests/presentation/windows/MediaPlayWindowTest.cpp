@@ -384,7 +384,7 @@ TEST_F(MediaPlayWindowTest, APhoneVideoTurnedAQuarterPlaysAndIsCapturedUpright)
     ASSERT_EQ(upright.size(), 64 * 96 * 4);
     ASSERT_GT(meanDifference(QImage(QSize(64, 96), QImage::Format_RGB32), upright), 4.0);
 
-    TMediaPlay1& w = player();
+    TMediaPlay1& w = playerInProgram(); // the capture goes to the editor
     w.PlayFile(phone);
     w.StopBtnClick();
     QSignalSpy frames(&engine(), &MediaEngine::frameReady);
@@ -435,7 +435,7 @@ TEST_F(MediaPlayWindowTest, MusicAfterAVideoLeavesNoPictureOnScreen)
 TEST_F(MediaPlayWindowTest, AMidiFileClickedOnTheSelectTabPlaysOrSaysWhyNot)
 {
     const auto& m = mediatest::media();
-    TMediaPlay1& w = player();
+    TMediaPlay1& w = playerInProgram(); // the Select tab hands the file to the player
     TVimbrel1& main = *Vimbrel1;
     QDir().mkpath(file("music"));
     ASSERT_TRUE(QFile::copy(m.midi, file("music/song.mid")));

@@ -332,15 +332,15 @@ TEST_F(PrintWindowTest, HelpOpensThePrintingTopic)
 
 TEST_F(PrintWindowTest, ListColumnsEndInsideThePageOnA4AndLetter)
 {
-    TVimbrel1& m = begin();
-    const int id = addItem(m, "Trip", file("nowhere.png"), Qt::red);
-    ASSERT_TRUE(m.ClientDataSet1.Locate("ID", id));
-    m.ClientDataSet1.Edit();
-    m.ClientDataSet1.FieldByName("LastUpdated").SetAsString("17 Dec 2026 14:53");
-    m.ClientDataSet1.Post();
-    m.ClientDataSet1.SaveToFile();
-    m.Share().CMBALBUMS->clear();
-    m.Share().CMBALBUMS->addItem("Trip");
+    begin();
+    const int id = addItem("Trip", file("nowhere.png"), Qt::red);
+    platform::TClientDataSet& items = tables().ClientDataSet1;
+    ASSERT_TRUE(items.Locate("ID", id));
+    items.Edit();
+    items.FieldByName("LastUpdated").SetAsString("17 Dec 2026 14:53");
+    items.Post();
+    items.SaveToFile();
+    albums = {"Trip"};
     const QString notes = data.write("notes.txt", "a line\n");
     struct Case {
         const char* what;
@@ -362,10 +362,7 @@ TEST_F(PrintWindowTest, ListColumnsEndInsideThePageOnA4AndLetter)
         {"text, Letter, printer margins", letter, printer, false, heading, "Added/Updated"},
     };
     for (const Case& c : cases) {
-        if (c.album)
-            m.SelectDiskFile(QString());
-        else
-            m.SelectDiskFile(notes);
+        selectDiskFile(c.album ? QString() : notes);
         showPrint();
         const QString pdf = file(QStringLiteral("%1.pdf").arg(QString::fromLatin1(c.what)));
         std::map<QString, QRect> texts;

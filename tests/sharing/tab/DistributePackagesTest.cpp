@@ -181,8 +181,8 @@ TEST_F(DistributePackages, SendStartsAMessageWithTheZipOnTheShareTab)
     EXPECT_EQ(Vimbrel1->TabControl1->currentWidget(), Vimbrel1->TabItem3);
     ASSERT_EQ(mail.ListBox6->count(), 1);
     EXPECT_EQ(mail.ListBox6->item(0)->text(),
-              Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip");
-    EXPECT_EQ(Vimbrel1->state.mail.EMAIL_MODE, "N");
+              state().paths.EXPORT_FOLDER + name + "/" + name + ".Zip");
+    EXPECT_EQ(state().mail.EMAIL_MODE, "N");
     EXPECT_EQ(mail.Label4->text(), " - Compose New - ");
     EXPECT_EQ(mail.EMSendBtn->text(), "Send");
 }
@@ -313,15 +313,15 @@ TEST_F(DistributePackages, AReceivedPackageWithAnEntryLargerThanDeclaredIsReport
     tab().TDAdAlbBtnClick();
     tab().TDCretBtnClick();
     const QString name = tab().CMBSNDPKG->currentText();
-    const QString import = Vimbrel1->state.paths.IMPORT_FOLDER;
-    ASSERT_TRUE(QFile::copy(Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
+    const QString import = state().paths.IMPORT_FOLDER;
+    ASSERT_TRUE(QFile::copy(state().paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
                             import + name + ".Zip"));
     QByteArray out;
     ASSERT_EQ(qmtest::runProgram("python3", {"-c", kUnderstate, import + name + ".Zip"}, &out), 0)
         << out.data();
     ASSERT_GT(out.trimmed().split(' ').last().toLongLong(), 100) << out.data();
     const QByteArray zipBefore = qmtest::readAll(import + name + ".Zip");
-    const int items = Vimbrel1->ClientDataSet1.RecordCount();
+    const int items = tables().ClientDataSet1.RecordCount();
 
     tab().LoadImportPackages();
     ASSERT_EQ(tab().CMBIMPORTS->count(), 1);
@@ -333,7 +333,7 @@ TEST_F(DistributePackages, AReceivedPackageWithAnEntryLargerThanDeclaredIsReport
     EXPECT_FALSE(QFileInfo::exists(import + name)) << "nothing half unpacked";
     EXPECT_EQ(qmtest::readAll(import + name + ".Zip"), zipBefore) << "the package is kept";
     EXPECT_EQ(tab().TreeView2->topLevelItemCount(), 0);
-    EXPECT_EQ(Vimbrel1->ClientDataSet1.RecordCount(), items);
+    EXPECT_EQ(tables().ClientDataSet1.RecordCount(), items);
 }
 
 TEST_F(DistributePackages, AddMergesAReceivedPackageOnceHoweverOftenItIsClicked)
@@ -342,8 +342,8 @@ TEST_F(DistributePackages, AddMergesAReceivedPackageOnceHoweverOftenItIsClicked)
     tab().TDAdSlSBtnClick();
     tab().TDCretBtnClick();
     const QString name = tab().CMBSNDPKG->currentText();
-    const QString import = Vimbrel1->state.paths.IMPORT_FOLDER;
-    ASSERT_TRUE(QFile::copy(Vimbrel1->state.paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
+    const QString import = state().paths.IMPORT_FOLDER;
+    ASSERT_TRUE(QFile::copy(state().paths.EXPORT_FOLDER + name + "/" + name + ".Zip",
                             import + name + ".Zip"));
     tab().LoadImportPackages();
     tab().DTOpnImpBtnClick();
@@ -351,11 +351,11 @@ TEST_F(DistributePackages, AddMergesAReceivedPackageOnceHoweverOftenItIsClicked)
     for (int click = 1; click <= 3; ++click) {
         SCOPED_TRACE(click);
         tab().DTAddBtn2Click();
-        auto& items = Vimbrel1->ClientDataSet1;
+        auto& items = tables().ClientDataSet1;
         items.SetFilter(QString());
         EXPECT_EQ(items.RecordCount(), 4); // the two own items and the package's two, once
         EXPECT_EQ(rowsWith(items, "Group", "Import"), 2);
-        EXPECT_EQ(Vimbrel1->ClientDataSet2.RecordCount(), 1);
+        EXPECT_EQ(tables().ClientDataSet2.RecordCount(), 1);
         const auto shows = tab().SlideShowTables();
         shows[1]->SetFilter(QString());
         EXPECT_EQ(rowsWith(*shows[1], "Name", "Trip"), 2); // the own slide and the package's
