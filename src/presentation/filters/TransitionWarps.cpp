@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -62,6 +63,18 @@ std::vector<int> gridLines(int length)
     return lines;
 }
 
+// in and target mixed at w. Sampling the mix once reads half the pixels that mixing two
+// samples would, for the same colour to a unit of rounding.
+QImage mixed(const QImage& in, const QImage& target, int w, const RowRunner& rows)
+{
+    QImage out(in.size(), in.format());
+    if (out.isNull())
+        throw std::bad_alloc();
+    eachRow(in, target, out, rows,
+            [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, in.width(), w); });
+    return out;
+}
+
 // out = mix(in, target) sampled where move(strength, sx, sy) sends each pixel; strength is the
 // hump of the progress, and no strength moves nothing. Coarse: move is followed exactly only
 // at the grid's points (it must be smooth); otherwise at every pixel.
@@ -71,7 +84,13 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
 {
     const double t = fraction(v), strength = hump(t);
     const int w = weight(t), n = in.width(), h = in.height();
-    const Rows a(in), b(v.target());
+    if (strength == 0) {
+        eachRow(in, v.target(), out, rows,
+                [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, n, w); });
+        return;
+    }
+    const QImage both = mixed(in, v.target(), w, rows);
+    const Rows m(both);
     uchar* bits = out.bits();
     const qsizetype bpl = out.bytesPerLine();
     const std::vector<int> columns = gridLines(n);
@@ -86,14 +105,7 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
         };
         for (int y = y0; y < y1; ++y) {
             QRgb* d = reinterpret_cast<QRgb*>(bits + y * bpl);
-            if (strength == 0) {
-                blendRow(a.line(y), b.line(y), d, n, w);
-                continue;
-            }
-            auto put = [&](int x, QPointF p) {
-                const Spot spot = spotAt(n, h, p.x(), p.y());
-                d[x] = mix(sample(a, spot), sample(b, spot), w);
-            };
+            auto put = [&](int x, QPointF p) { d[x] = sample(m, spotAt(n, h, p.x(), p.y())); };
             if (!coarse) {
                 for (int x = 0; x < n; ++x)
                     put(x, moved(x, y));
@@ -117,10 +129,8 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
                 int64_t sx = toFixed(left.x()), sy = toFixed(left.y());
                 const int64_t dx = x1 > x0 ? (toFixed(right.x()) - sx) / (x1 - x0) : 0;
                 const int64_t dy = x1 > x0 ? (toFixed(right.y()) - sy) / (x1 - x0) : 0;
-                for (int x = x0; x < end; ++x, sx += dx, sy += dy) {
-                    const Spot spot = fixedSpot(n, h, sx, sy);
-                    d[x] = mix(sample(a, spot), sample(b, spot), w);
-                }
+                for (int x = x0; x < end; ++x, sx += dx, sy += dy)
+                    d[x] = sample(m, fixedSpot(n, h, sx, sy));
             }
         }
     });
