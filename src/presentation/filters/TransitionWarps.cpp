@@ -51,6 +51,16 @@ inline Spot fixedSpot(int w, int h, int64_t sx, int64_t sy)
             int(sy >> 8 & 0xff)};
 }
 
+// Whether steps more positions from (sx, sy) by (dx, dy) all keep a pixel right of and below
+// them: then no edge needs clamping along the way (the path is a straight line).
+inline bool insideAlong(int w, int h, int64_t sx, int64_t sy, int64_t dx, int64_t dy, int steps)
+{
+    const int64_t ex = sx + dx * steps, ey = sy + dy * steps;
+    const int64_t mostX = int64_t(w - 2) << 16, mostY = int64_t(h - 2) << 16;
+    return std::min(sx, ex) >= 0 && std::max(sx, ex) <= mostX && std::min(sy, ey) >= 0 &&
+           std::max(sy, ey) <= mostY;
+}
+
 // The grid's columns or rows over length pixels: 0, kGrid, ... and the last pixel.
 std::vector<int> gridLines(int length)
 {
@@ -129,6 +139,14 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
                 int64_t sx = toFixed(left.x()), sy = toFixed(left.y());
                 const int64_t dx = x1 > x0 ? (toFixed(right.x()) - sx) / (x1 - x0) : 0;
                 const int64_t dy = x1 > x0 ? (toFixed(right.y()) - sy) / (x1 - x0) : 0;
+                if (insideAlong(n, h, sx, sy, dx, dy, end - 1 - x0)) {
+                    for (int x = x0; x < end; ++x, sx += dx, sy += dy) {
+                        const int px = int(sx >> 16), py = int(sy >> 16);
+                        d[x] = sample(
+                            m, {px, px + 1, py, py + 1, int(sx >> 8 & 0xff), int(sy >> 8 & 0xff)});
+                    }
+                    continue;
+                }
                 for (int x = x0; x < end; ++x, sx += dx, sy += dy)
                     d[x] = sample(m, fixedSpot(n, h, sx, sy));
             }
