@@ -1,13 +1,16 @@
 // Thumbnails (fit within 128 x 128) of photos of 12 to 24 megapixels: our loader against
 // `vipsthumbnail --size 128` over the same files, in three sets (baseline JPEG, progressive
 // JPEG, lossy WebP). vipsthumbnail runs four ways: one process per file, one process over all
-// files, `xargs -P<cores>` batches of one process per core, and one process on one core
-// (VIPS_CONCURRENCY=1 under taskset), against our loader with one thread on the same core.
-// Before timing, both sides' thumbnail sizes are compared file by file. Our runs happen in a
-// child process, so the photo generation does not count in the peak resident memory.
+// files, `xargs -P<cores>` batches of one process per core (each with vips' own thread count
+// and with one thread, the same thread count as the loader; the faster counts), and one
+// process on one core (VIPS_CONCURRENCY=1 under taskset), against our loader with one thread on
+// the same core. Before timing, both sides' thumbnail sizes are compared file by file. Our runs
+// happen in a child process, so the photo generation does not count in the peak resident
+// memory.
 //
-// Targets: the loader at most 1.5x the faster of vipsthumbnail's all-in-one and xargs runs,
-// one core at most 1.5x one core, peak resident memory at most 200 MB.
+// Targets: baseline JPEG at most 0.5x vipsthumbnail's batches; every set at most 1.5x the
+// faster of vipsthumbnail's all-in-one and batch runs, one core at most 1.5x one core, peak
+// resident memory at most 200 MB.
 //
 //   bench_thumbnails [photo-folder]      (default: $TMPDIR/qm-bench-thumbs, made once)
 //   bench_thumbnails --child <folder> <threads, 0: one per core> [decode budget in MB]
@@ -42,12 +45,14 @@ struct PhotoSet {
     int count;
     const char* format;
     bool progressive;
+    double batchTarget; // the loader against vipsthumbnail's batches; 0: none of its own
 };
 
+constexpr double kTarget = 1.5;
 const PhotoSet kSets[] = {
-    {"jpeg", 50, "jpeg", false},
-    {"progressive", 16, "jpeg", true},
-    {"webp", 16, "webp", false},
+    {"jpeg", 50, "jpeg", false, 0.5},
+    {"progressive", 16, "jpeg", true, 0},
+    {"webp", 16, "webp", false, 0},
 };
 
 QString suffixOf(const PhotoSet& set)
@@ -245,10 +250,16 @@ bool vipsOneProcess(const QStringList& paths, const QString& out, int cpu)
     return finished(v, "vipsthumbnail");
 }
 
-bool vipsXargs(const QStringList& paths, const QString& out, int cores)
+// vipsThreads > 0: each batch process runs that many threads.
+bool vipsXargs(const QStringList& paths, const QString& out, int cores, int vipsThreads)
 {
     const int batch = int((paths.size() + cores - 1) / cores);
     QProcess x;
+    if (vipsThreads > 0) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VIPS_CONCURRENCY", QString::number(vipsThreads));
+        x.setProcessEnvironment(env);
+    }
     x.start("xargs", QStringList{"-P", QString::number(cores), "-n", QString::number(batch),
                                  "vipsthumbnail"} +
                          vipsArgs(out));
@@ -302,7 +313,7 @@ Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set
                     check.sizes.begin()->second.height());
     }
 
-    std::vector<double> ours, ourCore, perFile, oneProcess, xargs, vipsCore;
+    std::vector<double> ours, ourCore, perFile, oneProcess, xargs, xargsOne, vipsCore;
     qint64 peakKb = 0, budgetPeak = 0;
     for (int run = 0; run < kRuns; ++run) {
         const LoaderRun all = runChild(self, folder, 0, -1);
@@ -319,15 +330,18 @@ Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set
         };
         timed(perFile, [&](const QString& o) { return vipsPerFile(paths, o); });
         timed(oneProcess, [&](const QString& o) { return vipsOneProcess(paths, o, -1); });
-        timed(xargs, [&](const QString& o) { return vipsXargs(paths, o, cores); });
+        timed(xargs, [&](const QString& o) { return vipsXargs(paths, o, cores, 0); });
+        timed(xargsOne, [&](const QString& o) { return vipsXargs(paths, o, cores, 1); });
         timed(vipsCore, [&](const QString& o) { return vipsOneProcess(paths, o, cpu); });
     }
 
-    const double best = std::min(median(oneProcess), median(xargs));
-    const double ratio = median(ours) / best;
+    const double batches = std::min(median(xargs), median(xargsOne));
+    const double best = std::min(median(oneProcess), batches);
+    const double ratio = median(ours) / best, batchRatio = median(ours) / batches;
     const double coreRatio = median(ourCore) / median(vipsCore);
     const double peakMb = peakKb / 1024.0;
-    outcome.fastEnough = ratio <= 1.5 && coreRatio <= 1.5;
+    const bool batchOk = set.batchTarget <= 0 || batchRatio <= set.batchTarget;
+    outcome.fastEnough = ratio <= kTarget && coreRatio <= kTarget && batchOk;
     outcome.smallEnough = peakMb <= 200;
     std::printf("loader, %2d threads:                %8.0f ms\n", QThread::idealThreadCount(),
                 median(ours));
@@ -337,11 +351,17 @@ Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set
                 median(oneProcess), median(ours) / median(oneProcess));
     std::printf("xargs -P%d vipsthumbnail batches:    %8.0f ms  (loader %.2fx)\n", cores,
                 median(xargs), median(ours) / median(xargs));
+    std::printf("the same, one vips thread each:      %8.0f ms  (loader %.2fx)\n", median(xargsOne),
+                median(ours) / median(xargsOne));
     std::printf("one core: loader, one thread:        %8.0f ms\n", median(ourCore));
     std::printf("one core: vipsthumbnail, 1 thread:   %8.0f ms  (loader %.2fx)\n", median(vipsCore),
                 coreRatio);
-    std::printf("loader vs faster vips (target <= 1.5x): %.2fx %s; one core: %.2fx %s\n", ratio,
-                ratio <= 1.5 ? "ok" : "MISSED", coreRatio, coreRatio <= 1.5 ? "ok" : "MISSED");
+    if (set.batchTarget > 0)
+        std::printf("loader vs faster vips batches (target <= %.1fx): %.2fx %s\n", set.batchTarget,
+                    batchRatio, batchOk ? "ok" : "MISSED");
+    std::printf("loader vs faster vips (target <= %.1fx): %.2fx %s; one core: %.2fx %s\n", kTarget,
+                ratio, ratio <= kTarget ? "ok" : "MISSED", coreRatio,
+                coreRatio <= kTarget ? "ok" : "MISSED");
     std::printf("loader peak RSS: %.1f MB (target <= 200) %s; decode budget peak %.1f MB of %.0f\n",
                 peakMb, outcome.smallEnough ? "ok" : "MISSED", budgetPeak / 1048576.0,
                 platform::image::DecodeBudget::kDefaultBytes / 1048576.0);

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -62,11 +63,12 @@ TSSRun1::TSSRun1(SlideRunSettings settings, std::unique_ptr<ss::SoundPlayer> pla
     TransitionAni->setEndValue(100.0);
     TransitionAni->setDuration(5000);
     TransitionAni->setLoopCount(1);
-    connect(TransitionAni, &QVariantAnimation::valueChanged, TrackBar1,
-            [this](const QVariant& v) { TrackBar1->setValue(ss::roundHalfEven(v.toDouble())); });
+    // Every animation step is a frame: the bar's whole numbers alone would cap a 3-second
+    // transition at 101 frames, and at fewer whenever a step comes late.
+    connectGuarded(TransitionAni, &QVariantAnimation::valueChanged, this, &TSSRun1::animationStep);
 
     connectGuarded(Timer1, &QTimer::timeout, this, &TSSRun1::Timer1Timer);
-    connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TSSRun1::TrackBar1Change);
+    connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TSSRun1::barMoved);
     connectGuarded(ExitBtn, &QToolButton::clicked, this, &TSSRun1::ExitBtnClick);
     connectGuarded(Image1, &platform::ui::ImageView::doubleClicked, this, &TSSRun1::Image1DblClick);
 
@@ -169,16 +171,39 @@ void TSSRun1::showStep(const ss::RunStep& step)
     if (step.outgoing >= 0 && !step.transition.isEmpty() &&
         (TranFilter = presentation::filters::TFilterManager::FilterByName(step.transition))) {
         transitionName_ = step.transition;
+        // The pictures stay for the whole transition; only the progress changes per frame.
+        TranFilter->SetFilterValuesAsBitmap(QStringLiteral("Input"), Image2);
+        TranFilter->SetFilterValuesAsBitmap(QStringLiteral("Target"), Image3);
         TransitionAni->setDuration(ss::kTransitionMs);
-        TrackBar1->blockSignals(true);
-        TrackBar1->setValue(0);
-        TrackBar1->blockSignals(false);
+        {
+            const QSignalBlocker quiet(TrackBar1);
+            TrackBar1->setValue(0);
+        }
+        progress_ = 0;
         TransitionAni->start();
     } else {
         Image1->setImage(Image3);
     }
     Image4 = Image3;
     HLDPATH = slide.path;
+}
+
+// The bar shows the progress as a whole number; the frame uses it exactly.
+void TSSRun1::animationStep(const QVariant& value)
+{
+    const double progress = value.toDouble();
+    {
+        const QSignalBlocker quiet(TrackBar1);
+        TrackBar1->setValue(ss::roundHalfEven(progress));
+    }
+    progress_ = progress;
+    TrackBar1Change();
+}
+
+void TSSRun1::barMoved(int value)
+{
+    progress_ = value;
+    TrackBar1Change();
 }
 
 void TSSRun1::TrackBar1Change()
@@ -190,9 +215,7 @@ void TSSRun1::ApplyTransition()
 {
     if (!TranFilter || Image2.isNull() || Image3.isNull())
         return;
-    TranFilter->SetFilterValuesAsFloat(QStringLiteral("Progress"), TrackBar1->value());
-    TranFilter->SetFilterValuesAsBitmap(QStringLiteral("Input"), Image2);
-    TranFilter->SetFilterValuesAsBitmap(QStringLiteral("Target"), Image3);
+    TranFilter->SetFilterValuesAsFloat(QStringLiteral("Progress"), progress_);
     QImage out = TranFilter->GetFilterValuesAsBitmap(QStringLiteral("output"));
     DrawOuterFrame(out);
     DrawInnerFrame(out);

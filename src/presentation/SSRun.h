@@ -88,6 +88,8 @@ protected:
 
 private:
     QImage pictureOf(int slide);
+    void animationStep(const QVariant& value);
+    void barMoved(int value);
     void showStep(const presentation::slideshow::RunStep& step);
     void placeWindow();
 
@@ -99,6 +101,7 @@ private:
     QStringList sounds_;
     std::unique_ptr<presentation::filters::TFilter> TranFilter;
     QString transitionName_;
+    double progress_ = 0; // the transition's progress, 0..100, as the animation gives it
     bool started_ = false;
     platform::ui::Instance<TSSRun1> instance_{SSRun1, this};
 };

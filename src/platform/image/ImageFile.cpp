@@ -4,6 +4,7 @@
 #include "platform/image/DecodeCost.h"
 #include "platform/image/DecodeWarnings.h"
 #include "platform/image/Jp2Decode.h"
+#include "platform/image/JpegDecode.h"
 #include "platform/image/MagickCodec.h"
 #include "platform/image/PngDecode.h"
 #include "platform/image/WebpDecode.h"
@@ -12,9 +13,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QTransform>
 
 #include <mutex>
 #include <optional>
@@ -94,6 +97,16 @@ QString readerReason(const QImageReader& reader)
     }
 }
 
+// The EXIF orientation applied as Qt's reader applies it: mirrored first, then turned.
+QImage upright(const QImage& image, QImageIOHandler::Transformations t)
+{
+    QImage turned = image.mirrored(t & QImageIOHandler::TransformationMirror,
+                                   t & QImageIOHandler::TransformationFlip);
+    if (t & QImageIOHandler::TransformationRotate90)
+        turned = turned.transformed(QTransform().rotate(90));
+    return turned;
+}
+
 SizeRule fitRule(QSize box)
 {
     if (!box.isValid())
@@ -130,6 +143,7 @@ struct PendingDecode::State {
     void readMagickHeader();
     ImageResult decodeWithQt();
     bool bmpCutShort() const;
+    QImage decodeWithLibjpeg();
     ImageResult decodeWithLibwebp();
     ImageResult decodeWithPngInflater();
     ImageResult decodeWithMagick();
@@ -297,8 +311,34 @@ ImageResult PendingDecode::State::decodeWithPngInflater()
     return decodeWithQt();
 }
 
+// A reduced JPEG by libjpeg itself, from a device of its own; null leaves it to Qt's reader.
+QImage PendingDecode::State::decodeWithLibjpeg()
+{
+    // A pipe cannot be read a second time.
+    if (!buffer && (!reader->device() || reader->device()->isSequential()))
+        return {};
+    QFile file;
+    QBuffer bytes;
+    QIODevice* device = &file;
+    if (buffer) {
+        bytes.setData(buffer->data());
+        device = &bytes;
+    } else {
+        file.setFileName(reader->fileName());
+    }
+    if (!device->open(QIODevice::ReadOnly))
+        return {};
+    const QImage image = jpeg::decodeScaled(*device, rawTarget);
+    return image.isNull() ? image : upright(image, reader->transformation());
+}
+
 ImageResult PendingDecode::State::decodeWithQt()
 {
+    if (rule && rawTarget.isValid() && reader->format() == "jpeg") {
+        QImage image = decodeWithLibjpeg();
+        if (!image.isNull())
+            return {image, {}};
+    }
     if (rawTarget.isValid() && rawTarget != raw)
         reader->setScaledSize(rawTarget);
     QImage image;

@@ -75,27 +75,40 @@ template <int Channels> void blurRow(const uint8_t* in, uint8_t* out, int width,
     }
 }
 
-// Rows [y0, y1) along y: one running sum per byte of a line.
-void blurColumns(const Plane& src, const Plane& dst, int y0, int y1, const Window& w)
+// Bytes [i0, i1) of every line along y: one running sum per byte.
+void blurColumns(const Plane& src, const Plane& dst, int i0, int i1, const Window& w)
 {
-    const int n = src.width * src.channels;
     auto line = [&](int y) { return src.bits + clampIndex(y, src.height) * src.bytesPerLine; };
-    std::vector<int64_t> sum(n, 0);
-    for (int k = y0 - w.whole; k <= y0 + w.whole; ++k) {
+    std::vector<int64_t> sum(size_t(i1 - i0), 0);
+    for (int k = -w.whole; k <= w.whole; ++k) {
         const uint8_t* l = line(k);
-        for (int i = 0; i < n; ++i)
-            sum[i] += l[i];
+        for (int i = i0; i < i1; ++i)
+            sum[size_t(i - i0)] += l[i];
     }
-    for (int y = y0; y < y1; ++y) {
+    for (int y = 0; y < src.height; ++y) {
         const uint8_t* before = line(y - w.whole - 1);
         const uint8_t* after = line(y + w.whole + 1);
         const uint8_t* leaving = line(y - w.whole);
         uint8_t* out = dst.bits + y * dst.bytesPerLine;
-        for (int i = 0; i < n; ++i) {
-            out[i] = average(sum[i] * kOne + (int64_t(before[i]) + after[i]) * w.edge, w);
-            sum[i] += int64_t(after[i]) - leaving[i];
+        int64_t* s = sum.data() - i0;
+        for (int i = i0; i < i1; ++i) {
+            out[i] = average(s[i] * kOne + (int64_t(before[i]) + after[i]) * w.edge, w);
+            s[i] += int64_t(after[i]) - leaving[i];
         }
     }
+}
+
+// The columns in narrow strips spread over the threads, each strip down the whole picture:
+// its window is summed once, not again for every band of rows (a wide window would cost more
+// than the band itself).
+constexpr int kStripBytes = 16;
+
+void blurAllColumns(const Plane& src, const Plane& dst, const Window& w, const RowRunner& rows)
+{
+    const int n = src.width * src.channels;
+    rows.run((n + kStripBytes - 1) / kStripBytes, [&](int s0, int s1) {
+        blurColumns(src, dst, s0 * kStripBytes, std::min(n, s1 * kStripBytes), w);
+    });
 }
 
 } // namespace
@@ -107,7 +120,7 @@ void boxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double r
     if (!tmp.bits) {
         // Columns straight into dst, then each row of dst from a copy of itself: no second
         // picture to allocate and fill.
-        rows.run(src.height, [&](int y0, int y1) { blurColumns(src, dst, y0, y1, w); });
+        blurAllColumns(src, dst, w, rows);
         rows.run(src.height, [&](int y0, int y1) {
             std::vector<uint8_t> line(size_t(src.width) * size_t(src.channels));
             for (int y = y0; y < y1; ++y) {
@@ -131,7 +144,7 @@ void boxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double r
                 blurRow<1>(in, out, src.width, w);
         }
     });
-    rows.run(src.height, [&](int y0, int y1) { blurColumns(tmp, dst, y0, y1, w); });
+    blurAllColumns(tmp, dst, w, rows);
 }
 
 } // namespace presentation::filters

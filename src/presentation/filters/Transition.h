@@ -93,15 +93,19 @@ inline QRgb sample(const Rows& picture, const Spot& s)
     const QRgb* top = picture.line(s.y0);
     const QRgb* bottom = picture.line(s.y1);
     const QRgb p00 = top[s.x0], p10 = top[s.x1], p01 = bottom[s.x0], p11 = bottom[s.x1];
-    // Two channels at a time, 16 bits each.
-    auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {
-        return (a * (256 - f) + b * f + 0x00800080u) >> 8 & 0x00ff00ffu;
-    };
+    // The four weights sum to 256, so two channels at a time fit in 16 bits each.
     const auto fx = uint32_t(s.fx), fy = uint32_t(s.fy);
-    const uint32_t rb = lerp(lerp(p00 & 0x00ff00ff, p10 & 0x00ff00ff, fx),
-                             lerp(p01 & 0x00ff00ff, p11 & 0x00ff00ff, fx), fy);
-    const uint32_t ag = lerp(lerp(p00 >> 8 & 0x00ff00ff, p10 >> 8 & 0x00ff00ff, fx),
-                             lerp(p01 >> 8 & 0x00ff00ff, p11 >> 8 & 0x00ff00ff, fx), fy);
+    const uint32_t w11 = (fx * fy + 128) >> 8, w10 = fx - w11, w01 = fy - w11;
+    const uint32_t w00 = 256 - fx - fy + w11;
+    constexpr uint32_t kLanes = 0x00ff00ffu;
+    const uint32_t rb = ((p00 & kLanes) * w00 + (p10 & kLanes) * w10 + (p01 & kLanes) * w01 +
+                         (p11 & kLanes) * w11 + 0x00800080u) >>
+                            8 &
+                        kLanes;
+    const uint32_t ag = ((p00 >> 8 & kLanes) * w00 + (p10 >> 8 & kLanes) * w10 +
+                         (p01 >> 8 & kLanes) * w01 + (p11 >> 8 & kLanes) * w11 + 0x00800080u) >>
+                            8 &
+                        kLanes;
     return rb | ag << 8;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -150,11 +151,12 @@ void waterTransition(const QImage& in, QImage& out, const KernelValues& v, const
     const double swell = wander(in) / 2, t = fraction(v);
     const double level = t * (in.height() + 2 * swell) - swell;
     const double period = std::max(8.0, in.width() / 4.0);
-    reveal(in, v.target(), out, rows, [&](int x, int y) {
-        const double surface =
-            level + swell * std::sin(2 * std::numbers::pi * (x / period + 3 * t));
-        return in.height() - 1 - y < surface;
-    });
+    // The surface's height in each column, worked out once for the whole picture.
+    std::vector<double> surface(size_t(in.width()));
+    for (int x = 0; x < in.width(); ++x)
+        surface[size_t(x)] = level + swell * std::sin(2 * std::numbers::pi * (x / period + 3 * t));
+    reveal(in, v.target(), out, rows,
+           [&](int x, int y) { return in.height() - 1 - y < surface[size_t(x)]; });
 }
 
 // The target slides in from the left and pushes the input out to the right.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -50,6 +51,16 @@ inline Spot fixedSpot(int w, int h, int64_t sx, int64_t sy)
             int(sy >> 8 & 0xff)};
 }
 
+// Whether steps more positions from (sx, sy) by (dx, dy) all keep a pixel right of and below
+// them: then no edge needs clamping along the way (the path is a straight line).
+inline bool insideAlong(int w, int h, int64_t sx, int64_t sy, int64_t dx, int64_t dy, int steps)
+{
+    const int64_t ex = sx + dx * steps, ey = sy + dy * steps;
+    const int64_t mostX = int64_t(w - 2) << 16, mostY = int64_t(h - 2) << 16;
+    return std::min(sx, ex) >= 0 && std::max(sx, ex) <= mostX && std::min(sy, ey) >= 0 &&
+           std::max(sy, ey) <= mostY;
+}
+
 // The grid's columns or rows over length pixels: 0, kGrid, ... and the last pixel.
 std::vector<int> gridLines(int length)
 {
@@ -62,6 +73,18 @@ std::vector<int> gridLines(int length)
     return lines;
 }
 
+// in and target mixed at w. Sampling the mix once reads half the pixels that mixing two
+// samples would, for the same colour to a unit of rounding.
+QImage mixed(const QImage& in, const QImage& target, int w, const RowRunner& rows)
+{
+    QImage out(in.size(), in.format());
+    if (out.isNull())
+        throw std::bad_alloc();
+    eachRow(in, target, out, rows,
+            [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, in.width(), w); });
+    return out;
+}
+
 // out = mix(in, target) sampled where move(strength, sx, sy) sends each pixel; strength is the
 // hump of the progress, and no strength moves nothing. Coarse: move is followed exactly only
 // at the grid's points (it must be smooth); otherwise at every pixel.
@@ -71,7 +94,13 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
 {
     const double t = fraction(v), strength = hump(t);
     const int w = weight(t), n = in.width(), h = in.height();
-    const Rows a(in), b(v.target());
+    if (strength == 0) {
+        eachRow(in, v.target(), out, rows,
+                [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, n, w); });
+        return;
+    }
+    const QImage both = mixed(in, v.target(), w, rows);
+    const Rows m(both);
     uchar* bits = out.bits();
     const qsizetype bpl = out.bytesPerLine();
     const std::vector<int> columns = gridLines(n);
@@ -86,14 +115,7 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
         };
         for (int y = y0; y < y1; ++y) {
             QRgb* d = reinterpret_cast<QRgb*>(bits + y * bpl);
-            if (strength == 0) {
-                blendRow(a.line(y), b.line(y), d, n, w);
-                continue;
-            }
-            auto put = [&](int x, QPointF p) {
-                const Spot spot = spotAt(n, h, p.x(), p.y());
-                d[x] = mix(sample(a, spot), sample(b, spot), w);
-            };
+            auto put = [&](int x, QPointF p) { d[x] = sample(m, spotAt(n, h, p.x(), p.y())); };
             if (!coarse) {
                 for (int x = 0; x < n; ++x)
                     put(x, moved(x, y));
@@ -117,10 +139,16 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
                 int64_t sx = toFixed(left.x()), sy = toFixed(left.y());
                 const int64_t dx = x1 > x0 ? (toFixed(right.x()) - sx) / (x1 - x0) : 0;
                 const int64_t dy = x1 > x0 ? (toFixed(right.y()) - sy) / (x1 - x0) : 0;
-                for (int x = x0; x < end; ++x, sx += dx, sy += dy) {
-                    const Spot spot = fixedSpot(n, h, sx, sy);
-                    d[x] = mix(sample(a, spot), sample(b, spot), w);
+                if (insideAlong(n, h, sx, sy, dx, dy, end - 1 - x0)) {
+                    for (int x = x0; x < end; ++x, sx += dx, sy += dy) {
+                        const int px = int(sx >> 16), py = int(sy >> 16);
+                        d[x] = sample(
+                            m, {px, px + 1, py, py + 1, int(sx >> 8 & 0xff), int(sy >> 8 & 0xff)});
+                    }
+                    continue;
                 }
+                for (int x = x0; x < end; ++x, sx += dx, sy += dy)
+                    d[x] = sample(m, fixedSpot(n, h, sx, sy));
             }
         }
     });

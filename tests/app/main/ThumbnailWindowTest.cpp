@@ -5,7 +5,12 @@
 #include "presentation/PictEdit.h"
 #include "support/FakeMainServices.h"
 
+#include "platform/image/ThumbnailLoader.h"
+
 #include <QApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSignalSpy>
 
 namespace {
 
@@ -47,6 +52,28 @@ QString fillFolder(qmtest::DataFolder& data, int n)
     return data.file("shots/000.png");
 }
 
+// A photo-like JPEG: light and colour bands under noise, so the file holds real detail.
+void writePhoto(const QString& path, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 2463534242u;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const int n = int(state & 31) - 16;
+            line[x] = qRgb(qBound(0, x * 255 / size.width() + n, 255),
+                           qBound(0, 180 - y * 100 / size.height() + n, 255),
+                           qBound(0, (x + y) % 256 + n, 255));
+        }
+    }
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(92);
+    ASSERT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+}
+
 int picturesIn(int from, int to)
 {
     int n = 0;
@@ -71,6 +98,36 @@ TEST_F(ThumbnailWindowTest, PagesOfFiftyEntriesShowOnlyPictures)
     EXPECT_EQ(std::make_pair(DspPhotos1->L1, DspPhotos1->L2), std::make_pair(70, 120));
     DspPhotos1->TBackBtn->click();
     EXPECT_EQ(std::make_pair(DspPhotos1->L1, DspPhotos1->L2), std::make_pair(20, 70));
+}
+
+// A camera-sized JPEG's tile picture is what Qt's own reader makes of it for the tile.
+TEST_F(ThumbnailWindowTest, AJpegPhotoTileShowsItsReducedPicture)
+{
+    TVimbrel1& m = start();
+    QDir().mkpath(data.file("photos"));
+    const QString path = data.file("photos/wide.jpg");
+    writePhoto(path, {3000, 2000});
+    m.SetStatus(path);
+    DspPhotos1->show();
+    ASSERT_EQ(DspPhotos1->TileList1->count(), 1);
+    QSignalSpy ready(&DspPhotos1->TileList1->thumbnailLoader(),
+                     &platform::image::ThumbnailLoader::thumbnailReady);
+    ASSERT_TRUE(ready.wait(20000));
+    const QSize box = ready.first().at(1).toSize();
+    const QImage tile = ready.first().at(2).value<QImage>();
+    QImageReader reader(path);
+    reader.setQuality(75);
+    reader.setScaledSize(platform::image::fitWithin(reader.size(), box));
+    const QImage expected = reader.read();
+    ASSERT_EQ(tile.size(), expected.size());
+    int largest = 0;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const QRgb a = tile.pixel(x, y), b = expected.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(a) - qRed(b)),
+                                std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(largest, 2);
 }
 
 TEST_F(ThumbnailWindowTest, EmptyStatusLineShowsNothing)

@@ -2,7 +2,9 @@
 #include "PictureFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QColorSpace>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <gtest/gtest.h>
@@ -156,6 +158,81 @@ TEST(ImageFile, WebpThumbnailsMatchAFullDecodeScaledDown)
         else
             EXPECT_LT(planned, fullBytes / 2) << c.name;
     }
+}
+
+namespace {
+
+// What Qt's own JPEG reader makes of the file for box: libjpeg's reduction, then a smooth one.
+QImage qtThumbnail(const QString& path, QSize box)
+{
+    QImageReader reader(path);
+    reader.setQuality(75);
+    reader.setScaledSize(fitWithin(reader.size(), box));
+    return reader.read();
+}
+
+// Read calls this thread has made so far.
+qint64 readCalls()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+TEST(ImageFile, JpegThumbnailsMatchQtsOwnReader)
+{
+    const QSize photo(1500, 1000), box(160, 160);
+    QImage grey = qmtest::photoLike(photo, 3).convertToFormat(QImage::Format_Grayscale8);
+    QImage profiled = qmtest::photoLike(photo, 4);
+    profiled.setColorSpace(QColorSpace::DisplayP3);
+    const QByteArray whole = qmtest::jpegBytes(qmtest::photoLike(photo, 5), 90);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"colour.jpg", qmtest::jpegBytes(qmtest::photoLike(photo, 2), 90)},
+        {"grey.jpg", qmtest::jpegBytes(grey, 90)},
+        {"profile.jpg", qmtest::jpegBytes(profiled, 90)},
+        {"progressive.jpg", qmtest::jpegBytes(qmtest::photoLike(photo, 6), 90, true)},
+        {"cut.jpg", whole.left(whole.size() / 2)}, // Qt's reader says what becomes of it
+    };
+    DataFolder dir;
+    for (const auto& c : cases) {
+        const QString path = dir.write(c.name, c.bytes);
+        const QImage expected = qtThumbnail(path, box);
+        for (const ImageResult& r : {decodeFileScaled(path, box), decodeBytes(c.bytes, box)}) {
+            ASSERT_EQ(r.ok(), !expected.isNull()) << c.name << ": " << r.error.toStdString();
+            if (expected.isNull())
+                continue;
+            EXPECT_EQ(r.image.size(), expected.size()) << c.name;
+            EXPECT_EQ(r.image.format(), expected.format()) << c.name;
+            EXPECT_EQ(r.image.colorSpace(), expected.colorSpace()) << c.name;
+            EXPECT_LE(differenceOf(r.image, expected).largest, 2) << c.name;
+        }
+    }
+}
+
+// Fed a few KB at a time, libjpeg-turbo leaves its fast entropy decoder for most of a photo,
+// and the decode takes longer than it needs to.
+TEST(ImageFile, AJpegThumbnailReadsItsFileInLargePieces)
+{
+    DataFolder dir;
+    const QByteArray bytes = qmtest::jpegBytes(qmtest::photoLike({3000, 2000}, 7), 95);
+    ASSERT_GT(bytes.size(), 1 << 20);
+    const QString path = dir.write("big.jpg", bytes);
+    const qint64 before = readCalls();
+    ASSERT_GE(before, 0);
+    const ImageResult r = decodeFileScaled(path, {128, 128});
+    const qint64 calls = readCalls() - before;
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.image.size(), QSize(128, 85));
+    EXPECT_LE(calls, 8 + bytes.size() / (128 * 1024)) << bytes.size() << " bytes";
 }
 
 TEST(ImageFile, PlannedMemoryCountsWhatTheDecoderKeepsWhole)

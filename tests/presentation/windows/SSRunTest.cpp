@@ -159,6 +159,39 @@ TEST_F(SSRunTest, ThreeSlidesWithATransitionAndFramesThenTheEnd)
     EXPECT_FALSE(runnerFlag);
 }
 
+// A frame at every step of the animation, not only when the bar's whole number changes (101
+// frames in 3 s at most); the bar still shows the progress as 0 to 100.
+TEST_F(SSRunTest, EveryAnimationStepIsAFrameWhileTheBarShowsWholeNumbers)
+{
+    writeSlides({Qt::red, Qt::green}, " 5", "FadeTransition");
+    auto r = runner();
+    r->Timer1Timer();
+    ASSERT_EQ(r->transitionName(), "FadeTransition");
+    QSet<qint64> frames;
+    int lastRed = 256;
+    for (int ms = 0; ms <= 3000; ms += 20) {
+        r->TransitionAni->setCurrentTime(ms);
+        frames.insert(r->Image1->image().cacheKey());
+        const int red = QColor(centre(*r)).red();
+        EXPECT_LE(red, lastRed) << ms << " ms: the fade only moves on";
+        lastRed = red;
+    }
+    EXPECT_EQ(frames.size(), 151) << "one new frame for each of the 151 steps";
+    EXPECT_EQ(centre(*r), QColor(Qt::green).rgb()) << "the transition runs to its end";
+
+    const struct {
+        int ms, bar;
+    } steps[] = {{0, 0}, {1500, 50}, {1510, 50}, {1515, 50}, {1545, 52}, {2990, 100}, {3000, 100}};
+    for (const auto& step : steps) {
+        r->TransitionAni->setCurrentTime(step.ms);
+        EXPECT_EQ(r->TrackBar1->value(), step.bar) << step.ms << " ms";
+    }
+    r->TransitionAni->setCurrentTime(1500);
+    const int half = QColor(centre(*r)).red();
+    r->TransitionAni->setCurrentTime(1510);
+    EXPECT_LT(QColor(centre(*r)).red(), half) << "the frame follows the exact progress";
+}
+
 TEST_F(SSRunTest, EscapeClosesAtOnceAndStopsTheMusic)
 {
     writeSlides({Qt::red, Qt::green}, "", "");

@@ -1,0 +1,167 @@
+#include "platform/image/JpegDecode.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace platform::image::jpeg {
+
+namespace {
+
+// libjpeg-turbo decodes with its fast entropy decoder only while a few KB of data wait in
+// the buffer; large reads keep it there for all but the end of each read.
+constexpr qsizetype kReadBytes = 256 * 1024;
+const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+
+// Everything libjpeg touches, plain data only: an error jumps back over these frames, so no
+// C++ object may live in them.
+struct Decoder {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    std::jmp_buf failed{};
+    bool warned = false;
+    QIODevice* device = nullptr;
+    JOCTET* bytes = nullptr;
+    JOCTET* icc = nullptr;
+    unsigned iccSize = 0;
+};
+
+Decoder& decoderOf(j_common_ptr info)
+{
+    return *reinterpret_cast<Decoder*>(reinterpret_cast<char*>(info) - offsetof(Decoder, info));
+}
+
+[[noreturn]] void onError(j_common_ptr info)
+{
+    std::longjmp(decoderOf(info).failed, 1);
+}
+
+// A warning means damaged data that libjpeg would paper over; Qt's reader then decides.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level < 0)
+        decoderOf(info).warned = true;
+}
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info)
+{
+    Decoder& d = decoderOf(reinterpret_cast<j_common_ptr>(info));
+    const qint64 got = d.device->read(reinterpret_cast<char*>(d.bytes), kReadBytes);
+    if (got <= 0) {
+        d.warned = true; // the data ends too early
+        d.source.next_input_byte = kEndOfImage;
+        d.source.bytes_in_buffer = sizeof kEndOfImage;
+        return TRUE;
+    }
+    d.source.next_input_byte = d.bytes;
+    d.source.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr& s = *info->src;
+    while (count > long(s.bytes_in_buffer)) {
+        count -= long(s.bytes_in_buffer);
+        s.bytes_in_buffer = 0;
+        fillInput(info);
+    }
+    if (count > 0) {
+        s.next_input_byte += count;
+        s.bytes_in_buffer -= size_t(count);
+    }
+}
+
+// Reads the header and picks libjpeg's smallest scale (n/8) that still covers target. False
+// when the picture is not one this decoder takes.
+bool readHeader(Decoder& d, QSize target)
+{
+    if (setjmp(d.failed))
+        return false;
+    jpeg_save_markers(&d.info, JPEG_APP0 + 2, 0xFFFF);
+    if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    const J_COLOR_SPACE in = d.info.jpeg_color_space;
+    if (in != JCS_YCbCr && in != JCS_RGB && in != JCS_GRAYSCALE)
+        return false;
+    const bool grey = in == JCS_GRAYSCALE;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    d.info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRA;
+#else
+    d.info.out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_ARGB;
+#endif
+    d.info.scale_denom = 8;
+    for (unsigned n = 1; n <= 8; ++n) {
+        d.info.scale_num = n;
+        jpeg_calc_output_dimensions(&d.info);
+        if (int(d.info.output_width) >= target.width() &&
+            int(d.info.output_height) >= target.height())
+            break;
+    }
+    jpeg_read_icc_profile(&d.info, &d.icc, &d.iccSize);
+    return true;
+}
+
+bool readPixels(Decoder& d, uchar* pixels, qsizetype bytesPerLine)
+{
+    if (setjmp(d.failed))
+        return false;
+    jpeg_start_decompress(&d.info);
+    while (d.info.output_scanline < d.info.output_height) {
+        JSAMPROW row = pixels + bytesPerLine * d.info.output_scanline;
+        jpeg_read_scanlines(&d.info, &row, 1);
+    }
+    jpeg_finish_decompress(&d.info);
+    return !d.warned;
+}
+
+} // namespace
+
+QImage decodeScaled(QIODevice& device, QSize target)
+{
+    if (target.isEmpty() || !device.isOpen())
+        return {};
+    std::vector<JOCTET> bytes(static_cast<size_t>(kReadBytes));
+    Decoder d;
+    d.device = &device;
+    d.bytes = bytes.data();
+    d.info.err = jpeg_std_error(&d.errors);
+    d.errors.error_exit = onError;
+    d.errors.emit_message = onMessage;
+    jpeg_create_decompress(&d.info);
+    d.source.init_source = initSource;
+    d.source.fill_input_buffer = fillInput;
+    d.source.skip_input_data = skipInput;
+    d.source.resync_to_restart = jpeg_resync_to_restart;
+    d.source.term_source = termSource;
+    d.info.src = &d.source;
+
+    QImage image;
+    if (readHeader(d, target)) {
+        const bool grey = d.info.out_color_space == JCS_GRAYSCALE;
+        image = QImage(int(d.info.output_width), int(d.info.output_height),
+                       grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        if (!image.isNull() && !readPixels(d, image.bits(), image.bytesPerLine()))
+            image = QImage();
+    }
+    if (!image.isNull() && d.icc)
+        image.setColorSpace(QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char*>(d.icc), qsizetype(d.iccSize))));
+    std::free(d.icc);
+    jpeg_destroy_decompress(&d.info);
+    if (!image.isNull() && image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace platform::image::jpeg

@@ -1,0 +1,21 @@
+#pragma once
+
+// JPEG pictures decoded by libjpeg itself for a reduced size. Qt's reader feeds the decoder
+// 4 KB at a time, which keeps libjpeg-turbo off its fast entropy decoder for most of a big
+// photo; here it is fed large reads, and it writes Qt's pixel layout directly.
+
+#include <QImage>
+#include <QSize>
+
+class QIODevice;
+
+namespace platform::image::jpeg {
+
+// Decodes the JPEG read from device (at its start) to exactly target (libjpeg's own scaling to
+// the smallest size that covers target, then a smooth reduction), with the picture's colour
+// profile; Format_RGB32, or Format_Grayscale8 for a grey picture, as Qt's reader gives them.
+// A null image when this decoder does not take the picture (CMYK, damaged data, an error of
+// the device): Qt's reader is then used as before.
+QImage decodeScaled(QIODevice& device, QSize target);
+
+} // namespace platform::image::jpeg
