@@ -200,7 +200,6 @@ TEST(ImageFile, JpegThumbnailsMatchQtsOwnReader)
         {"grey.jpg", qmtest::jpegBytes(grey, 90)},
         {"profile.jpg", qmtest::jpegBytes(profiled, 90)},
         {"progressive.jpg", qmtest::jpegBytes(qmtest::photoLike(photo, 6), 90, true)},
-        {"cut.jpg", whole.left(whole.size() / 2)}, // Qt's reader says what becomes of it
     };
     DataFolder dir;
     for (const auto& c : cases) {
@@ -215,6 +214,14 @@ TEST(ImageFile, JpegThumbnailsMatchQtsOwnReader)
             EXPECT_EQ(r.image.colorSpace(), expected.colorSpace()) << c.name;
             EXPECT_LE(differenceOf(r.image, expected).largest, 2) << c.name;
         }
+    }
+    // A cut photo is not passed off as a whole one by the faster path either.
+    const QString cut = dir.write("cut.jpg", whole.left(whole.size() / 2));
+    for (const ImageResult& r :
+         {decodeFileScaled(cut, box), decodeBytes(whole.left(whole.size() / 2), box)}) {
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.contains("only part of the picture could be read"))
+            << r.error.toStdString();
     }
 }
 

@@ -320,7 +320,7 @@ TEST_F(CloudPanelTest, DisguisedOrBlankCloudNamesAreRefusedAndNothingIsLost)
     EXPECT_TRUE(told.contains("photo2.jpg") && told.contains("U+202E")) << told.toStdString();
     EXPECT_TRUE(told.contains("photo3.jpg") && told.contains("blanks")) << told.toStdString();
     EXPECT_FALSE(told.contains(QChar(0x202E)));
-    const QDir folder(Vimbrel1->state.paths.WKDWNLD_PATH);
+    const QDir folder(alone->state.paths.WKDWNLD_PATH);
     for (const char* saved : {"one.jpg", "photo2.jpg", "photo3.jpg"})
         EXPECT_TRUE(folder.exists(saved)) << saved;
     EXPECT_FALSE(folder.exists(bidi));
