@@ -95,7 +95,7 @@ void TClientDataSet::Impl::dropRows()
 qint64 TClientDataSet::Impl::reserveId()
 {
     qint64 id = nextId;
-    if (conn && !readOnly && conn->stillAt(fileName))
+    if (conn && writes() && conn->stillAt(fileName))
         id = conn->takeId(nextId);
     if (id > INT32_MAX)
         fail(QStringLiteral("no auto-increment IDs are left"));
@@ -260,6 +260,11 @@ void TClientDataSet::SetReadOnly(bool untrusted)
     d->readOnly = untrusted;
 }
 
+void TClientDataSet::SetNeverWrites(bool on)
+{
+    d->neverWrites = on;
+}
+
 bool TClientDataSet::ReadOnly() const
 {
     return d->readOnly;
@@ -341,9 +346,10 @@ void TClientDataSet::Close()
         return;
     Cancel();
     const bool missing = !d->fileName.isEmpty() && !QFileInfo::exists(d->fileName);
-    if (!d->fileName.isEmpty() && !d->readOnly && (d->modified || missing))
+    if (!d->fileName.isEmpty() && d->writes() && (d->modified || missing))
         d->saveBound(); // on failure the table stays open with its rows
     d->dropRows();
+    d->lastPicture = Value{};
     d->conn.reset();
     d->active = false;
     d->modified = false;
@@ -363,7 +369,7 @@ void TClientDataSet::SaveToFile(const QString& path)
     }
     if (d->fileName.isEmpty())
         d->fail(QStringLiteral("there is no file name to save to"));
-    if (d->readOnly)
+    if (!d->writes())
         d->fail(QStringLiteral("the file was opened read-only and is never written"));
     d->saveBound();
     d->notify(TDataEvent::StateChanged); // Modified() is false now

@@ -106,8 +106,6 @@ qint64 nextIdInFile(const QString& path);
 std::vector<std::pair<QString, QString>> userMetadataInFile(const QString& path);
 // Busy timeout, defensive mode and the value cap on a connection to one of our own files.
 void useOwnFileSettings(SqlDb& db);
-// Keeps a file written through db within the size cap of table files.
-void capFileSize(SqlDb& db);
 
 // Opens the freshly written file at path for later incremental saves.
 std::unique_ptr<TableConnection> connectTableFile(const QString& path,

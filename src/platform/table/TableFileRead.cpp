@@ -34,7 +34,9 @@ quint32 be32(const uchar* p)
     return quint32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 
-void checkHeader(const QString& path)
+enum class Size { Capped, Any };
+
+void checkHeader(const QString& path, Size cap)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -45,7 +47,7 @@ void checkHeader(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         fileError(path, QStringLiteral("cannot be read: %1").arg(f.errorString()));
     const qint64 size = f.size();
-    if (size > kMaxTableFileBytes)
+    if (cap == Size::Capped && size > kMaxTableFileBytes)
         fileError(path, QStringLiteral("is too large (%1 bytes, at most %2)")
                             .arg(size)
                             .arg(kMaxTableFileBytes));
@@ -344,7 +346,7 @@ TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& o
     // A link would make every later write land elsewhere than the file that was checked.
     if (!untrusted && QFileInfo(path).isSymLink())
         fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
-    checkHeader(path);
+    checkHeader(path, untrusted ? Size::Capped : Size::Any);
     auto db =
         std::make_unique<SqlDb>(path, untrusted ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (untrusted) {
@@ -392,19 +394,6 @@ void useOwnFileSettings(SqlDb& db)
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-    capFileSize(db);
-}
-
-void capFileSize(SqlDb& db)
-{
-    // A file we write must stay one we open again.
-    SqlStmt pageSize(db, QStringLiteral("PRAGMA page_size"));
-    const qint64 size = pageSize.step() ? pageSize.columnInt(0) : 0;
-    if (size > 0)
-        db.exec(QStringLiteral("PRAGMA max_page_count=%1")
-                    .arg(kMaxTableFileBytes / size)
-                    .toUtf8()
-                    .constData());
 }
 
 std::vector<std::pair<QString, QString>> userMetadataInFile(const QString& path)
@@ -413,7 +402,7 @@ std::vector<std::pair<QString, QString>> userMetadataInFile(const QString& path)
     try {
         if (!QFileInfo(path).isFile())
             return records;
-        checkHeader(path);
+        checkHeader(path, Size::Any);
         SqlDb db(path, SQLITE_OPEN_READONLY);
         harden(db);
         SqlStmt s(db, QStringLiteral("SELECT key, value FROM meta WHERE substr(key, 1, %1) = ?1 "
@@ -433,7 +422,7 @@ qint64 nextIdInFile(const QString& path)
     try {
         if (!QFileInfo(path).isFile())
             return 0;
-        checkHeader(path);
+        checkHeader(path, Size::Any);
         SqlDb db(path, SQLITE_OPEN_READONLY);
         harden(db);
         SqlStmt s(db, QStringLiteral("SELECT value FROM meta WHERE key = 'next_id'"));
@@ -548,7 +537,7 @@ void readPictureOnThisThread(const PictureLocation& loc, qint64 rowid,
 
 namespace platform {
 
-void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected)
+void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected, TableOrigin origin)
 {
     using namespace detail;
     if (expected.empty())
@@ -557,7 +546,7 @@ void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected)
                        .arg(path));
     if (QFileInfo(path).isSymLink())
         fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
-    checkHeader(path);
+    checkHeader(path, origin == TableOrigin::Outside ? Size::Capped : Size::Any);
     SqlDb db(path, SQLITE_OPEN_READONLY);
     harden(db);
     quickCheck(db);
@@ -568,7 +557,7 @@ void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected)
 QString TableFileMetadata(const QString& path, const QString& key)
 {
     using namespace detail;
-    checkHeader(path);
+    checkHeader(path, Size::Any);
     SqlDb db(path, SQLITE_OPEN_READONLY);
     harden(db);
     SqlStmt s(db, QStringLiteral("SELECT value FROM meta WHERE key = ?1"));
@@ -581,7 +570,7 @@ void SetTableFileMetadata(const QString& path, const QString& key, const QString
     using namespace detail;
     if (QFileInfo(path).isSymLink())
         fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
-    checkHeader(path);
+    checkHeader(path, Size::Any);
     SqlDb db(path, SQLITE_OPEN_READWRITE);
     useOwnFileSettings(db);
     {
