@@ -127,6 +127,17 @@ void TClientDataSet::Impl::markSaved(const std::vector<const Row*>& written,
     modified = false;
 }
 
+// Saved pictures are read again from the file when asked for, so a table that many pictures
+// were added to holds none of them.
+void TClientDataSet::Impl::forgetPictures(const std::vector<const Row*>& saved)
+{
+    for (const Row* r : saved)
+        for (size_t i = 0; i < defs.size(); ++i)
+            if (defs[i].DataType == FieldType::Graphic &&
+                std::holds_alternative<QByteArray>(r->values[i]))
+                const_cast<Row*>(r)->values[i] = PictureNotLoaded{};
+}
+
 // Writes the changes to the bound file: only the changed rows when the kept connection is still
 // on that file, else the whole table.
 void TClientDataSet::Impl::saveBound()
@@ -138,13 +149,7 @@ void TClientDataSet::Impl::saveBound()
         std::sort(changedRows.begin(), changedRows.end(),
                   [](const Row* a, const Row* b) { return a->seq < b->seq; });
         markSaved(changedRows, conn->writeChanges(changedRows, deleted, nextId, indexNames));
-        // Saved pictures are read again from the file when asked for, so a table that many
-        // pictures were added to holds none of them.
-        for (const Row* r : changedRows)
-            for (size_t i = 0; i < defs.size(); ++i)
-                if (defs[i].DataType == FieldType::Graphic &&
-                    std::holds_alternative<QByteArray>(r->values[i]))
-                    const_cast<Row*>(r)->values[i] = PictureNotLoaded{};
+        forgetPictures(changedRows);
         return;
     }
     loadAllPictures(); // the rows get new row ids in the new file
@@ -156,6 +161,7 @@ void TClientDataSet::Impl::saveBound()
     markSaved(all, writeWholeTable(fileName, defs, all, indexNames, nextId));
     try {
         conn = connectTableFile(fileName, defs);
+        forgetPictures(all);
     } catch (const TableError& e) {
         qCWarning(lcTable) << "table file written but not kept open:" << e.what();
     }

@@ -326,6 +326,29 @@ TableContents readContents(SqlDb& db, const std::vector<TFieldDef>& own, bool un
     return c;
 }
 
+// A stored blob read straight into its bytes (one copy), or none when the row holds no blob or
+// text there. A value that is not a PNG is damage.
+std::optional<QByteArray> readBlob(SqlDb& db, const TFieldDef& def, qint64 rowid)
+{
+    sqlite3_blob* blob = nullptr;
+    const int rc = sqlite3_blob_open(db.handle(), "main", "data", def.Name.toUtf8().constData(),
+                                     rowid, 0, &blob);
+    if (rc != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return std::nullopt;
+    }
+    QByteArray bytes(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+    const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+    sqlite3_blob_close(blob);
+    if (read != SQLITE_OK)
+        db.fail(QStringLiteral("Cannot read table file"));
+    if (!isPng(bytes))
+        fileError(
+            db.path(),
+            QStringLiteral("is damaged: a row holds a wrong value in field '%1'").arg(def.Name));
+    return bytes;
+}
+
 } // namespace
 
 std::optional<FileIdentity> identityOf(const QString& path)
@@ -356,7 +379,14 @@ TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& o
         useOwnFileSettings(*db);
     }
     const bool lazy = keep && !untrusted;
+    // A field after a picture is reached through the picture's pages; mapped, reaching it
+    // copies nothing. Unmapped after, so the pages read do not stay with the process.
+    if (lazy)
+        db->exec(
+            QStringLiteral("PRAGMA mmap_size=%1").arg(QFileInfo(path).size()).toUtf8().constData());
     TableContents c = readContents(*db, own, untrusted, lazy);
+    if (lazy)
+        db->exec("PRAGMA mmap_size=0");
     if (lazy) {
         const auto id = identityOf(path);
         if (!id)
@@ -376,6 +406,9 @@ Value TableConnection::fetchPicture(qint64 rowid, size_t col)
     if (!stillAt(path) && QFileInfo::exists(path + QStringLiteral("-journal")))
         fileError(path, QStringLiteral("was replaced and is being written; its pictures cannot be "
                                        "read now"));
+    if (std::optional<QByteArray> bytes = readBlob(*db_, def, rowid))
+        return std::move(*bytes);
+    // No picture there, or a value of another kind.
     SqlStmt s(*db_, QStringLiteral("SELECT %1 FROM data WHERE rowid = ?1").arg(sqlName(def.Name)));
     s.bindInt(1, rowid);
     if (!s.step())

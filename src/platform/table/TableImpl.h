@@ -95,6 +95,7 @@ struct TClientDataSet::Impl {
     qint64 reserveId();
     std::vector<const Row*> rowsInSeqOrder() const;
     void saveBound();
+    void forgetPictures(const std::vector<const Row*>& saved); // once the bound file holds them
     void markSaved(const std::vector<const Row*>& written, const std::vector<qint64>& newIds);
 
     // Values of the current row; value() fetches a picture not loaded yet, peek() does not.
