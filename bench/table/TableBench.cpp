@@ -238,9 +238,6 @@ void benchCatalogue(const QString& dir, const QByteArray& png, TClientDataSet& l
                   t.SaveToFile();
               }));
     small.Close();
-    large.Close();
-    benchExitEncryption(smallPath, largePath);
-    QFile::remove(smallPath);
 }
 
 // The anchor's script: the rows appendItem gives, with the row ids and IDs the table gives them,
@@ -451,6 +448,8 @@ int main(int argc, char** argv)
         benchCatalogue(dir, png, large);
         benchLocate(large);
         large.Close();
+        benchExitEncryption(dir + "/small.cds", dir + "/large.cds");
+        QFile::remove(dir + "/small.cds");
         QFile::remove(dir + "/large.cds");
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());

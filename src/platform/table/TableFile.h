@@ -83,6 +83,11 @@ private:
     qint64 reservedFirst_ = 0;
     qint64 reservedEnd_ = 0;
     qint64 blockSize_ = 1;
+    // Pictures are copied from a mapping of the file, dropped after every few MB read so the
+    // file's pages do not stay with the process.
+    void mapWhileReading(qint64 justRead);
+    bool mapped_ = false;
+    qint64 readWhileMapped_ = 0;
 };
 
 // Reads a whole table file. `own` are the table object's definitions (empty: take the file's).

@@ -406,8 +406,11 @@ Value TableConnection::fetchPicture(qint64 rowid, size_t col)
     if (!stillAt(path) && QFileInfo::exists(path + QStringLiteral("-journal")))
         fileError(path, QStringLiteral("was replaced and is being written; its pictures cannot be "
                                        "read now"));
-    if (std::optional<QByteArray> bytes = readBlob(*db_, def, rowid))
+    mapWhileReading(0);
+    if (std::optional<QByteArray> bytes = readBlob(*db_, def, rowid)) {
+        mapWhileReading(bytes->size());
         return std::move(*bytes);
+    }
     // No picture there, or a value of another kind.
     SqlStmt s(*db_, QStringLiteral("SELECT %1 FROM data WHERE rowid = ?1").arg(sqlName(def.Name)));
     s.bindInt(1, rowid);
@@ -419,6 +422,20 @@ Value TableConnection::fetchPicture(qint64 rowid, size_t col)
             db_->path(),
             QStringLiteral("is damaged: a row holds a wrong value in field '%1'").arg(def.Name));
     return std::move(*v);
+}
+
+void TableConnection::mapWhileReading(qint64 justRead)
+{
+    constexpr qint64 kMappedBytes = 64 << 20;
+    readWhileMapped_ += justRead;
+    if (!mapped_) {
+        db_->exec("PRAGMA mmap_size=1099511627776"); // SQLite keeps it within its own limit
+        mapped_ = true;
+    } else if (readWhileMapped_ > kMappedBytes) {
+        db_->exec("PRAGMA mmap_size=0");
+        mapped_ = false;
+        readWhileMapped_ = 0;
+    }
 }
 
 void useOwnFileSettings(SqlDb& db)
