@@ -2,13 +2,17 @@
 //  - 1,000 appends + one save to a table bound to a file against one `sqlite3` process inserting
 //    the same rows into a copy of the same file in one transaction (target: within 2x), with
 //    rows of text only and with a 20 KB picture each;
-//  - Post + save of one row with a 200 KB picture in a table of 10 rows and of 10,000 rows
-//    (the two should cost the same);
-//  - Open of 1,000 rows with 200 KB pictures against `cp` of the same file (target: within 2x),
-//    and the first read of a few pictures after it;
+//  - a whole album of about 1 GB (5,000 rows with 200 KB pictures): Open against `cat` of the
+//    same file (target: within 1.2x), and reading every picture through its field against `cat`
+//    (target: within 3x) with the memory it leaves held (bounded: pictures are not kept);
+//  - a catalogue of 1,000 against 10,000 rows with 200 KB pictures (2 GB, past the old 1 GiB cap):
+//    open + the first screen of pictures, adding the 10,000th row + save, editing + save, exit
+//    encryption of the file, and the memory held after opening (cost linear or better, memory
+//    bounded by what is shown);
 //  - Locate over 10,000 rows (target: under 1 ms).
-// Usage: qm_table_bench [folder]   (default: a temporary folder; needs about 2.3 GB free)
+// Usage: qm_table_bench [folder]   (default: a temporary folder; needs about 3.5 GB free)
 
+#include "encryption/AESObj.h"
 #include "platform/table/ClientDataSet.h"
 
 #include <QBuffer>
@@ -68,6 +72,8 @@ QByteArray noisePng(int width, int height)
     return bytes;
 }
 
+void runQuiet(const QString& program, const QStringList& args);
+
 void defineItems(TClientDataSet& t)
 {
     t.SetFieldDefs({{"ID", FieldType::AutoInc, 0},
@@ -97,9 +103,40 @@ void buildTable(TClientDataSet& t, const QString& path, int rows, const QByteArr
     t.SetIndexFieldNames(QStringLiteral("MediaList;Name"));
     t.SetFileName(path);
     t.CreateDataSet();
-    for (int i = 0; i < rows; ++i)
+    for (int i = 0; i < rows; ++i) {
         appendItem(t, i, png);
+        if (i % 500 == 499)
+            t.SaveToFile(); // saved pictures are not kept: building holds few at a time
+    }
     t.SaveToFile();
+}
+
+// Resident memory of this process now, in MB.
+double residentMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1e6 : 0;
+}
+
+// `cat` of the file into /dev/null: the bytes any reader of the whole file must move.
+double catMs(const QString& path)
+{
+    return timeMs([&] { runQuiet(QStringLiteral("cat"), {path}); });
+}
+
+// The bytes `cat` gives for path, counted once, to check it reads the same bytes we do.
+qint64 catBytes(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("cat"), {path});
+    qint64 n = 0;
+    while (p.waitForReadyRead(-1))
+        n += p.readAllStandardOutput().size();
+    p.waitForFinished(-1);
+    return n + p.readAllStandardOutput().size();
 }
 
 // Alternates the two tables round by round so that drift in the disk's speed hits both alike.
@@ -117,33 +154,90 @@ std::pair<double, double> alternate(TClientDataSet& small, TClientDataSet& large
 void printPair(const char* title, int rounds, std::pair<double, double> ms)
 {
     std::printf("%s (median of %d)\n", title, rounds);
-    std::printf("  table of 10 rows          %8.2f ms\n", ms.first);
-    std::printf("  table of 10,000 rows      %8.2f ms   ratio %.2f\n", ms.second,
-                ms.second / ms.first);
+    std::printf("  table of 1,000 rows       %8.2f ms\n", ms.first);
+    std::printf("  table of 10,000 rows      %8.2f ms   ratio %.2f (target <= 10: linear or "
+                "better)\n",
+                ms.second, ms.second / ms.first);
 }
 
-void benchPostAndSave(const QString& dir, const QByteArray& png, TClientDataSet& large)
+// Open, then the pictures of a first screen of tiles (24), as the Organize tab shows them.
+double openFirstScreen(const QString& path, qint64 pictureBytes, double* heldMb)
+{
+    const double before = residentMb();
+    TClientDataSet t;
+    const double ms = timeMs([&] {
+        defineItems(t);
+        t.SetFileName(path);
+        t.Open();
+        t.First();
+        for (int r = 0; r < 24 && !t.Eof(); ++r, t.Next())
+            if (t.FieldByName("Image").AsBytes().size() != pictureBytes)
+                std::printf("unexpected picture size\n");
+    });
+    *heldMb = residentMb() - before;
+    return ms;
+}
+
+// What exit encryption does with each table: the whole file through the cipher.
+void benchExitEncryption(const QString& smallPath, const QString& largePath)
+{
+    encryption::TAESEncryption cipher;
+    cipher.setKey(QStringLiteral("0123456789abcdef"));
+    const int rounds = 3;
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(timeMs([&] { cipher.EncryptFileW(smallPath, smallPath + ".enc"); }));
+        b.push_back(timeMs([&] { cipher.EncryptFileW(largePath, largePath + ".enc"); }));
+    }
+    const double bytes = double(QFile(smallPath + ".enc").size()),
+                 largeBytes = double(QFile(largePath + ".enc").size());
+    printPair("Exit encryption of the table file (EncryptFileW)", rounds, {median(a), median(b)});
+    std::printf("  files %.0f MB and %.0f MB: %.0f and %.0f MB/s\n", bytes / 1e6, largeBytes / 1e6,
+                bytes / 1e3 / median(a), largeBytes / 1e3 / median(b));
+    QFile::remove(smallPath + ".enc");
+    QFile::remove(largePath + ".enc");
+}
+
+void benchCatalogue(const QString& dir, const QByteArray& png, TClientDataSet& large)
 {
     TClientDataSet small;
-    buildTable(small, dir + "/small.cds", 10, png);
+    const QString smallPath = dir + "/small.cds", largePath = dir + "/large.cds";
+    buildTable(small, smallPath, 999, png);
     const auto build = Clock::now();
-    buildTable(large, dir + "/large.cds", 10000, png);
+    buildTable(large, largePath, 9999, png);
     std::printf("  (built the 10,000-row table, %.0f MB, in %.1f s)\n",
-                QFile(dir + "/large.cds").size() / 1e6, msSince(build) / 1000);
-    const int rounds = 31;
-    printPair("Post + save of one new row with a 200 KB picture", rounds,
-              alternate(small, large, rounds, [&](TClientDataSet& t, int i) {
+                QFile(largePath).size() / 1e6, msSince(build) / 1000);
+    const int rounds = 7;
+    std::vector<double> a, b;
+    double heldSmall = 0, heldLarge = 0;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(openFirstScreen(smallPath, png.size(), &heldSmall));
+        b.push_back(openFirstScreen(largePath, png.size(), &heldLarge));
+    }
+    printPair("Open + the first screen's 24 pictures", rounds, {median(a), median(b)});
+    std::printf("  memory held while open: %.1f MB vs %.1f MB (bounded by what is shown)\n",
+                heldSmall, heldLarge);
+    printPair("Adding the 1,000th / 10,000th row with a 200 KB picture + save", 1,
+              alternate(small, large, 1, [&](TClientDataSet& t, int i) {
                   appendItem(t, 100000 + i, png);
                   t.SaveToFile();
               }));
-    printPair("Edit + post + save of one row's text (the row holds a 200 KB picture)", rounds,
-              alternate(small, large, rounds, [&](TClientDataSet& t, int i) {
+    std::printf("  rows now: %d and %d\n", small.RecordCount(), large.RecordCount());
+    const int saves = 31;
+    printPair("Post + save of one more row with a 200 KB picture", saves,
+              alternate(small, large, saves, [&](TClientDataSet& t, int i) {
+                  appendItem(t, 200000 + i, png);
+                  t.SaveToFile();
+              }));
+    printPair("Edit + post + save of one row's text (the row holds a 200 KB picture)", saves,
+              alternate(small, large, saves, [&](TClientDataSet& t, int i) {
                   t.First();
                   t.Edit();
                   t.FieldByName("LastUpdated").SetAsString(QString::number(i));
                   t.Post();
                   t.SaveToFile();
               }));
+    small.Close();
 }
 
 // The anchor's script: the rows appendItem gives, with the row ids and IDs the table gives them,
@@ -260,42 +354,55 @@ void benchAppends(const QString& dir, const QByteArray& thumbnail)
         QFile::remove(f);
 }
 
-void benchLoad(const QString& dir, const QByteArray& png)
+// A whole album of about 1 GB: opening it, then reading every picture through its field, as
+// printing, HTML pages, packages and backups do, against `cat` of the same file.
+void benchWholeAlbum(const QString& dir, const QByteArray& png)
 {
-    const QString path = dir + "/load.cds";
+    const int rows = 5000;
+    const QString path = dir + "/album.cds";
     {
         TClientDataSet t;
-        buildTable(t, path, 1000, png);
+        buildTable(t, path, rows, png);
     }
-    const QString copy = dir + "/load-copy.cds";
-    std::vector<double> cpTimes, openTimes, readTimes;
+    const qint64 fileBytes = QFile(path).size();
+    if (catBytes(path) != fileBytes) {
+        std::printf("cat read other bytes than the file holds: no figures\n");
+        return;
+    }
+    std::vector<double> catTimes, openTimes, readTimes;
+    double held = 0;
     for (int i = 0; i < 7; ++i) {
-        cpTimes.push_back(timeMs([&] { QProcess::execute("cp", {path, copy}); }));
-        QFile::remove(copy);
+        catTimes.push_back(catMs(path));
         TClientDataSet t;
         openTimes.push_back(timeMs([&] {
             defineItems(t);
             t.SetFileName(path);
             t.Open();
         }));
-        if (t.RecordCount() != 1000)
+        if (t.RecordCount() != rows)
             std::printf("unexpected row count %d\n", t.RecordCount());
-        // Pictures are fetched on first access: what a caller pays for the few it shows.
+        const double before = residentMb();
+        qint64 read = 0;
         readTimes.push_back(timeMs([&] {
-            t.First();
-            for (int r = 0; r < 10; ++r, t.Next())
-                if (t.FieldByName("Image").AsBytes().size() != png.size())
-                    std::printf("unexpected picture size\n");
+            for (t.First(); !t.Eof(); t.Next())
+                read += t.FieldByName("Image").AsBytes().size();
         }));
+        held = residentMb() - before;
+        if (read != qint64(rows) * png.size())
+            std::printf("the pictures read hold %lld bytes, not %lld\n", qlonglong(read),
+                        qlonglong(qint64(rows) * png.size()));
     }
-    const double cp = median(cpTimes), open = median(openTimes), read = median(readTimes);
-    std::printf("Open of 1,000 rows with 200 KB pictures (file %.0f MB, pictures read on first "
-                "access; median of 7)\n",
-                QFile(path).size() / 1e6);
-    std::printf("  cp of the same file               %8.1f ms\n", cp);
-    std::printf("  Open                              %8.1f ms   ratio to cp %.2f (target <= 2)\n",
-                open, open / cp);
-    std::printf("  then first read of 10 pictures    %8.1f ms\n", read);
+    const double cat = median(catTimes), open = median(openTimes), read = median(readTimes);
+    std::printf("A whole album: %d rows with 200 KB pictures, file %.0f MB (median of 7)\n", rows,
+                fileBytes / 1e6);
+    std::printf("  cat of the same file              %8.1f ms\n", cat);
+    std::printf(
+        "  Open                              %8.1f ms   ratio to cat %.2f (target <= 1.2)\n", open,
+        open / cat);
+    std::printf("  then every picture read           %8.1f ms   ratio to cat %.2f (target <= 3)\n",
+                read, read / cat);
+    std::printf("  memory held after reading them    %8.1f MB   (the pictures: %.0f MB)\n", held,
+                rows * png.size() / 1e6);
     QFile::remove(path);
 }
 
@@ -336,11 +443,14 @@ int main(int argc, char** argv)
     try {
         benchAppends(dir, QByteArray());
         benchAppends(dir, noisePng(80, 80));
-        benchLoad(dir, png);
+        benchWholeAlbum(dir, png);
         TClientDataSet large;
-        benchPostAndSave(dir, png, large);
+        benchCatalogue(dir, png, large);
         benchLocate(large);
         large.Close();
+        benchExitEncryption(dir + "/small.cds", dir + "/large.cds");
+        QFile::remove(dir + "/small.cds");
+        QFile::remove(dir + "/large.cds");
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         return 1;

@@ -212,7 +212,8 @@ bool EncryptedTableFiles::tryKey(const QString& key, const QString& plainPath,
             throw platform::os::FileError(
                 platform::os::fileErrorText("Cannot write", plainPath, out.device().errorString())
                     .toStdString());
-        platform::CheckTableFile(out.temporaryPath(), expected);
+        // Our own table, encrypted with our key: as large as the albums it holds.
+        platform::CheckTableFile(out.temporaryPath(), expected, platform::TableOrigin::Own);
         platform::SetTableFileMetadata(out.temporaryPath(), QString::fromLatin1(kFingerprintKey),
                                        fingerprint);
     } catch (const std::exception& e) {

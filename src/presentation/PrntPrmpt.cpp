@@ -273,7 +273,8 @@ void TPrntPrmpt1::OpenItemTable()
         ClientDataSet1.Close();
     ClientDataSet1.SetFilter(QString());
     ClientDataSet1.SetFiltered(false);
-    ClientDataSet1.SetReadOnly(true); // this window only reads the items
+    // This window only reads the items; their pictures are read one at a time when shown.
+    ClientDataSet1.SetNeverWrites(true);
     ClientDataSet1.SetFileName(links_.itemFile ? links_.itemFile() : QString());
     if (!ClientDataSet1.FileName().isEmpty() && QFileInfo(ClientDataSet1.FileName()).isFile())
         ClientDataSet1.Open();

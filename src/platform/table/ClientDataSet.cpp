@@ -95,7 +95,7 @@ void TClientDataSet::Impl::dropRows()
 qint64 TClientDataSet::Impl::reserveId()
 {
     qint64 id = nextId;
-    if (conn && !readOnly && conn->stillAt(fileName))
+    if (conn && writes() && conn->stillAt(fileName))
         id = conn->takeId(nextId);
     if (id > INT32_MAX)
         fail(QStringLiteral("no auto-increment IDs are left"));
@@ -127,6 +127,17 @@ void TClientDataSet::Impl::markSaved(const std::vector<const Row*>& written,
     modified = false;
 }
 
+// Saved pictures are read again from the file when asked for, so a table that many pictures
+// were added to holds none of them.
+void TClientDataSet::Impl::forgetPictures(const std::vector<const Row*>& saved)
+{
+    for (const Row* r : saved)
+        for (size_t i = 0; i < defs.size(); ++i)
+            if (defs[i].DataType == FieldType::Graphic &&
+                std::holds_alternative<QByteArray>(r->values[i]))
+                const_cast<Row*>(r)->values[i] = PictureNotLoaded{};
+}
+
 // Writes the changes to the bound file: only the changed rows when the kept connection is still
 // on that file, else the whole table.
 void TClientDataSet::Impl::saveBound()
@@ -138,13 +149,7 @@ void TClientDataSet::Impl::saveBound()
         std::sort(changedRows.begin(), changedRows.end(),
                   [](const Row* a, const Row* b) { return a->seq < b->seq; });
         markSaved(changedRows, conn->writeChanges(changedRows, deleted, nextId, indexNames));
-        // Saved pictures are read again from the file when asked for, so a table that many
-        // pictures were added to holds none of them.
-        for (const Row* r : changedRows)
-            for (size_t i = 0; i < defs.size(); ++i)
-                if (defs[i].DataType == FieldType::Graphic &&
-                    std::holds_alternative<QByteArray>(r->values[i]))
-                    const_cast<Row*>(r)->values[i] = PictureNotLoaded{};
+        forgetPictures(changedRows);
         return;
     }
     loadAllPictures(); // the rows get new row ids in the new file
@@ -156,6 +161,7 @@ void TClientDataSet::Impl::saveBound()
     markSaved(all, writeWholeTable(fileName, defs, all, indexNames, nextId));
     try {
         conn = connectTableFile(fileName, defs);
+        forgetPictures(all);
     } catch (const TableError& e) {
         qCWarning(lcTable) << "table file written but not kept open:" << e.what();
     }
@@ -260,6 +266,11 @@ void TClientDataSet::SetReadOnly(bool untrusted)
     d->readOnly = untrusted;
 }
 
+void TClientDataSet::SetNeverWrites(bool on)
+{
+    d->neverWrites = on;
+}
+
 bool TClientDataSet::ReadOnly() const
 {
     return d->readOnly;
@@ -341,9 +352,10 @@ void TClientDataSet::Close()
         return;
     Cancel();
     const bool missing = !d->fileName.isEmpty() && !QFileInfo::exists(d->fileName);
-    if (!d->fileName.isEmpty() && !d->readOnly && (d->modified || missing))
+    if (!d->fileName.isEmpty() && d->writes() && (d->modified || missing))
         d->saveBound(); // on failure the table stays open with its rows
     d->dropRows();
+    d->lastPicture = Value{};
     d->conn.reset();
     d->active = false;
     d->modified = false;
@@ -363,7 +375,7 @@ void TClientDataSet::SaveToFile(const QString& path)
     }
     if (d->fileName.isEmpty())
         d->fail(QStringLiteral("there is no file name to save to"));
-    if (d->readOnly)
+    if (!d->writes())
         d->fail(QStringLiteral("the file was opened read-only and is never written"));
     d->saveBound();
     d->notify(TDataEvent::StateChanged); // Modified() is false now

@@ -125,6 +125,9 @@ public:
     // its own file (SaveToFile to another file is allowed).
     void SetReadOnly(bool untrusted);
     bool ReadOnly() const;
+    // Our own file read by a window that never changes it: opened as our own (pictures read only
+    // when asked), but never written, not even on close, and no IDs are reserved in it.
+    void SetNeverWrites(bool on);
 
     void CreateDataSet(); // empty table with the stored definitions, open
     void Open();          // loads the bound file; throws if it is missing or damaged

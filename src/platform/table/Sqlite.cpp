@@ -59,10 +59,7 @@ void SqlDb::fail(const QString& what) const
 {
     const int code = sqlite3_errcode(db_) & 0xff;
     if (code == SQLITE_FULL)
-        throw TableError(QStringLiteral("%1 %2: the file would grow beyond the size table files "
-                                        "allow, or the disk is full")
-                             .arg(what, path_)
-                             .toStdString());
+        throw TableError(QStringLiteral("%1 %2: the disk is full").arg(what, path_).toStdString());
     if (code == SQLITE_TOOBIG)
         throw TableError(QStringLiteral("%1 %2: a value is larger than table files allow (%3 MB)")
                              .arg(what, path_)

@@ -75,11 +75,21 @@ const TClientDataSet::Impl::Value& TClientDataSet::Impl::value(int i)
     const Value& v = peek(i);
     if (!isNotLoaded(v))
         return v;
-    if (!inEditMode())
-        return cell(view()[size_t(pos)], size_t(i));
-    // An edited row's buffer copied the marker: fetch into the row, then into the buffer.
-    buffer[size_t(i)] = editing ? cell(editing, size_t(i)) : Value{};
-    return buffer[size_t(i)];
+    // Not kept in the row, so reading every picture of a big table holds one at a time.
+    const Row* r = inEditMode() ? editing : view()[size_t(pos)];
+    if (!conn && r)
+        fetch(r, size_t(i)); // throws
+    Value got = r ? conn->fetchPicture(r->rowid, size_t(i)) : Value{};
+    if (inEditMode()) {
+        buffer[size_t(i)] = std::move(got); // an edited row's buffer copied the marker
+        return buffer[size_t(i)];
+    }
+    if (isNull(got)) { // gone from the file: known for good
+        const_cast<Row*>(r)->values[size_t(i)] = Value{};
+        return r->values[size_t(i)];
+    }
+    lastPicture = std::move(got);
+    return lastPicture;
 }
 
 // Fetching fills in what the row already holds in the file; it changes no value of the row.

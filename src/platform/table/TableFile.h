@@ -83,6 +83,11 @@ private:
     qint64 reservedFirst_ = 0;
     qint64 reservedEnd_ = 0;
     qint64 blockSize_ = 1;
+    // Pictures are copied from a mapping of the file, dropped after every few MB read so the
+    // file's pages do not stay with the process.
+    void mapWhileReading(qint64 justRead);
+    bool mapped_ = false;
+    qint64 readWhileMapped_ = 0;
 };
 
 // Reads a whole table file. `own` are the table object's definitions (empty: take the file's).
@@ -106,8 +111,6 @@ qint64 nextIdInFile(const QString& path);
 std::vector<std::pair<QString, QString>> userMetadataInFile(const QString& path);
 // Busy timeout, defensive mode and the value cap on a connection to one of our own files.
 void useOwnFileSettings(SqlDb& db);
-// Keeps a file written through db within the size cap of table files.
-void capFileSize(SqlDb& db);
 
 // Opens the freshly written file at path for later incremental saves.
 std::unique_ptr<TableConnection> connectTableFile(const QString& path,

@@ -34,7 +34,9 @@ quint32 be32(const uchar* p)
     return quint32(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 
-void checkHeader(const QString& path)
+enum class Size { Capped, Any };
+
+void checkHeader(const QString& path, Size cap)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -45,7 +47,7 @@ void checkHeader(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         fileError(path, QStringLiteral("cannot be read: %1").arg(f.errorString()));
     const qint64 size = f.size();
-    if (size > kMaxTableFileBytes)
+    if (cap == Size::Capped && size > kMaxTableFileBytes)
         fileError(path, QStringLiteral("is too large (%1 bytes, at most %2)")
                             .arg(size)
                             .arg(kMaxTableFileBytes));
@@ -324,6 +326,29 @@ TableContents readContents(SqlDb& db, const std::vector<TFieldDef>& own, bool un
     return c;
 }
 
+// A stored blob read straight into its bytes (one copy), or none when the row holds no blob or
+// text there. A value that is not a PNG is damage.
+std::optional<QByteArray> readBlob(SqlDb& db, const TFieldDef& def, qint64 rowid)
+{
+    sqlite3_blob* blob = nullptr;
+    const int rc = sqlite3_blob_open(db.handle(), "main", "data", def.Name.toUtf8().constData(),
+                                     rowid, 0, &blob);
+    if (rc != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return std::nullopt;
+    }
+    QByteArray bytes(sqlite3_blob_bytes(blob), Qt::Uninitialized);
+    const int read = sqlite3_blob_read(blob, bytes.data(), int(bytes.size()), 0);
+    sqlite3_blob_close(blob);
+    if (read != SQLITE_OK)
+        db.fail(QStringLiteral("Cannot read table file"));
+    if (!isPng(bytes))
+        fileError(
+            db.path(),
+            QStringLiteral("is damaged: a row holds a wrong value in field '%1'").arg(def.Name));
+    return bytes;
+}
+
 } // namespace
 
 std::optional<FileIdentity> identityOf(const QString& path)
@@ -344,7 +369,7 @@ TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& o
     // A link would make every later write land elsewhere than the file that was checked.
     if (!untrusted && QFileInfo(path).isSymLink())
         fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
-    checkHeader(path);
+    checkHeader(path, untrusted ? Size::Capped : Size::Any);
     auto db =
         std::make_unique<SqlDb>(path, untrusted ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (untrusted) {
@@ -354,7 +379,14 @@ TableContents readTableFile(const QString& path, const std::vector<TFieldDef>& o
         useOwnFileSettings(*db);
     }
     const bool lazy = keep && !untrusted;
+    // A field after a picture is reached through the picture's pages; mapped, reaching it
+    // copies nothing. Unmapped after, so the pages read do not stay with the process.
+    if (lazy)
+        db->exec(
+            QStringLiteral("PRAGMA mmap_size=%1").arg(QFileInfo(path).size()).toUtf8().constData());
     TableContents c = readContents(*db, own, untrusted, lazy);
+    if (lazy)
+        db->exec("PRAGMA mmap_size=0");
     if (lazy) {
         const auto id = identityOf(path);
         if (!id)
@@ -374,6 +406,12 @@ Value TableConnection::fetchPicture(qint64 rowid, size_t col)
     if (!stillAt(path) && QFileInfo::exists(path + QStringLiteral("-journal")))
         fileError(path, QStringLiteral("was replaced and is being written; its pictures cannot be "
                                        "read now"));
+    mapWhileReading(0);
+    if (std::optional<QByteArray> bytes = readBlob(*db_, def, rowid)) {
+        mapWhileReading(bytes->size());
+        return std::move(*bytes);
+    }
+    // No picture there, or a value of another kind.
     SqlStmt s(*db_, QStringLiteral("SELECT %1 FROM data WHERE rowid = ?1").arg(sqlName(def.Name)));
     s.bindInt(1, rowid);
     if (!s.step())
@@ -386,25 +424,26 @@ Value TableConnection::fetchPicture(qint64 rowid, size_t col)
     return std::move(*v);
 }
 
+void TableConnection::mapWhileReading(qint64 justRead)
+{
+    constexpr qint64 kMappedBytes = 64 << 20;
+    readWhileMapped_ += justRead;
+    if (!mapped_) {
+        db_->exec("PRAGMA mmap_size=1099511627776"); // SQLite keeps it within its own limit
+        mapped_ = true;
+    } else if (readWhileMapped_ > kMappedBytes) {
+        db_->exec("PRAGMA mmap_size=0");
+        mapped_ = false;
+        readWhileMapped_ = 0;
+    }
+}
+
 void useOwnFileSettings(SqlDb& db)
 {
     sqlite3_busy_timeout(db.handle(), kBusyTimeoutMs);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-    capFileSize(db);
-}
-
-void capFileSize(SqlDb& db)
-{
-    // A file we write must stay one we open again.
-    SqlStmt pageSize(db, QStringLiteral("PRAGMA page_size"));
-    const qint64 size = pageSize.step() ? pageSize.columnInt(0) : 0;
-    if (size > 0)
-        db.exec(QStringLiteral("PRAGMA max_page_count=%1")
-                    .arg(kMaxTableFileBytes / size)
-                    .toUtf8()
-                    .constData());
 }
 
 std::vector<std::pair<QString, QString>> userMetadataInFile(const QString& path)
@@ -413,7 +452,7 @@ std::vector<std::pair<QString, QString>> userMetadataInFile(const QString& path)
     try {
         if (!QFileInfo(path).isFile())
             return records;
-        checkHeader(path);
+        checkHeader(path, Size::Any);
         SqlDb db(path, SQLITE_OPEN_READONLY);
         harden(db);
         SqlStmt s(db, QStringLiteral("SELECT key, value FROM meta WHERE substr(key, 1, %1) = ?1 "
@@ -433,7 +472,7 @@ qint64 nextIdInFile(const QString& path)
     try {
         if (!QFileInfo(path).isFile())
             return 0;
-        checkHeader(path);
+        checkHeader(path, Size::Any);
         SqlDb db(path, SQLITE_OPEN_READONLY);
         harden(db);
         SqlStmt s(db, QStringLiteral("SELECT value FROM meta WHERE key = 'next_id'"));
@@ -548,7 +587,7 @@ void readPictureOnThisThread(const PictureLocation& loc, qint64 rowid,
 
 namespace platform {
 
-void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected)
+void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected, TableOrigin origin)
 {
     using namespace detail;
     if (expected.empty())
@@ -557,7 +596,7 @@ void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected)
                        .arg(path));
     if (QFileInfo(path).isSymLink())
         fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
-    checkHeader(path);
+    checkHeader(path, origin == TableOrigin::Outside ? Size::Capped : Size::Any);
     SqlDb db(path, SQLITE_OPEN_READONLY);
     harden(db);
     quickCheck(db);
@@ -568,7 +607,7 @@ void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected)
 QString TableFileMetadata(const QString& path, const QString& key)
 {
     using namespace detail;
-    checkHeader(path);
+    checkHeader(path, Size::Any);
     SqlDb db(path, SQLITE_OPEN_READONLY);
     harden(db);
     SqlStmt s(db, QStringLiteral("SELECT value FROM meta WHERE key = ?1"));
@@ -581,7 +620,7 @@ void SetTableFileMetadata(const QString& path, const QString& key, const QString
     using namespace detail;
     if (QFileInfo(path).isSymLink())
         fileError(path, QStringLiteral("is a symbolic link; a table file must be a plain file"));
-    checkHeader(path);
+    checkHeader(path, Size::Any);
     SqlDb db(path, SQLITE_OPEN_READWRITE);
     useOwnFileSettings(db);
     {

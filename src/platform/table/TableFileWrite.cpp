@@ -112,7 +112,6 @@ void fillNewFile(SqlDb& db, const std::vector<TFieldDef>& defs, const std::vecto
                 .arg(kFormatVersion)
                 .toUtf8()
                 .constData());
-    capFileSize(db);
     db.exec("BEGIN");
     db.exec(kCreateMeta);
     db.exec(kCreateFields);

@@ -10,11 +10,17 @@
 
 namespace platform {
 
+enum class TableOrigin {
+    Outside, // a peer's, a package's, a backup's: size-capped
+    Own,     // one of our own tables (its decrypted copy): as large as the albums it holds
+};
+
 // Proves path a table file of ours holding exactly these fields, reading it as a file from
-// outside: read-only, the header, application id and size caps, SQLite's quick check, the
-// schema and every row's values (of pictures only their kind). Throws TableError naming the
-// path and the fault; never writes.
-void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected);
+// outside: read-only, the header, application id and (for files from outside) size cap,
+// SQLite's quick check, the schema and every row's values (of pictures only their kind).
+// Throws TableError naming the path and the fault; never writes.
+void CheckTableFile(const QString& path, const std::vector<TFieldDef>& expected,
+                    TableOrigin origin = TableOrigin::Outside);
 
 // Small texts by key, stored inside a table file and kept by every later save of it, whole or
 // incremental, by any table object. A missing key reads as empty. Both throw TableError when

@@ -14,9 +14,10 @@ constexpr quint32 kApplicationId = 0x514D5442; // "QMTB" in the SQLite header
 // 2: row ids are never reused (meta "next_rowid"), so a row id names one row for the file's life.
 constexpr int kFormatVersion = 2;
 constexpr int kPageSize = 16384;
-// Caps for every table file, ours or from outside: a larger file or value is refused with a
-// clear error instead of being loaded whole.
+// A file from outside larger than this is refused with a clear error before SQLite reads it;
+// our own files grow with the user's albums.
 constexpr qint64 kMaxTableFileBytes = qint64(1) << 30;
+// Any value, in any table file.
 constexpr int kMaxValueBytes = 256 << 20;
 constexpr int kMaxIndexText = 4096;
 constexpr int kBusyTimeoutMs = 10000;

@@ -20,7 +20,9 @@ struct TClientDataSet::Impl {
     std::vector<std::unique_ptr<TField>> fields;
 
     QString fileName;
-    bool readOnly = false;
+    bool readOnly = false;    // a file from outside
+    bool neverWrites = false; // our own file, only read
+    bool writes() const { return !readOnly && !neverWrites; }
     bool active = false;
     TDataSetState state = TDataSetState::dsInactive;
 
@@ -93,6 +95,7 @@ struct TClientDataSet::Impl {
     qint64 reserveId();
     std::vector<const Row*> rowsInSeqOrder() const;
     void saveBound();
+    void forgetPictures(const std::vector<const Row*>& saved); // once the bound file holds them
     void markSaved(const std::vector<const Row*>& written, const std::vector<qint64>& newIds);
 
     // Values of the current row; value() fetches a picture not loaded yet, peek() does not.
@@ -106,6 +109,8 @@ struct TClientDataSet::Impl {
         return detail::isNotLoaded(v) ? fetch(r, i) : v;
     }
     const Value& fetch(const Row* r, size_t i) const;
+    // The last picture read through a field of the current row: handed out, not kept in the row.
+    Value lastPicture;
     // Fetches every picture not loaded yet, before the connection that can fetch them goes.
     void loadAllPictures();
 };

@@ -196,6 +196,8 @@ void PackageWriter::ExportAlbumHeader(const QString& member, const Entry& album)
 void PackageWriter::ExportAlbumItems(const QString& member, const TopEntry& album)
 {
     TClientDataSet& out = bind(AlbDtl, member);
+    constexpr int kRowsPerSave = 16;
+    int rows = 0;
     for (const Entry& e : album.children) {
         TClientDataSet* from = rowOf(e, cat_.items, AlbDtl);
         if (!from)
@@ -212,6 +214,9 @@ void PackageWriter::ExportAlbumItems(const QString& member, const TopEntry& albu
                 from->FieldByName(copy ? QStringLiteral("LinkName") : QStringLiteral("MediaList"))
                     .AsString());
         out.Post();
+        // Saved rows hand their pictures back to the file: a big album is never held whole.
+        if (++rows % kRowsPerSave == 0)
+            out.SaveToFile();
     }
     out.SaveToFile();
 }

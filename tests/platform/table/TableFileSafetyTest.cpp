@@ -3,6 +3,8 @@
 
 #include "TableFixtures.h"
 
+#include "platform/table/TableFiles.h"
+
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -196,7 +198,7 @@ TEST(TableFileSafety, AFileFromOutsideIsReadOnlyThroughTheTablesOwnFields)
     expectTableError([&] { more.LoadFromFile(path); }, {path, "lacks the field 'Extra'"});
 }
 
-TEST(TableFileSafety, OversizedFilesOursOrFromOutsideAreRefusedBeforeReading)
+TEST(TableFileSafety, OversizedFilesFromOutsideAreRefusedBeforeReading)
 {
     qmtest::DataFolder dir;
     const QString path = writeBaseHeaders(dir, "huge.cds");
@@ -205,15 +207,51 @@ TEST(TableFileSafety, OversizedFilesOursOrFromOutsideAreRefusedBeforeReading)
         ASSERT_TRUE(f.resize((qint64(1) << 30) + 16384)); // sparse: costs no disk space
     }
     const QDateTime modified = QFileInfo(path).lastModified();
-    for (bool readOnly : {true, false}) {
-        TClientDataSet t;
-        defineHeaders(t);
-        t.SetReadOnly(readOnly);
-        t.SetFileName(path);
-        expectTableError([&] { t.Open(); }, {path, "too large"});
-    }
+    TClientDataSet t;
+    defineHeaders(t);
+    t.SetReadOnly(true);
+    t.SetFileName(path);
+    expectTableError([&] { t.Open(); }, {path, "too large"});
+    expectTableError([&] { platform::CheckTableFile(path, t.FieldDefs()); }, {path, "too large"});
     EXPECT_EQ(QFileInfo(path).lastModified(), modified);
     EXPECT_EQ(QFileInfo(path).size(), (qint64(1) << 30) + 16384);
+}
+
+// Our own tables grow with the albums they hold; the cap stays for the same file from outside.
+TEST(TableFileSafety, OwnTablesPastTheOutsideCapOpenAndSave)
+{
+    qmtest::DataFolder dir;
+    const QString path = writeBaseHeaders(dir, "MediaH.cds");
+    // Free pages left behind by deleted values make a valid file of 1.1 GiB.
+    sqlite3Cli(path,
+               "PRAGMA journal_mode=OFF; INSERT INTO meta VALUES('pad1', zeroblob(380000000)),"
+               " ('pad2', zeroblob(380000000)), ('pad3', zeroblob(380000000)); "
+               "DELETE FROM meta WHERE key LIKE 'pad%'");
+    ASSERT_GT(QFileInfo(path).size(), qint64(1) << 30);
+    {
+        TClientDataSet own;
+        defineHeaders(own);
+        own.SetFileName(path);
+        own.Open();
+        EXPECT_EQ(listColumn(own, "MediaList"), "Summer's End|Winter");
+        addHeader(own, "M", "Songs");
+        own.SaveToFile();
+    }
+    TClientDataSet again;
+    defineHeaders(again);
+    platform::CheckTableFile(path, again.FieldDefs(), platform::TableOrigin::Own);
+    again.SetFileName(path);
+    again.Open();
+    EXPECT_EQ(again.RecordCount(), 3);
+    again.Close();
+
+    TClientDataSet outside;
+    defineHeaders(outside);
+    outside.SetReadOnly(true);
+    outside.SetFileName(path);
+    expectTableError([&] { outside.Open(); }, {path, "too large"});
+    expectTableError([&] { platform::CheckTableFile(path, outside.FieldDefs()); },
+                     {path, "too large"});
 }
 
 TEST(TableFileSafety, TwoTableObjectsOnOneFileKeepEachOthersChanges)

@@ -388,6 +388,56 @@ TEST(TableLazyPictures, PicturesSavedToTheBoundFileAreNotKeptInTheTable)
     EXPECT_EQ(pictureOf(t, "a"), pngOf(1)); // the file's other rows are untouched
 }
 
+// Reading every picture of a big album holds one at a time: what a field gave is not kept in
+// the row, in browsing and in editing, so a change of the file behind the table's back shows.
+TEST(TableLazyPictures, PicturesReadThroughAFieldAreNotKeptInTheRows)
+{
+    qmtest::DataFolder dir;
+    const QString path = writePictures(dir, "items.cds");
+    TClientDataSet t;
+    openOn(t, path);
+    for (t.First(); !t.Eof(); t.Next())
+        t.FieldByName("Picture").AsImage();
+    ASSERT_TRUE(t.Locate("Name", "b"));
+    t.Edit();
+    EXPECT_EQ(t.FieldByName("Picture").AsBytes(), pngOf(2));
+    t.FieldByName("Notes").SetAsString("seen");
+    t.Post();
+    t.SaveToFile();
+    sqlite3Cli(path, QString("UPDATE data SET Picture = x'%1' WHERE Picture IS NOT NULL")
+                         .arg(QString::fromLatin1(pngOf(7).toHex())));
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(pictureOf(t, name), pngOf(7)) << name;
+    EXPECT_EQ(pictureOf(t, "n"), QByteArray());
+    EXPECT_EQ(sqlite3Cli(path, "SELECT Notes FROM data WHERE Name = 'b'"), "seen");
+}
+
+// A window that only reads our own table (printing) opens it as ours, pictures read when asked,
+// and never writes it: not on close after the file went (exit encryption removes it), and no
+// IDs are reserved in it.
+TEST(TableLazyPictures, ATableThatNeverWritesReadsOurFileLazilyAndLeavesItAlone)
+{
+    qmtest::DataFolder dir;
+    const QString path = writePictures(dir, "items.cds");
+    const QString meta = sqlite3Cli(path, "SELECT group_concat(key || '=' || value) FROM meta");
+    {
+        TClientDataSet t;
+        t.SetNeverWrites(true);
+        openOn(t, path);
+        sqlite3Cli(path, QString("UPDATE data SET Picture = x'%1' WHERE Name = 'a'")
+                             .arg(QString::fromLatin1(pngOf(7).toHex())));
+        EXPECT_EQ(t.PeekPicture("Name", "a", "Picture"), pngOf(7));
+        EXPECT_EQ(pictureOf(t, "a"), pngOf(7));
+        expectTableError([&] { t.SaveToFile(); }, {"never written"});
+        t.Append();
+        t.FieldByName("Name").SetAsString("x");
+        t.Post();
+        EXPECT_EQ(sqlite3Cli(path, "SELECT group_concat(key || '=' || value) FROM meta"), meta);
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 // What runs the reader: another thread, as the tile lists' decoders do. The pieces read until
 // at least `wanted` bytes are in (all of them when it is negative).
 QByteArray readElsewhere(const TClientDataSet::PictureRead& read, qsizetype wanted = -1)

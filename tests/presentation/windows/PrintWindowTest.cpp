@@ -308,6 +308,35 @@ TEST_F(PrintWindowTest, AlbumTabPrintsTheChosenAlbumAndNothingWithoutOne)
     EXPECT_FALSE(PrntPrmpt1->ClientDataSet1.Active()); // closed after printing
 }
 
+// The item table is ours however large the albums make it: past the 1 GiB cap of files from
+// outside, an album still prints, its pictures read one at a time.
+TEST_F(PrintWindowTest, AnAlbumPrintsFromAnItemTableLargerThanTheOutsideCap)
+{
+    TVimbrel1& m = begin();
+    addItem(m, "Big trip", file("big.png"), Qt::blue);
+    const QString items = m.ClientDataSet1.FileName();
+    // Free pages left behind by deleted values make a valid file of 1.1 GiB.
+    QByteArray out;
+    ASSERT_EQ(qmtest::runProgram("sqlite3",
+                                 {items, "INSERT INTO meta VALUES('pad1', zeroblob(380000000)), "
+                                         "('pad2', zeroblob(380000000)), ('pad3', "
+                                         "zeroblob(380000000)); DELETE FROM meta WHERE key LIKE "
+                                         "'pad%'"},
+                                 &out),
+              0)
+        << out.constData();
+    ASSERT_GT(QFileInfo(items).size(), qint64(1) << 30);
+    m.Share().CMBALBUMS->clear();
+    m.Share().CMBALBUMS->addItems({"Big trip"});
+    showPrint();
+    PrntPrmpt1->OKBtnClick();
+    EXPECT_EQ(dialogs.script.notices(), QStringList());
+    EXPECT_EQ(recorder.docTitle, "Big trip");
+    EXPECT_NE(recorder.find("about big.png"), nullptr);
+    EXPECT_FALSE(PrntPrmpt1->ClientDataSet1.Active());
+    EXPECT_GT(QFileInfo(items).size(), qint64(1) << 30); // read, never written
+}
+
 TEST_F(PrintWindowTest, WithoutAPrinterItSaysSoAndPrintsNothing)
 {
     begin();

@@ -3,6 +3,7 @@
 #include "platform/os/Error.h"
 #include "sharing/packages/PackageExport.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 
 using namespace sharing::packages;
@@ -75,6 +76,53 @@ TEST_F(PackageFixture, AShowWithThreeSoundsExportsOneAndARemovedItemIsLeftOut)
     EXPECT_EQ(names, (QStringList{"a", "c"}));
     EXPECT_EQ(zipNames(f.zip), (QStringList{"PKG1_ALBHDR.cds", "PKG1_ALBDTL.cds", "PKG1_SLSHDR.cds",
                                             "PKG1_SLSDTL.cds", "PKG1_SLSAUD.cds"}));
+    EXPECT_FALSE(copies.ClientDataSet7.Active());
+}
+
+// A package of a big album holds neither the album's pictures nor the package's in memory: the
+// catalogue's rows keep none of the pictures read, and every row still reaches the package.
+TEST_F(PackageFixture, ABigAlbumIsPackagedWholeWithoutKeepingItsPictures)
+{
+    addHeader("Beach");
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        names << QString("p%1").arg(i, 2, 10, QChar('0'));
+        addItem("Beach", names.back());
+    }
+    saveAll();
+    createPackage(copies, cat, exportFolder(), "PKG1", {*albumEntries(cat, "Beach")});
+
+    QByteArray green;
+    {
+        QBuffer b(&green);
+        b.open(QIODevice::WriteOnly);
+        picture(0xff00ff00).save(&b, "PNG");
+    }
+    QByteArray out;
+    ASSERT_EQ(
+        qmtest::runProgram(
+            "sqlite3",
+            {data.file("MediaD.cds"),
+             QString("UPDATE data SET Image = x'%1'").arg(QString::fromLatin1(green.toHex()))},
+            &out),
+        0)
+        << out.constData();
+    items.SetFiltered(false);
+    for (items.First(); !items.Eof(); items.Next())
+        EXPECT_EQ(items.FieldByName("Image").AsBytes(), green)
+            << items.FieldByName("Name").AsString().toStdString();
+
+    const PackageFiles f = PackageFiles::of(exportFolder() + "PKG1/", "PKG1");
+    platform::TClientDataSet dtl;
+    dtl.SetFieldDefs(cp::albumItemCopyLayout());
+    dtl.SetFileName(f.albDtl);
+    dtl.Open();
+    QStringList got;
+    for (dtl.First(); !dtl.Eof(); dtl.Next()) {
+        got << dtl.FieldByName("Name").AsString();
+        EXPECT_EQ(dtl.FieldByName("Image").AsImage().pixel(3, 3), 0xff3366cc);
+    }
+    EXPECT_EQ(got, names);
     EXPECT_FALSE(copies.ClientDataSet7.Active());
 }
 
