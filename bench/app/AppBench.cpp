@@ -1,13 +1,17 @@
 // Usage: qm_app_bench [work folder]      (run as root for cold starts; under xvfb-run)
-// 1. Start-up of a fresh `quillmere` process to its first shown window, with 1,000 photo items
-//    (pictures 1024 pixels wide) and encryption on, against a fresh `openssl enc -d` of the
-//    same MediaD.cds.enc (1.5x + 300 ms allowed). Cold: the page cache is dropped before each
-//    process of either side (when the system allows it); warm: straight after another run.
-// 2. Exit of that process with encryption on, against `openssl enc` of the same file.
-// 3. BldTileList1 on a folder of 10,000 files (target: 1 s), in this process.
+// 1. Start-up of a fresh `quillmere` process to its first painted window, empty catalogue,
+//    against a fresh bare Qt program showing one QMainWindow (qm_bare_window, same Qt), runs
+//    taken in turn: target a median ratio of at most 2x, and at most 60 MB resident. Also
+//    timed: that bare window loading every library the program loads (qm_bare_window_libs).
+// 2. Start-up to the first painted window with 1,000 photo items (pictures 1024 pixels wide)
+//    and encryption on, against a fresh `openssl enc -d` of the same MediaD.cds.enc (1.5x +
+//    300 ms allowed). Cold: the page cache is dropped before each process of either side (when
+//    the system allows it); warm: straight after another run.
+// 3. Exit of that process with encryption on, against `openssl enc` of the same file.
+// 4. BldTileList1 on a folder of 10,000 files (target: 1 s), in this process.
 //
-// The program tells its first shown window through its bench hook (QM_BENCH_FIRST_SHOWN, in
-// src/app/main.cpp), which then closes the window as a user would.
+// Both programs tell their first painted window and their resident memory through the bench
+// hook (QM_BENCH_FIRST_SHOWN, src/app/BenchHook.h), which then closes the window as a user would.
 
 #include "app/OptionsTab.h"
 #include "app/VimbrelM.h"
@@ -127,14 +131,14 @@ double median(std::vector<double> v)
 }
 
 struct FreshRun {
-    double shown = -1; // seconds from the process start to its first shown window
-    double exit = -1;  // seconds from then until the process ended
+    double shown = -1;      // seconds from the process start to its first painted window
+    double exit = -1;       // seconds from then until the process ended
+    double residentMB = -1; // resident memory when the window was painted
 };
 
-// Starts the real program in dir, as a user would, with the bench hook on.
-FreshRun runProgram(const QString& dir)
+// Starts program in dir, as a user would, with the bench hook on.
+FreshRun runFresh(const QString& program, const QString& dir)
 {
-    QFile::remove(dir + "/MediaD.cds"); // the start decrypts the .enc
     QProcess p;
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -143,11 +147,11 @@ FreshRun runProgram(const QString& dir)
     FreshRun run;
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral(QM_PROGRAM));
+    p.start(program);
     QByteArray out;
-    while (!out.contains("first window shown")) {
+    while (!out.contains("first window painted")) {
         if (!p.waitForReadyRead(300000)) {
-            std::fprintf(stderr, "quillmere showed no window: %s\n",
+            std::fprintf(stderr, "%s showed no window: %s\n", qPrintable(program),
                          p.readAllStandardError().constData());
             p.kill();
             p.waitForFinished();
@@ -156,12 +160,61 @@ FreshRun runProgram(const QString& dir)
         out += p.readAllStandardOutput();
     }
     run.shown = t.nsecsElapsed() / 1e9;
+    const int at = out.indexOf("resident ");
+    if (at >= 0)
+        run.residentMB = out.mid(at + 9).split(' ').value(0).toDouble() * 1024 / 1e6;
     if (!p.waitForFinished(300000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "quillmere did not end cleanly\n");
+        std::fprintf(stderr, "%s did not end cleanly\n", qPrintable(program));
         return run;
     }
     run.exit = t.nsecsElapsed() / 1e9 - run.shown;
     return run;
+}
+
+// The real program over the encrypted catalogue in dir.
+FreshRun runProgram(const QString& dir)
+{
+    QFile::remove(dir + "/MediaD.cds"); // the start decrypts the .enc
+    return runFresh(QStringLiteral(QM_PROGRAM), dir);
+}
+
+// Fresh starts to the first painted window, empty catalogue, against the bare Qt window, in
+// turn; prints the median ratio beside the 2x target and the program's memory beside 60 MB, and
+// the same bare window loading the program's libraries, which is what they alone cost.
+bool benchEmptyStart(const QString& dir)
+{
+    const QString empty = dir + "/empty";
+    QDir().mkpath(empty);
+    runFresh(QStringLiteral(QM_PROGRAM), empty); // the first start writes the options
+    struct Side {
+        QString program;
+        std::vector<double> shown, ratio, residentMB;
+    } bare{QStringLiteral(QM_BARE_WINDOW), {}, {}, {}},
+        libs{QStringLiteral(QM_BARE_WINDOW_LIBS), {}, {}, {}},
+        ours{QStringLiteral(QM_PROGRAM), {}, {}, {}};
+    for (int run = 0; run < 9; ++run) {
+        double anchor = 0;
+        for (Side* side : {&bare, &libs, &ours}) {
+            const FreshRun r = runFresh(side->program, side == &ours ? empty : dir);
+            if (r.exit < 0)
+                return false;
+            if (side == &bare)
+                anchor = r.shown;
+            side->shown.push_back(r.shown);
+            side->ratio.push_back(r.shown / anchor);
+            side->residentMB.push_back(r.residentMB);
+        }
+    }
+    const double ratio = median(ours.ratio), mb = median(ours.residentMB);
+    std::printf("fresh start to first paint, empty  %8.3f s   bare QMainWindow %8.3f s   "
+                "ratio %.2fx (target 2x)   %s\n",
+                median(ours.shown), median(bare.shown), ratio, ratio <= 2.0 ? "ok" : "OVER");
+    std::printf("resident at first paint, empty     %8.1f MB  bare QMainWindow %8.1f MB  "
+                "(target 60 MB)       %s\n",
+                mb, median(bare.residentMB), mb <= 60 ? "ok" : "OVER");
+    std::printf("  the bare window with the program's libraries: %.3f s (%.2fx), %.1f MB\n",
+                median(libs.shown), median(libs.ratio), median(libs.residentMB));
+    return true;
 }
 
 // Rows of the MediaD table in a plain table file.
@@ -198,6 +251,9 @@ int main(int argc, char** argv)
     // Secret Service, and a config folder inside the work folder (the program inherits both).
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+
+    if (!benchEmptyStart(dir))
+        return 2;
 
     // A first run writes the options with encryption on and leaves MediaD.cds.enc.
     makeCatalogue(dir);

@@ -229,8 +229,8 @@ void OrganizeTab::clickItem(const Tile& tile)
     main_.SetStatus(path);
     const bool itemWindowOpen = Organize1 && Organize1->ORGANIZEM_FLG;
     if (!itemWindowOpen && state_.options.AUTODISPEDIT_FLG) {
-        if (Organize1)
-            Organize1->show();
+        if (auto* w = Organize1.ensure())
+            w->show();
         return;
     }
     if (itemWindowOpen && LocateInItemWindow)

@@ -47,8 +47,8 @@ int decodesAhead()
 void OrganizeTab::TNewAlbBtnClick()
 {
     state_.tabs.ADDORGHEADR_FLG = true;
-    if (OrgnHead1)
-        OrgnHead1->show();
+    if (auto* w = OrgnHead1.ensure())
+        w->show();
 }
 
 void OrganizeTab::TOPropTBtnClick()
@@ -57,29 +57,29 @@ void OrganizeTab::TOPropTBtnClick()
     if (TileList2->count() < 1 || !tile)
         return;
     if (tile->Tag == organize::kHeaderTileTag) {
-        if (OrgnHead1)
-            OrgnHead1->show();
-    } else if (Organize1) {
-        Organize1->show();
+        if (auto* w = OrgnHead1.ensure())
+            w->show();
+    } else if (auto* w = Organize1.ensure()) {
+        w->show();
     }
 }
 
 void OrganizeTab::TOGrpBtnClick()
 {
-    if (Group1)
-        Group1->show();
+    if (auto* w = Group1.ensure())
+        w->show();
 }
 
 void OrganizeTab::TOPrintBtnClick()
 {
-    if (PrntPrmpt1)
-        PrntPrmpt1->show();
+    if (auto* w = PrntPrmpt1.ensure())
+        w->show();
 }
 
 void OrganizeTab::TOSlideBtnClick()
 {
-    if (SldShow1)
-        SldShow1->show();
+    if (auto* w = SldShow1.ensure())
+        w->show();
 }
 
 void OrganizeTab::TOHelpBtnClick()

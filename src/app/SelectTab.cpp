@@ -109,20 +109,20 @@ void SelectTab::connectHandlers()
 
 void SelectTab::TThumbNlBtnClick()
 {
-    if (DspPhotos1)
-        DspPhotos1->show();
+    if (auto* w = DspPhotos1.ensure())
+        w->show();
 }
 
 void SelectTab::TCameraBtnClick()
 {
-    if (CameraWin1)
-        CameraWin1->show();
+    if (auto* w = CameraWin1.ensure())
+        w->show();
 }
 
 void SelectTab::TPrintBtnClick()
 {
-    if (PrntPrmpt1)
-        PrntPrmpt1->show();
+    if (auto* w = PrntPrmpt1.ensure())
+        w->show();
 }
 
 void SelectTab::THelpBtnClick()
@@ -228,7 +228,7 @@ void SelectTab::selectFile(const QString& path)
     main_.ProcessFile(path);
     if (state_.options.AUTODISPEDIT_FLG)
         main_.ProcessFile2(path);
-    else if (state_.kinds.IMAGEFILE_FLG && PictEdit1)
+    else if (state_.kinds.IMAGEFILE_FLG && PictEdit1.ensure())
         PictEdit1->LoadPictureFile(path);
     main_.SetStatus(path);
 }
@@ -397,9 +397,9 @@ void SelectTab::TSelectBtnClick()
     if (fileKindOfName(state_.current.CURRFILE_PATH) == FileKind::Picture) {
         // The picture went into the editor when the file became current (a click, the tree,
         // the camera's capture, which has no file on disk yet): shown as it is.
-        if (PictEdit1) {
-            PictEdit1->show();
-            PictEdit1->raise();
+        if (auto* editor = PictEdit1.ensure()) {
+            editor->show();
+            editor->raise();
         }
         return;
     }

@@ -77,14 +77,14 @@ void TVimbrel1::ProcessFile2(const QString& path)
 {
     switch (catalogue::routeOf(catalogue::fileKindOf(state.kinds))) {
     case catalogue::FileRoute::Editor:
-        if (!PictEdit1)
+        if (!PictEdit1.ensure())
             return;
         loadEditorPicture(*this, path);
         PictEdit1->show();
         PictEdit1->raise();
         return;
     case catalogue::FileRoute::Player:
-        if (!MediaPlay1)
+        if (!MediaPlay1.ensure())
             return;
         if (!MediaPlay1->MediaPlayer1)
             throw platform::Error("Music and video cannot be played: no media player is "
@@ -94,7 +94,7 @@ void TVimbrel1::ProcessFile2(const QString& path)
         MediaPlay1->show();
         return;
     case catalogue::FileRoute::Viewer:
-        if (!TextView1)
+        if (!TextView1.ensure())
             return;
         TextView1->LoadFromFile(path);
         TextView1->show();

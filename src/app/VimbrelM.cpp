@@ -162,8 +162,8 @@ QString TVimbrel1::Status() const
 
 void TVimbrel1::ShowHelp()
 {
-    if (HelpWin1)
-        HelpWin1->ShowHelp();
+    if (auto* w = HelpWin1.ensure())
+        w->ShowHelp();
 }
 
 void TVimbrel1::ShowOrganizeTab()
@@ -292,7 +292,7 @@ void TVimbrel1::FormShow()
     Share().CMBSLS2->clear();
     Distribute().CMBSLS3->clear();
     guarded(this, [this] { fillShowLists(); });
-    if (!state.options.QKSTRTNO_FLG && QuikStart1) {
+    if (!state.options.QKSTRTNO_FLG && QuikStart1.ensure()) {
         QRect r = QuikStart1->frameGeometry();
         r.moveCenter(frameGeometry().center());
         QuikStart1->move(r.topLeft());
@@ -325,8 +325,8 @@ void TVimbrel1::fillShowLists()
 
 void TVimbrel1::CornerButton3Click()
 {
-    if (SldShow1)
-        SldShow1->show();
+    if (auto* w = SldShow1.ensure())
+        w->show();
 }
 
 void TVimbrel1::Timer1Timer()

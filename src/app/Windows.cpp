@@ -39,8 +39,8 @@
 
 namespace {
 
-// Lines of a shipped text; a missing text leaves its window empty and is reported once the
-// windows exist, instead of failing the start.
+// Lines of a shipped text; a missing text leaves its window empty and is reported when the
+// window is made, instead of failing it.
 QStringList resourceLines(const QString& relative, QStringList* problems)
 {
     QStringList lines;
@@ -50,7 +50,17 @@ QStringList resourceLines(const QString& relative, QStringList* problems)
     return lines;
 }
 
-std::unique_ptr<QWidget> makeHelpWindow(TVimbrel1& m, QStringList* problems)
+// Makes a window over a shipped text and tells the user of a text that was missing.
+template <class Make> auto withShippedText(TVimbrel1& m, Make make)
+{
+    QStringList problems;
+    auto window = make(&problems);
+    if (!problems.isEmpty())
+        platform::ui::dialogs().notice(&m, problems.join(QLatin1Char('\n')));
+    return window;
+}
+
+std::unique_ptr<THelpWin1> makeHelpWindow(TVimbrel1& m, QStringList* problems)
 {
     HelpOrigin origin;
     origin.activeTab = [&m] { return m.TabControl1->currentIndex(); };
@@ -151,7 +161,7 @@ void attachPeers(TVimbrel1& m)
         m.catalogue.ShowHeaders.Close();
     };
     links.reopenShowTablesIfShown = [open = links.openShowTables] {
-        if (SldShow1->isVisible())
+        if (SldShow1 && SldShow1->isVisible())
             open();
     };
     links.setSelectSendEnabled = [&m](bool on) { m.Select().TSendBtn->setEnabled(on); };
@@ -164,13 +174,13 @@ void attachPeers(TVimbrel1& m)
         return tile ? tile->DataString : QString();
     };
     m.Share().Peers->attach(std::move(links));
-    PictEdit1->SendToShare = [&m](const QImage& picture, const QString& path) {
-        m.Share().Peers->SetPhotoToSend(picture, path);
-    };
 }
 
 } // namespace
 
+// The main window is made at once; every other window when first used, through the maker
+// registered here, so the first window shows without waiting for the others. Their state and
+// tables live in the catalogue and the main window, so a window made late sees the same data.
 AppWindows::AppWindows()
 {
     auto main = std::make_unique<TVimbrel1>(catalogue_);
@@ -178,22 +188,7 @@ AppWindows::AppWindows()
     windows_.emplace_back(std::move(main));
     if (m.StartFailed())
         return; // the program ends; no other window is needed
-    windows_.emplace_back(makeEditor(m));
-    windows_.emplace_back(std::make_unique<TTextView1>());
-    windows_.emplace_back(
-        std::make_unique<TMediaPlay1>(m.state, m, m.ClientDataSet1, m.ClientDataSet2));
-    windows_.emplace_back(std::make_unique<TOrganize1>(m.state, m, m.catalogue));
-    windows_.emplace_back(std::make_unique<TOrgnHead1>(m.state, m, m.catalogue));
-    windows_.emplace_back(std::make_unique<TPictPrmt1>(*PictEdit1)); // the editor's own dialog
-    windows_.emplace_back(std::make_unique<TGroup1>(m.state, m.catalogue,
-                                                    [&m](const catalogue::organize::GroupNames& g) {
-                                                        showGroupNames(m.Organize().CMBGROUP, g);
-                                                    }));
-    windows_.emplace_back(std::make_unique<TDspPhotos1>(m));
-    windows_.emplace_back(std::make_unique<TDspFile1>(m));
-    windows_.emplace_back(
-        std::make_unique<TPrntPrmpt1>(m.state, m, m.catalogue, printWindowLinks(m)));
-    windows_.emplace_back(std::make_unique<TSldShow1>(slideShowLinks(m)));
+    registerMakers(m);
     linkDistributeTab(m);
     attachPeers(m);
     // Send on the Distribute tab starts a new message with the package's zip attached.
@@ -202,20 +197,69 @@ AppWindows::AppWindows()
                          platform::ui::guarded(
                              &m, [&] { m.Share().Mail->startMessageWithAttachment(zip); });
                      });
-    windows_.emplace_back(std::make_unique<TEMailAddr1>(
-        m.state, m, m.ClientDataSet5, [&m] { return m.Share().Mail->Edit18->text(); },
-        [&m](const QString& to) { m.Share().Mail->Edit18->setText(to); }));
-    windows_.emplace_back(std::make_unique<TEMailSet1>(m.state, m, m.ClientDataSet4,
-                                                       *m.MailPasswords, m.Alpha,
-                                                       [&m] { m.Share().Mail->SetEMAccounts(); }));
-    QStringList problems;
-    windows_.emplace_back(makeHelpWindow(m, &problems));
-    windows_.emplace_back(std::make_unique<TQuikStart1>(
-        resourceLines(QStringLiteral("help/QuickStart.txt"), &problems)));
-    windows_.emplace_back(
-        std::make_unique<TCameraWin1>(m.state, m, [&m] { m.Select().TSelectBtnClick(); }));
-    if (!problems.isEmpty())
-        platform::ui::dialogs().notice(&m, problems.join(QLatin1Char('\n')));
+    // Made now: its creation loads the groups into the Organize tab's group list, which the
+    // user sees with the main window.
+    Group1.ensure();
+}
+
+template <class W, class Make>
+void AppWindows::onDemand(platform::ui::OnDemand<W>& window, Make make)
+{
+    window.setMaker([this, make = std::move(make)] { windows_.emplace_back(make()); });
+    clearMakers_.emplace_back([&window] { window.clearMaker(); });
+}
+
+void AppWindows::registerMakers(TVimbrel1& m)
+{
+    onDemand(PictEdit1, [&m] {
+        auto editor = makeEditor(m);
+        editor->SendToShare = [&m](const QImage& picture, const QString& path) {
+            m.Share().Peers->SetPhotoToSend(picture, path);
+        };
+        return editor;
+    });
+    onDemand(TextView1, [] { return std::make_unique<TTextView1>(); });
+    onDemand(MediaPlay1, [&m] {
+        return std::make_unique<TMediaPlay1>(m.state, m, m.ClientDataSet1, m.ClientDataSet2);
+    });
+    onDemand(Organize1, [&m] { return std::make_unique<TOrganize1>(m.state, m, m.catalogue); });
+    onDemand(OrgnHead1, [&m] { return std::make_unique<TOrgnHead1>(m.state, m, m.catalogue); });
+    // The editor's own dialog: the editor is made first.
+    onDemand(PictPrmt1, [] { return std::make_unique<TPictPrmt1>(*PictEdit1); });
+    onDemand(Group1, [&m] {
+        return std::make_unique<TGroup1>(m.state, m.catalogue,
+                                         [&m](const catalogue::organize::GroupNames& g) {
+                                             showGroupNames(m.Organize().CMBGROUP, g);
+                                         });
+    });
+    onDemand(DspPhotos1, [&m] { return std::make_unique<TDspPhotos1>(m); });
+    onDemand(DspFile1, [&m] { return std::make_unique<TDspFile1>(m); });
+    onDemand(PrntPrmpt1, [&m] {
+        return std::make_unique<TPrntPrmpt1>(m.state, m, m.catalogue, printWindowLinks(m));
+    });
+    onDemand(SldShow1, [&m] { return std::make_unique<TSldShow1>(slideShowLinks(m)); });
+    onDemand(EMailAddr1, [&m] {
+        return std::make_unique<TEMailAddr1>(
+            m.state, m, m.ClientDataSet5, [&m] { return m.Share().Mail->Edit18->text(); },
+            [&m](const QString& to) { m.Share().Mail->Edit18->setText(to); });
+    });
+    onDemand(EMailSet1, [&m] {
+        return std::make_unique<TEMailSet1>(m.state, m, m.ClientDataSet4, *m.MailPasswords, m.Alpha,
+                                            [&m] { m.Share().Mail->SetEMAccounts(); });
+    });
+    onDemand(HelpWin1, [&m] {
+        return withShippedText(m,
+                               [&m](QStringList* problems) { return makeHelpWindow(m, problems); });
+    });
+    onDemand(QuikStart1, [&m] {
+        return withShippedText(m, [](QStringList* problems) {
+            return std::make_unique<TQuikStart1>(
+                resourceLines(QStringLiteral("help/QuickStart.txt"), problems));
+        });
+    });
+    onDemand(CameraWin1, [&m] {
+        return std::make_unique<TCameraWin1>(m.state, m, [&m] { m.Select().TSelectBtnClick(); });
+    });
 }
 
 bool AppWindows::startFailed() const
@@ -234,6 +278,9 @@ void AppWindows::showMain(QApplication& app)
 
 AppWindows::~AppWindows()
 {
+    // No window is made while the others are released.
+    for (const auto& clear : clearMakers_)
+        clear();
     while (!windows_.empty())
         windows_.pop_back();
 }

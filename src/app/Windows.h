@@ -1,16 +1,19 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "platform/ui/Window.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QApplication;
+class TVimbrel1;
 
-// Creates the program's windows once, in their fixed order (the main window first, so its
-// creation runs before any other window exists), and releases them in reverse order.
+// Creates the main window, and every other window once, when first used; releases them in the
+// reverse order of their making.
 class AppWindows {
 public:
     AppWindows();
@@ -23,7 +26,11 @@ public:
     void showMain(QApplication& app);
 
 private:
+    void registerMakers(TVimbrel1& m);
+    template <class W, class Make> void onDemand(platform::ui::OnDemand<W>& window, Make make);
+
     // Made first and released last: every window holds references to its tables.
     catalogue::Catalogue catalogue_;
     std::vector<std::unique_ptr<QWidget>> windows_;
+    std::vector<std::function<void()>> clearMakers_;
 };

@@ -26,7 +26,7 @@
 
 #include <algorithm>
 
-TCameraWin1* CameraWin1 = nullptr;
+platform::ui::OnDemand<TCameraWin1> CameraWin1;
 
 using platform::ui::connectGuarded;
 
@@ -302,8 +302,8 @@ void TCameraWin1::SelctBtnClick()
     current.CURRFILE_NAME = WKTHMBNAME;
     current.FRMALBUM_FLG = false;
     current.FRMSLS_FLG = false;
-    if (PictEdit1)
-        PictEdit1->LoadPicture(Image1->image());
+    if (auto* editor = PictEdit1.ensure())
+        editor->LoadPicture(Image1->image());
     if (selectAction_)
         selectAction_();
 }

@@ -25,7 +25,7 @@ class ImageView;
 }
 
 class TCameraWin1;
-extern TCameraWin1* CameraWin1;
+extern platform::ui::OnDemand<TCameraWin1> CameraWin1;
 
 // Window "Camera Capture Window", created once at start: the camera's live picture, snapshots
 // as thumbnails, saving them, and handing the live picture to the editor.

@@ -23,7 +23,7 @@
 #include <cmath>
 #include <exception>
 
-TMediaPlay1* MediaPlay1 = nullptr;
+platform::ui::OnDemand<TMediaPlay1> MediaPlay1;
 
 using platform::media::lcMedia;
 using platform::ui::connectGuarded;

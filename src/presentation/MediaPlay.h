@@ -27,7 +27,7 @@ class VideoWidget;
 }
 
 class TMediaPlay1;
-extern TMediaPlay1* MediaPlay1;
+extern platform::ui::OnDemand<TMediaPlay1> MediaPlay1;
 
 // Window "Multimedia Player", created once at start: plays a list of music and video files one
 // after another, from the open dialog or from a music or video list of the catalogue.

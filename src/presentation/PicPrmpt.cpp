@@ -14,7 +14,7 @@
 
 using namespace presentation::editor;
 
-TPictPrmt1* PictPrmt1 = nullptr;
+platform::ui::OnDemand<TPictPrmt1> PictPrmt1;
 
 namespace {
 

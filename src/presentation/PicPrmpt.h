@@ -14,7 +14,7 @@ class QTimer;
 class TPictEdit1;
 
 class TPictPrmt1;
-extern TPictPrmt1* PictPrmt1;
+extern platform::ui::OnDemand<TPictPrmt1> PictPrmt1;
 
 // Modal window "Photo Settings", created once at start: the slider (or, for Resize, the width
 // and height boxes) and a preview of the adjustment the editor's FRMEDIT_FLG names. The preview

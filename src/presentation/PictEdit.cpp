@@ -28,7 +28,7 @@ using namespace presentation::editor;
 using platform::ui::Answer;
 using platform::ui::dialogs;
 
-TPictEdit1* PictEdit1 = nullptr;
+platform::ui::OnDemand<TPictEdit1> PictEdit1;
 
 namespace {
 
@@ -450,8 +450,8 @@ void TPictEdit1::FormClose()
 
 void TPictEdit1::TPrintBtnClick()
 {
-    if (PrntPrmpt1)
-        PrntPrmpt1->show();
+    if (auto* w = PrntPrmpt1.ensure())
+        w->show();
 }
 
 void TPictEdit1::THelpBtnClick()
@@ -494,7 +494,7 @@ void TPictEdit1::changeWhole(bool hadEdits, const std::function<void()>& change)
 void TPictEdit1::adjust(QChar code)
 {
     FRMEDIT_FLG = QString(code);
-    if (!PictPrmt1)
+    if (!PictPrmt1.ensure())
         throw platform::Error("The Photo Settings window is missing.");
     const bool hadEdits = NEEDSAVE_FLG;
     RunSettingsDialog(*PictPrmt1);

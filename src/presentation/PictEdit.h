@@ -39,7 +39,7 @@ class MainServices;
 } // namespace catalogue
 
 class TPictEdit1;
-extern TPictEdit1* PictEdit1;
+extern platform::ui::OnDemand<TPictEdit1> PictEdit1;
 
 // Window "Picture and Photo Editor", created once at start: one picture, its adjustments, an
 // undo list of files in the data folder's "Temp" folder, saving to a file or back into the

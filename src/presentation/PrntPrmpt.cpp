@@ -24,7 +24,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TPrntPrmpt1* PrntPrmpt1 = nullptr;
+platform::ui::OnDemand<TPrntPrmpt1> PrntPrmpt1;
 
 using platform::ui::connectGuarded;
 namespace print = presentation::print;

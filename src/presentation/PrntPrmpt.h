@@ -29,7 +29,7 @@ class QScrollBar;
 class QTabWidget;
 
 class TPrntPrmpt1;
-extern TPrntPrmpt1* PrntPrmpt1;
+extern platform::ui::OnDemand<TPrntPrmpt1> PrntPrmpt1;
 
 // What the window reads of the main window besides the shared state.
 struct PrintWindowLinks {

@@ -42,7 +42,7 @@
 
 using platform::ui::pushButton;
 
-TSldShow1* SldShow1 = nullptr;
+platform::ui::OnDemand<TSldShow1> SldShow1;
 
 namespace ss = presentation::slideshow;
 using platform::ui::connectGuarded;

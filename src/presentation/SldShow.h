@@ -47,7 +47,7 @@ class SoundPlayer;
 }
 
 class TSldShow1;
-extern TSldShow1* SldShow1;
+extern platform::ui::OnDemand<TSldShow1> SldShow1;
 
 // What the builder reaches of the main window.
 struct SldShowLinks {

@@ -505,7 +505,7 @@ void TSldShow1::TSEditBtnClick()
     c.FRMSLS_FLG = true;
     c.CURRFILE_PATH = n.TagString;
     FRMSLS = CURRENT_SLIDESHOW;
-    if (!PictEdit1)
+    if (!PictEdit1.ensure())
         return;
     // Through the editor's loading path: a picture it holds gets its close check for its own
     // record, and the slide starts a period of its own.

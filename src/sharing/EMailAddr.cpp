@@ -15,7 +15,7 @@
 
 using platform::ui::pushButton;
 
-TEMailAddr1* EMailAddr1 = nullptr;
+platform::ui::OnDemand<TEMailAddr1> EMailAddr1;
 
 using platform::ui::connectGuarded;
 

@@ -20,7 +20,7 @@ class BindGrid;
 } // namespace platform::ui
 
 class TEMailAddr1;
-extern TEMailAddr1* EMailAddr1;
+extern platform::ui::OnDemand<TEMailAddr1> EMailAddr1;
 
 // Window "EMail Contacts", created once at start: the address book; Select adds the chosen
 // address to the To box of the message being written.

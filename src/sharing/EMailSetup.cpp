@@ -24,7 +24,7 @@
 
 using platform::ui::pushButton;
 
-TEMailSet1* EMailSet1 = nullptr;
+platform::ui::OnDemand<TEMailSet1> EMailSet1;
 
 using platform::ui::connectGuarded;
 using namespace sharing::mail;

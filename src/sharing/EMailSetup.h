@@ -26,7 +26,7 @@ class BindScope;
 }
 
 class TEMailSet1;
-extern TEMailSet1* EMailSet1;
+extern platform::ui::OnDemand<TEMailSet1> EMailSet1;
 
 // Window "EMail Setup", created once at start: adds, edits, saves, deletes and browses the mail
 // accounts of the main window's account table.

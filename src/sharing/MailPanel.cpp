@@ -206,17 +206,17 @@ void MailPanel::CMBEMACCNTChange()
 
 void MailPanel::MSetUpBtnClick()
 {
-    if (EMailSet1) {
-        EMailSet1->show();
-        EMailSet1->raise();
+    if (auto* w = EMailSet1.ensure()) {
+        w->show();
+        w->raise();
     }
 }
 
 void MailPanel::MContactBtnClick()
 {
-    if (EMailAddr1) {
-        EMailAddr1->show();
-        EMailAddr1->raise();
+    if (auto* w = EMailAddr1.ensure()) {
+        w->show();
+        w->raise();
     }
 }
 

@@ -11,7 +11,7 @@
 
 using namespace catalogue::help;
 
-THelpWin1* HelpWin1 = nullptr;
+platform::ui::OnDemand<THelpWin1> HelpWin1;
 
 namespace {
 

@@ -35,7 +35,7 @@ struct HelpOrigin {
 };
 
 class THelpWin1;
-extern THelpWin1* HelpWin1;
+extern platform::ui::OnDemand<THelpWin1> HelpWin1;
 
 class THelpWin1 : public platform::ui::Window<QWidget> {
     Q_OBJECT

@@ -11,7 +11,7 @@
 
 using namespace catalogue::help;
 
-TQuikStart1* QuikStart1 = nullptr;
+platform::ui::OnDemand<TQuikStart1> QuikStart1;
 
 TQuikStart1::TQuikStart1(const QStringList& introText, QWidget* parent)
     : Window(parent, Qt::Window | Qt::WindowStaysOnTopHint), Memo2(introText)

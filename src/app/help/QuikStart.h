@@ -12,7 +12,7 @@ class QPushButton;
 class QTextEdit;
 
 class TQuikStart1;
-extern TQuikStart1* QuikStart1;
+extern platform::ui::OnDemand<TQuikStart1> QuikStart1;
 
 class TQuikStart1 : public platform::ui::Window<QWidget> {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TDspFile1* DspFile1 = nullptr;
+platform::ui::OnDemand<TDspFile1> DspFile1;
 
 using platform::ui::connectGuarded;
 using platform::ui::guarded;

@@ -15,7 +15,7 @@
 #include <memory>
 
 class TDspFile1;
-extern TDspFile1* DspFile1;
+extern platform::ui::OnDemand<TDspFile1> DspFile1;
 
 // Window "View Files": one picture, one text and one media file on three tabs.
 class TDspFile1 : public platform::ui::Window<QWidget> {

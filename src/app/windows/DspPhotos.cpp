@@ -15,7 +15,7 @@
 
 #include <functional>
 
-TDspPhotos1* DspPhotos1 = nullptr;
+platform::ui::OnDemand<TDspPhotos1> DspPhotos1;
 
 using platform::ui::connectGuarded;
 
@@ -136,7 +136,7 @@ void TDspPhotos1::AddThumbTile(const QString& path, const QString& name, const Q
 
 void TDspPhotos1::viewPicture(const QString& path)
 {
-    if (!DspFile1)
+    if (!DspFile1.ensure())
         return;
     DspFile1->Image1->loadFromFile(path);
     DspFile1->TabControl1->setCurrentWidget(DspFile1->TabItem1);

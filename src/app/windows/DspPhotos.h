@@ -12,7 +12,7 @@
 #include <QWidget>
 
 class TDspPhotos1;
-extern TDspPhotos1* DspPhotos1;
+extern platform::ui::OnDemand<TDspPhotos1> DspPhotos1;
 
 // Window "Display Files": the pictures of one folder as tiles, 50 directory entries at a time.
 class TDspPhotos1 : public platform::ui::Window<QWidget> {

@@ -16,7 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TGroup1* Group1 = nullptr;
+platform::ui::OnDemand<TGroup1> Group1;
 
 using platform::ui::connectGuarded;
 namespace org = catalogue::organize;

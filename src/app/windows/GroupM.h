@@ -24,7 +24,7 @@ class BindScope;
 } // namespace platform::ui
 
 class TGroup1;
-extern TGroup1* Group1;
+extern platform::ui::OnDemand<TGroup1> Group1;
 
 // Puts the group names into a group list (the Organize tab's CMBGROUP): the first chosen when
 // names.chooseFirst, none chosen otherwise.

@@ -25,7 +25,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TOrganize1* Organize1 = nullptr;
+platform::ui::OnDemand<TOrganize1> Organize1;
 
 using platform::ui::connectGuarded;
 namespace org = catalogue::organize;

@@ -28,7 +28,7 @@ class ImageView;
 } // namespace platform::ui
 
 class TOrganize1;
-extern TOrganize1* Organize1;
+extern platform::ui::OnDemand<TOrganize1> Organize1;
 
 // Window "Media and Document Info": the details of the catalogue's items of one kind, on its
 // own table object over the item file, opened at the current item. Created once at start.

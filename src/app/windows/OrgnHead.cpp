@@ -13,7 +13,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TOrgnHead1* OrgnHead1 = nullptr;
+platform::ui::OnDemand<TOrgnHead1> OrgnHead1;
 
 using catalogue::MediaKind;
 using platform::ui::connectGuarded;

@@ -25,7 +25,7 @@ class BindScope;
 } // namespace platform::ui
 
 class TOrgnHead1;
-extern TOrgnHead1* OrgnHead1;
+extern platform::ui::OnDemand<TOrgnHead1> OrgnHead1;
 
 // Window "Create New Photo Album or Play List": a new album or play list, or the name and
 // description of existing ones, on its own table object over the header file. Created once at

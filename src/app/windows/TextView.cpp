@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-TTextView1* TextView1 = nullptr;
+platform::ui::OnDemand<TTextView1> TextView1;
 
 QString decodeTextBytes(const QByteArray& bytes)
 {

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class TTextView1;
-extern TTextView1* TextView1;
+extern platform::ui::OnDemand<TTextView1> TextView1;
 
 // Window "Text or Document Viewer": a read-only text of one file.
 class TTextView1 : public platform::ui::Window<QWidget> {

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <dlfcn.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
@@ -34,10 +36,26 @@ int interrupted(void* stop)
     return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
 }
 
+// The device library, with the twenty-odd libraries it brings (JACK, PulseAudio, FireWire...),
+// is loaded when a camera is first opened, not at the program's start.
 void registerDevices()
 {
     static std::once_flag once;
-    std::call_once(once, [] { avdevice_register_all(); });
+    static QString problem;
+    std::call_once(once, [] {
+        const QByteArray name = "libavdevice.so." + QByteArray::number(LIBAVDEVICE_VERSION_MAJOR);
+        void* library = ::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
+        const auto registerAll =
+            library ? reinterpret_cast<void (*)()>(::dlsym(library, "avdevice_register_all"))
+                    : nullptr;
+        if (registerAll)
+            registerAll();
+        else
+            problem = QStringLiteral("The camera library %1 cannot be loaded: %2")
+                          .arg(QString::fromLatin1(name), QString::fromLocal8Bit(::dlerror()));
+    });
+    if (!problem.isEmpty())
+        throw std::runtime_error(problem.toStdString());
 }
 
 QByteArray sizeText(const VideoCaptureSetting& s)

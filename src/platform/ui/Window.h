@@ -11,15 +11,45 @@
 #include <QObject>
 #include <QWidget>
 
+#include <functional>
 #include <type_traits>
 
 namespace platform::ui {
+
+// A program-wide window variable whose window is built on first use, through the maker the start
+// code registers. Using the window (-> or *, or `ensure`) builds it; reading the variable as a
+// pointer, as a check whether the window exists or is open does, never builds it.
+template <class W> class OnDemand {
+public:
+    using Maker = std::function<void()>;
+
+    // The maker must leave the window in this variable (its Instance does that).
+    void setMaker(Maker maker) { maker_ = std::move(maker); }
+    void clearMaker() { maker_ = nullptr; }
+    // The window, built first when it does not exist; null when there is no maker.
+    W* ensure()
+    {
+        if (!window_ && maker_)
+            maker_();
+        return window_;
+    }
+    W* operator->() { return ensure(); }
+    W& operator*() { return *ensure(); }
+    // The window when it exists, else null.
+    operator W*() const { return window_; }
+    W*& slot() { return window_; }
+
+private:
+    W* window_ = nullptr;
+    Maker maker_;
+};
 
 // Points a program-wide instance variable at a window for the window's life; at the end it
 // clears the variable only if it still points at this window.
 template <class W> class Instance {
 public:
     Instance(W*& slot, W* self) : slot_(slot), self_(self) { slot_ = self_; }
+    Instance(OnDemand<W>& slot, W* self) : Instance(slot.slot(), self) {}
     ~Instance()
     {
         if (slot_ == self_)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,7 +55,24 @@ std::unique_ptr<FfmpegCamera> testCamera(const VideoCaptureSetting& setting)
     return camera;
 }
 
+bool deviceLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libavdevice.so");
+}
+
 } // namespace
+
+// First in this file, so that no camera has started in this process before it.
+TEST(FfmpegCamera, TheDeviceLibraryIsLoadedWhenACameraFirstStarts)
+{
+    EXPECT_FALSE(deviceLibraryLoaded());
+    const auto camera = testCamera(kTiny);
+    EXPECT_FALSE(deviceLibraryLoaded());
+    camera->SetActive(true);
+    ASSERT_FALSE(waitForFrame(*camera).isNull());
+    EXPECT_TRUE(deviceLibraryLoaded());
+}
 
 TEST(FfmpegCamera, TestSourceOffersFixedSettingsAndAppliesTheFirst)
 {

@@ -1,0 +1,60 @@
+#pragma once
+
+// Bench hook for bench/app/AppBench.cpp, inert unless QM_BENCH_FIRST_SHOWN is set: when the
+// watched window has first painted, prints one line with the process's resident memory, then
+// closes the window as the user would, so a benchmark can time a fresh start to the first
+// painted window, and the exit that follows, from outside the process. The bench's bare Qt
+// window program uses the same hook, so both sides are timed alike.
+
+#include <QEvent>
+#include <QFile>
+#include <QMetaObject>
+#include <QObject>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace app {
+
+// Resident memory of this process in KiB, from /proc; -1 when unknown.
+inline long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+class FirstPaintMark : public QObject {
+public:
+    // Watches window when the bench asked for it.
+    void watch(QWidget* window)
+    {
+        if (qEnvironmentVariableIsSet("QM_BENCH_FIRST_SHOWN"))
+            window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            auto* window = static_cast<QWidget*>(watched);
+            // Queued: runs once this paint has reached the screen.
+            QMetaObject::invokeMethod(
+                window,
+                [window] {
+                    std::printf("quillmere: first window painted, resident %ld KiB\n",
+                                residentKiB());
+                    std::fflush(stdout);
+                    window->close();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+} // namespace app
