@@ -185,11 +185,11 @@ TEST_F(RoutingTest, WindowsOpenWholeInsideTheScreen)
         std::function<void()> open;
     };
     const std::vector<Case> cases = {
-        {"group", Group1, [&] { m.Organize().TOGrpBtn->click(); }},
-        {"editor", PictEdit1, [&] { route(pic); }},
-        {"slide-show builder", SldShow1, [&] { m.Organize().TOSlideBtn->click(); }},
-        {"text viewer", TextView1, [&] { route(text); }},
-        {"player", MediaPlay1, [&] { route(song); }},
+        {"group", Group1.ensure(), [&] { m.Organize().TOGrpBtn->click(); }},
+        {"editor", PictEdit1.ensure(), [&] { route(pic); }},
+        {"slide-show builder", SldShow1.ensure(), [&] { m.Organize().TOSlideBtn->click(); }},
+        {"text viewer", TextView1.ensure(), [&] { route(text); }},
+        {"player", MediaPlay1.ensure(), [&] { route(song); }},
     };
     const QRect free = m.screen()->availableGeometry();
     const std::vector<QPoint> places = {{}, {free.right() - 60, free.bottom() - 40}, {-500, -300}};

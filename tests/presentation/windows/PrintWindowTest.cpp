@@ -312,9 +312,9 @@ TEST_F(PrintWindowTest, AlbumTabPrintsTheChosenAlbumAndNothingWithoutOne)
 // outside, an album still prints, its pictures read one at a time.
 TEST_F(PrintWindowTest, AnAlbumPrintsFromAnItemTableLargerThanTheOutsideCap)
 {
-    TVimbrel1& m = begin();
-    addItem(m, "Big trip", file("big.png"), Qt::blue);
-    const QString items = m.ClientDataSet1.FileName();
+    begin();
+    addItem("Big trip", file("big.png"), Qt::blue);
+    const QString items = tables().ClientDataSet1.FileName();
     // Free pages left behind by deleted values make a valid file of 1.1 GiB.
     QByteArray out;
     ASSERT_EQ(qmtest::runProgram("sqlite3",
@@ -326,8 +326,7 @@ TEST_F(PrintWindowTest, AnAlbumPrintsFromAnItemTableLargerThanTheOutsideCap)
               0)
         << out.constData();
     ASSERT_GT(QFileInfo(items).size(), qint64(1) << 30);
-    m.Share().CMBALBUMS->clear();
-    m.Share().CMBALBUMS->addItems({"Big trip"});
+    albums = {"Big trip"};
     showPrint();
     PrntPrmpt1->OKBtnClick();
     EXPECT_EQ(dialogs.script.notices(), QStringList());
