@@ -1,4 +1,5 @@
 #include "MailServers.h"
+#include "EndWithTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,9 @@
 #include <QThread>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -173,6 +176,7 @@ Dovecot::Dovecot(const QString& dir, const TestCertificates& certs, int pop3Port
             .toUtf8();
     writeText(dir + "/dovecot.conf", conf);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTest(process_);
     process_.start("/usr/sbin/dovecot", {"-F", "-c", dir + "/dovecot.conf"});
     if (!process_.waitForStarted() || !waitForPort(pop3Port, &process_) ||
         !waitForPort(pop3sPort, &process_))
@@ -201,6 +205,7 @@ SmtpSink::SmtpSink(const QString& dir, const TestCertificates& certs, int port, 
     : dir_(dir)
 {
     QDir().mkpath(dir);
+    endWithTest(process_);
     process_.start("/usr/bin/python3",
                    {sourceDir() + "/smtp_sink.py", "--port", QString::number(port), "--out", dir,
                     "--cert", certs.certFile, "--key", certs.keyFile, "--mode", mode, "--user",
@@ -235,6 +240,7 @@ QByteArray SmtpSink::envelope(int n) const
 
 Pop3Recorder::Pop3Recorder(int port, const QString& record)
 {
+    endWithTest(process_);
     process_.start("/usr/bin/python3",
                    {sourceDir() + "/pop3_recorder.py", QString::number(port), record});
     waitReady(process_, "pop3_recorder.py");

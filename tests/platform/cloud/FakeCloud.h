@@ -7,6 +7,7 @@
 #include "platform/cloud/CloudHttp.h"
 #include "platform/cloud/CloudSettings.h"
 #include "platform/keychain/SecretStore.h"
+#include "support/EndWithTest.h"
 #include "support/TestSupport.h"
 
 #include <QEventLoop>
@@ -51,6 +52,7 @@ public:
         seedFile_ = folder_.write("seed.json", QJsonDocument(seed).toJson());
         const QString certs = certFolder();
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTest(proc_);
         proc_.start("python3", {sourceDir() + "/tests/platform/cloud/fake_cloud.py", "--cert",
                                 certs + "/" + cert + ".pem", "--key", certs + "/" + cert + ".key",
                                 "--config", seedFile_, "--data", folder_.file("uploads")});
