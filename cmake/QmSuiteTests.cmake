@@ -26,14 +26,19 @@ if(NOT EXISTS "${QM_LIST}" OR "${QM_EXE}" IS_NEWER_THAN "${QM_LIST}"
   set(names "")
   foreach(line IN LISTS lines)
     # A suite's line starts in the first column and ends its name with a dot; its tests follow
-    # indented, a parameter's value after a "#".
+    # indented, a parameter's value after a "#". Disabled tests (the crash tests' children, run
+    # only by their parent) are not registered, nor a suite holding nothing else.
     if(line MATCHES "^([^ #]+)\\.")
       set(suite "${CMAKE_MATCH_1}")
-      if(NOT QM_EACH_TEST)
+    elseif(line MATCHES "^  ([^ #]+)")
+      set(test "${CMAKE_MATCH_1}")
+      list(FIND names "${suite}" registered)
+      if(test MATCHES "^DISABLED_")
+      elseif(QM_EACH_TEST)
+        list(APPEND names "${suite}.${test}")
+      elseif(registered EQUAL -1)
         list(APPEND names "${suite}")
       endif()
-    elseif(QM_EACH_TEST AND line MATCHES "^  ([^ #]+)")
-      list(APPEND names "${suite}.${CMAKE_MATCH_1}")
     endif()
   endforeach()
   set(script "")

@@ -6,6 +6,8 @@
 //
 //   QM_XVFB_SCREEN=1600x900x24 scripts/with-xvfb.sh bench_sliderun [rounds=1] [name part]
 
+#include "BenchPhoto.h"
+
 #include "catalogue/tables/ShowTables.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/ImageView.h"
@@ -33,21 +35,7 @@ constexpr double kTarget = 30;
 
 QImage makePhoto(unsigned seed)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    quint32 state = 2463534242u ^ (seed * 2654435761u);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int n = int(state & 31) - 16;
-            line[x] = qRgb(qBound(0, int(x * 255 / kWidth + n), 255),
-                           qBound(0, int((x / 9 + y / 13 + seed * 40) % 256 + n), 255),
-                           qBound(0, int(y * 255 / kHeight + n), 255));
-        }
-    }
-    return image;
+    return benchPhoto({kWidth, kHeight}, seed, QImage::Format_RGB32);
 }
 
 class SilentPlayer : public SoundPlayer {

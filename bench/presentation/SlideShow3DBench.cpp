@@ -12,6 +12,8 @@
 //
 //   scripts/with-xvfb.sh bench_slideshow3d [frames=120]     (sets LIBGL_ALWAYS_SOFTWARE=1)
 
+#include "BenchPhoto.h"
+
 #include "platform/gl/PictureTexture.h"
 #include "platform/gl/ShapeView.h"
 #include "presentation/filters/FilterManager.h"
@@ -37,21 +39,7 @@ constexpr int kUploads = 60;
 
 QImage makePhoto(QSize size, unsigned seed)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    quint32 state = 2463534242u ^ (seed * 2654435761u);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int n = int(state & 31) - 16;
-            line[x] = qRgb(qBound(0, x * 255 / size.width() + n, 255),
-                           qBound(0, int((x / 9 + y / 13 + seed * 40) % 256) + n, 255),
-                           qBound(0, y * 255 / size.height() + n, 255));
-        }
-    }
-    return image;
+    return benchPhoto(size, seed);
 }
 
 double median(std::vector<double> v)

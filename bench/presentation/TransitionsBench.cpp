@@ -6,6 +6,8 @@
 //
 //   bench_transitions [frames=61]
 
+#include "BenchPhoto.h"
+
 #include "presentation/filters/FilterManager.h"
 #include "presentation/slideshow/ShowFrames.h"
 
@@ -25,21 +27,7 @@ constexpr int kWidth = 1600, kHeight = 900;
 
 QImage makePhoto(unsigned seed)
 {
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    quint32 state = 2463534242u ^ (seed * 2654435761u);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int n = int(state & 31) - 16;
-            line[x] = qRgb(qBound(0, int(x * 255 / kWidth + n), 255),
-                           qBound(0, int((x / 9 + y / 13 + seed * 40) % 256 + n), 255),
-                           qBound(0, int(y * 255 / kHeight + n), 255));
-        }
-    }
-    return image;
+    return benchPhoto({kWidth, kHeight}, seed);
 }
 
 QImage painterBlend(const QImage& input, const QImage& target, double progress)
