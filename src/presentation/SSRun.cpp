@@ -258,7 +258,13 @@ void TSSRun1::Image1DblClick()
 {
     Image1->setWrapMode(Image1->wrapMode() == WrapMode::Original ? WrapMode::Stretch
                                                                  : WrapMode::Original);
-    if (settings_.stretch) // the stretch option wins at the next paint
+}
+
+// With "Stretch Photo" on, the picture is stretched again whenever it paints, whatever a double
+// click chose.
+void TSSRun1::Image1Paint()
+{
+    if (settings_.stretch && Image1->wrapMode() != WrapMode::Stretch)
         Image1->setWrapMode(WrapMode::Stretch);
 }
 
@@ -299,5 +305,7 @@ bool TSSRun1::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == Image1 && e->type() == QEvent::MouseButtonRelease)
         platform::ui::guarded(this, [this] { Image1Click(); });
+    else if (watched == Image1 && e->type() == QEvent::Paint)
+        platform::ui::guarded(this, [this] { Image1Paint(); });
     return Window::eventFilter(watched, e);
 }

@@ -68,6 +68,7 @@ public:
     void Image1Click();
     void ExitBtnClick();
     void Image1DblClick();
+    void Image1Paint();
     void FormResize();
 
     void OpenSlides();

@@ -82,13 +82,15 @@ protected:
         s.runnerFlag = &runnerFlag;
         return s;
     }
-    std::unique_ptr<TSSRun1> runner(SoundPlayer** player = nullptr)
+    std::unique_ptr<TSSRun1> runner(SoundPlayer** player = nullptr, bool stretch = false)
     {
         auto fake = std::make_unique<FakePlayer>();
         fake_ = fake.get();
         if (player)
             *player = fake.get();
-        auto r = std::make_unique<TSSRun1>(settings(), std::move(fake));
+        SlideRunSettings s = settings();
+        s.stretch = stretch;
+        auto r = std::make_unique<TSSRun1>(s, std::move(fake));
         r->show();
         return r;
     }
@@ -217,6 +219,28 @@ TEST_F(SSRunTest, AClickOnThePictureClosesOnlyAfterTheEnd)
     EXPECT_TRUE(r->CLOSE_FLG);
     QTest::mouseClick(r->Image1, Qt::LeftButton);
     EXPECT_FALSE(r->isVisible());
+}
+
+// A double click shows the picture at its own size and back; with "Stretch Photo" on, the next
+// paint stretches it again.
+TEST_F(SSRunTest, ADoubleClickTogglesTheSizeUnlessStretchPhotoIsOn)
+{
+    using platform::ui::WrapMode;
+    writeSlides({Qt::red}, " 3", "NoSuchTransition");
+    for (const bool stretch : {false, true}) {
+        SCOPED_TRACE(stretch ? "stretch on" : "stretch off");
+        auto r = runner(nullptr, stretch);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(r.get()));
+        r->Timer1Timer();
+        for (const WrapMode afterClick : {WrapMode::Original, WrapMode::Stretch}) {
+            QTest::mouseDClick(r->Image1, Qt::LeftButton);
+            // With the option on, each click starts from the stretched picture.
+            EXPECT_EQ(r->Image1->wrapMode(), stretch ? WrapMode::Original : afterClick);
+            r->Image1->repaint();
+            EXPECT_EQ(r->Image1->wrapMode(), stretch ? WrapMode::Stretch : afterClick);
+        }
+        r->close();
+    }
 }
 
 // A slide whose picture is neither stored nor on disk is left out of the run.
