@@ -1,12 +1,13 @@
-// Usage: qm_app_bench [work folder]      (run as root for cold starts; under xvfb-run)
+// Usage: qm_app_bench [--drop-caches] [work folder]      (under xvfb-run)
 // 1. Start-up of a fresh `quillmere` process to its first painted window, empty catalogue,
 //    against a fresh bare Qt program showing one QMainWindow (qm_bare_window, same Qt), runs
 //    taken in turn: target a median ratio of at most 2x, and at most 60 MB resident. Also
 //    timed: that bare window loading every library the program loads (qm_bare_window_libs).
 // 2. Start-up to the first painted window with 1,000 photo items (pictures 1024 pixels wide)
 //    and encryption on, against a fresh `openssl enc -d` of the same MediaD.cds.enc (1.5x +
-//    300 ms allowed). Cold: the page cache is dropped before each process of either side (when
-//    the system allows it); warm: straight after another run.
+//    300 ms allowed). Cold: the work folder's files are evicted from the page cache before each
+//    process of either side (--drop-caches, as root: the whole cache is dropped instead, libraries
+//    included); warm: straight after another run.
 // 3. Exit of that process with encryption on, against `openssl enc` of the same file.
 // 4. BldTileList1 on a folder of 10,000 files (target: 1 s), in this process.
 //
@@ -25,6 +26,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -112,7 +114,34 @@ double opensslSeconds(const QStringList& args)
     });
 }
 
-// Writes dirty pages out and drops the page cache; false when the system does not allow it.
+// Writes the files out and takes their pages out of the page cache, so that the next reader
+// finds them on disk; the rest of the machine's cache is left alone.
+bool evict(const QStringList& files)
+{
+    bool all = true;
+    for (const QString& f : files) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        all = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0 && all;
+        ::close(fd);
+    }
+    return all;
+}
+
+// Every file in the work folder (the catalogue, its options and the anchors' files).
+QStringList filesUnder(const QString& dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+// Only with --drop-caches: writes dirty pages out and drops the whole page cache, so that the
+// libraries are read from disk too.
 bool dropPageCache()
 {
     ::sync();
@@ -243,8 +272,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come
     platform::ui::ScopedDialogs quiet;
-    QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/qmbench-XXXXXX"
-                               : QDir::tempPath() + "/qmbench-XXXXXX");
+    QStringList args = QApplication::arguments().mid(1);
+    const bool dropAll = args.removeAll(QStringLiteral("--drop-caches")) > 0;
+    QTemporaryDir tmp(!args.isEmpty() ? args.first() + "/qmbench-XXXXXX"
+                                      : QDir::tempPath() + "/qmbench-XXXXXX");
     const QString dir = tmp.path();
     QDir::setCurrent(dir);
     // A throwaway catalogue key in a key file of the bench's own, never the user's key: no
@@ -291,19 +322,22 @@ int main(int argc, char** argv)
     opensslSeconds(decArgs);
     std::printf("openssl's plain file holds %d items\n", rowsOf(plain));
 
-    const bool cold = dropPageCache();
+    // Cold: the files read are evicted from the page cache before each process of either side;
+    // --drop-caches drops the whole cache instead (as root), libraries included.
+    const auto makeCold = [&] { return dropAll ? dropPageCache() : evict(filesUnder(dir)); };
+    const bool cold = makeCold();
     if (!cold)
-        std::printf("the page cache cannot be dropped here: every start below is warm\n");
+        std::printf("the page cache cannot be emptied here: every start below is warm\n");
     std::vector<double> coldStart, coldDec, warmStart, warmDec, exitTimes, encTimes;
     for (int run = 0; run < 3; ++run) {
         for (const bool dropping : {true, false}) {
             if (dropping && !cold)
                 continue;
             if (dropping)
-                dropPageCache();
+                makeCold();
             (dropping ? coldDec : warmDec).push_back(opensslSeconds(decArgs));
             if (dropping)
-                dropPageCache();
+                makeCold();
             const FreshRun r = runProgram(dir);
             if (r.exit < 0)
                 return 2;

@@ -72,8 +72,9 @@ TSSRun1::TSSRun1(SlideRunSettings settings, std::unique_ptr<ss::SoundPlayer> pla
     connectGuarded(ExitBtn, &QToolButton::clicked, this, &TSSRun1::ExitBtnClick);
     connectGuarded(Image1, &platform::ui::ImageView::doubleClicked, this, &TSSRun1::Image1DblClick);
 
+    // The show's own tables, only read here; they may be as large as the show's pictures.
     for (platform::TClientDataSet* t : {&ClientDataSet2, &ClientDataSet3})
-        t->SetReadOnly(true);
+        t->SetNeverWrites(true);
     catalogue::defineSlideTable(ClientDataSet2);
     catalogue::defineSoundTable(ClientDataSet3);
 }

@@ -108,8 +108,9 @@ TSLSRun2::TSLSRun2(Show3DSettings settings, std::unique_ptr<ss::SoundPlayer> pla
     connectGuarded(TrackBar1, &QSlider::valueChanged, this, &TSLSRun2::TrackBar1Change);
     connectGuarded(ExitBtn, &QToolButton::clicked, this, &TSLSRun2::ExitBtnClick);
 
+    // The show's own tables, only read here; they may be as large as the show's pictures.
     for (platform::TClientDataSet* t : {&ClientDataSet2, &ClientDataSet3})
-        t->SetReadOnly(true);
+        t->SetNeverWrites(true);
     catalogue::defineSlideTable(ClientDataSet2);
     catalogue::defineSoundTable(ClientDataSet3);
     Form3DCreate();

@@ -279,6 +279,28 @@ TEST_F(SSRunTest, AMissingSlideFileIsAnEmptyShow)
     EXPECT_FALSE(r->isVisible());
 }
 
+// The show's own slide table may grow past the limit put on tables from outside (a show of many
+// big photos); the runner reads it as the program's own file. The file is made larger without
+// writing a byte: its header stops giving its size, so SQLite goes by the file's length.
+TEST_F(SSRunTest, ASlideTablePastTheLimitOfOutsideFilesStillRuns)
+{
+    writeSlides({Qt::red, Qt::green}, " 5", "");
+    QFile f(showFile(catalogue::kSlideFile));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray header = f.read(100);
+    header[95] = char(header[95] + 1); // the header's size is no longer trusted
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(header), 100);
+    ASSERT_TRUE(f.resize((qint64(1) << 30) + (qint64(1) << 20)));
+    f.close();
+
+    auto r = runner();
+    EXPECT_EQ(centre(*r), QColor(Qt::red).rgb());
+    r->Timer1Timer();
+    r->TransitionAni->setCurrentTime(3000);
+    EXPECT_EQ(centre(*r), QColor(Qt::green).rgb());
+}
+
 TEST_F(SSRunTest, TheExitButtonEndsTheShow)
 {
     writeSlides({Qt::red, Qt::green}, " 5", "");
