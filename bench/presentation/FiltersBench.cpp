@@ -2,9 +2,10 @@
 // against one thread (MAGICK_THREAD_LIMIT=1, our pool at 1), then all against all.
 //
 // Anchors, checked to draw the same picture before timing:
-//  BoxBlur 10     ~ convert -blur 0x6, a Gaussian of about the same spread. The box itself is
-//                   first checked against -statistic Mean 21x21 (the same box, edges repeated)
-//                   on a 400 x 400 crop: ImageMagick takes minutes for it at full size.
+//  BoxBlur 10     = the same 21 x 21 box (edges repeated) as ImageMagick's two passes of a
+//                   normalised 21 x 1 and 1 x 21 rectangle (-morphology Convolve). The box is
+//                   first checked against -statistic Mean 21x21 on a 400 x 400 crop too:
+//                   ImageMagick takes minutes for that at full size.
 //  Swirl 15.708   ~ convert -swirl 90 (90 degrees at the centre fading with the square of the
 //                   distance, over half the side of a square picture).
 // ImageMagick reads and writes raw RGBA; its time for the filter is its whole run less that of
@@ -197,7 +198,13 @@ int main(int argc, char** argv)
     }
 
     const std::vector<Case> cases{
-        {"BoxBlur 10 / -blur 0x6", "BoxBlur", "BlurAmount", 10, {"-blur", "0x6"}, 0.5},
+        {"BoxBlur 10 / box 21x1, 1x21",
+         "BoxBlur",
+         "BlurAmount",
+         10,
+         {"-define", "convolve:scale=!", "-morphology", "Convolve", "Rectangle:21x1", "-morphology",
+          "Convolve", "Rectangle:1x21"},
+         0.5},
         {"Swirl 15.708 / -swirl 90", "Swirl", "SpiralStrength", 15.708, {"-swirl", "90"}, 2},
     };
 
