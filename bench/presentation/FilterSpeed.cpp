@@ -133,7 +133,8 @@ std::vector<Row> rows()
          [](I p, bool n) { return vipsTable(p, n, linearTable(1.5, -63.75)); },
          1,
          1},
-        // Hue 0.3 turns the hue by 0.15 of a turn, Magick's hue 130 % the same.
+        // Hue 0.3 turns the hue by 0.15 of a turn, Magick's hue 130 % the same (libvips' HSV
+        // turn, a byte of hue, is slower and coarser).
         {"HueAdjust 0.3",
          "HueAdjust",
          {{"Hue", 0.3}},
