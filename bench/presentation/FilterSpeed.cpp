@@ -1,17 +1,16 @@
-// glib's headers use the word "signals", which Qt's headers make a keyword.
-#include <vips/vips.h>
-
 #include "FilterSpeed.h"
 
+#include "FilterAnchors.h"
 #include "presentation/filters/FilterManager.h"
-
-#include <Magick++.h>
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <numbers>
 #include <vector>
 
 using namespace presentation::filters;
@@ -45,52 +44,6 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// libvips on the picture in memory: the operation, then its result written to memory.
-// Returns the median seconds; result gets the first run's colours.
-double vipsSeconds(const QImage& rgba, bool blur, int runs, QImage* result)
-{
-    VipsImage* in = vips_image_new_from_memory(rgba.constBits(), size_t(rgba.sizeInBytes()),
-                                               rgba.width(), rgba.height(), 4, VIPS_FORMAT_UCHAR);
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        VipsImage* out = nullptr;
-        const int failed =
-            blur ? vips_gaussblur(in, &out, 5.0, nullptr) : vips_invert(in, &out, nullptr);
-        size_t length = 0;
-        void* pixels = failed ? nullptr : vips_image_write_to_memory(out, &length);
-        t.push_back(timer.nsecsElapsed() / 1e9);
-        if (!pixels || length != size_t(rgba.sizeInBytes())) {
-            std::fprintf(stderr, "libvips failed: %s\n", vips_error_buffer());
-            std::exit(1);
-        }
-        if (i == 0 && result) // vips inverts the opaque alpha band too: colours only
-            *result = QImage(static_cast<const uchar*>(pixels), rgba.width(), rgba.height(),
-                             QImage::Format_RGBX8888)
-                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        g_free(pixels);
-        g_object_unref(out);
-    }
-    g_object_unref(in);
-    return median(t);
-}
-
-// ImageMagick's swirl of 90 degrees on the picture in memory.
-double swirlSeconds(const QImage& rgba, int runs)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        Magick::Image image(size_t(rgba.width()), size_t(rgba.height()), "RGBA", Magick::CharPixel,
-                            rgba.constBits());
-        QElapsedTimer timer;
-        timer.start();
-        image.swirl(90);
-        t.push_back(timer.nsecsElapsed() / 1e9);
-    }
-    return median(t);
-}
-
 QImage runOurs(const QString& name, const QList<QPair<QString, double>>& values, const QImage& in,
                int threads)
 {
@@ -102,98 +55,262 @@ QImage runOurs(const QString& name, const QList<QPair<QString, double>>& values,
     return filter->GetFilterValuesAsBitmap("output");
 }
 
-int largestColourDifference(const QImage& a, const QImage& b)
+// Mean and largest colour difference (0-255) of theirs against ours at `at`.
+std::pair<double, int> difference(const QImage& ours, const QImage& theirs, QPoint at)
 {
+    double sum = 0;
     int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x)
-            for (int shift : {0, 8, 16})
-                most = std::max(
-                    most, std::abs(int((pa[x] >> shift) & 0xff) - int((pb[x] >> shift) & 0xff)));
+    for (int y = 0; y < theirs.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(ours.constScanLine(y + at.y())) + at.x();
+        const auto* pb = reinterpret_cast<const QRgb*>(theirs.constScanLine(y));
+        for (int x = 0; x < theirs.width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(int((pa[x] >> shift) & 0xff) - int((pb[x] >> shift) & 0xff));
+                sum += d;
+                most = std::max(most, d);
+            }
     }
-    return most;
+    return {sum / (3.0 * theirs.width() * theirs.height()), most};
 }
 
-struct Ours {
+std::vector<int> linearTable(double a, double b)
+{
+    std::vector<int> t;
+    for (int c = 0; c < 256; ++c)
+        t.push_back(std::clamp(int(std::lround(a * c + b)), 0, 255));
+    return t;
+}
+
+// Toon's levels per channel, evenly from 0 to 255.
+std::vector<int> levelTable(int levels)
+{
+    std::vector<int> t;
+    for (int c = 0; c < 256; ++c)
+        t.push_back(int(std::lround(std::round(c * (levels - 1) / 255.0) * 255.0 / (levels - 1))));
+    return t;
+}
+
+// Our Bands' brightness of each row.
+std::vector<double> bandFactors(double density)
+{
+    std::vector<double> f;
+    for (int y = 0; y < kHeight; ++y) {
+        const double phase = 2 * std::numbers::pi * density * (y + 0.5) / kHeight;
+        f.push_back(std::lround((0.75 + 0.25 * std::cos(phase)) * 256) / 256.0);
+    }
+    return f;
+}
+
+struct Row {
     const char* label;
     const char* filter;
     QList<QPair<QString, double>> values;
-    int anchor;   // 0 vips invert, 1 vips gaussblur, 2 convert -swirl
-    double limit; // most ours / anchor
+    const char* anchorName;
+    std::function<AnchorRun(const QImage& rgba, bool picture)> anchor;
+    double limit;    // most ours / anchor
+    double sameMean; // most mean difference for the same picture; unused without a picture
 };
+
+std::vector<Row> rows()
+{
+    using I = const QImage&;
+    return {
+        // Every channel c to 255 - c.
+        {"Invert", "Invert", {}, "vips invert", [](I p, bool n) { return vipsInvert(p, n); }, 1, 0},
+        // Brightness and Contrast are one table a c + b per channel, libvips' fastest form
+        // of it a table too (its linear works in floating point, about twice as slow).
+        {"Brightness 0.3",
+         "Contrast",
+         {{"Brightness", 0.3}},
+         "vips maplut c + 76.5",
+         [](I p, bool n) { return vipsTable(p, n, linearTable(1, 76.5)); },
+         1,
+         1},
+        {"Contrast 1.5",
+         "Contrast",
+         {{"Contrast", 1.5}},
+         "vips maplut 1.5 c - 63.75",
+         [](I p, bool n) { return vipsTable(p, n, linearTable(1.5, -63.75)); },
+         1,
+         1},
+        // Hue 0.3 turns the hue by 0.15 of a turn, Magick's hue 130 % the same (libvips' HSV
+        // turn, a byte of hue, is slower and coarser).
+        {"HueAdjust 0.3",
+         "HueAdjust",
+         {{"Hue", 0.3}},
+         "Magick modulate hue",
+         [](I p, bool n) { return magickHue(p, n, 0.15); },
+         1,
+         1},
+        // The same box, edge pixels weighted by the radius' fraction, as two passes of one
+        // row of weights (libvips has no box of its own). Its integer path, the fastest,
+        // rounds the weights to fixed point: up to 3 levels darker on average.
+        {"BoxBlur 0.01",
+         "BoxBlur",
+         {{"BlurAmount", 0.01}},
+         "vips convsep box 0.01",
+         [](I p, bool n) { return vipsBox(p, n, 0.01); },
+         1,
+         3},
+        {"BoxBlur 1",
+         "BoxBlur",
+         {{"BlurAmount", 1}},
+         "vips convsep box 1",
+         [](I p, bool n) { return vipsBox(p, n, 1); },
+         1,
+         3},
+        {"BoxBlur 5",
+         "BoxBlur",
+         {{"BlurAmount", 5}},
+         "vips convsep box 5",
+         [](I p, bool n) { return vipsBox(p, n, 5); },
+         1,
+         3},
+        {"BoxBlur 10",
+         "BoxBlur",
+         {{"BlurAmount", 10}},
+         "vips convsep box 10",
+         [](I p, bool n) { return vipsBox(p, n, 10); },
+         1,
+         3},
+        // Our unsharp mask over the 3 x 3 mean is one 3 x 3 convolution.
+        {"Sharpen 1",
+         "Sharpen",
+         {{"Amount", 1}},
+         "vips conv 3x3 unsharp",
+         [](I p, bool n) { return vipsUnsharp3x3(p, n, 1); },
+         1,
+         1},
+        // Magick's wave is ours turned a quarter: rows moved along a sine, sampled bilinear.
+        {"Wave 0.5/64",
+         "Wave",
+         {{"Phase", 0.5}, {"WaveSize", 64}},
+         "Magick wave 8, 64",
+         [](I p, bool n) { return magickWave(p, n, 8, 64, true); },
+         1,
+         1},
+        // Neither library has a ripple (pixels pushed in and out around a point); the nearest
+        // is the wave: a sine displacement at every pixel, sampled bilinear, here as far (50
+        // pixels) and as long (400) as ours.
+        {"Ripple 0.5",
+         "Ripple",
+         {{"Amplitude", 0.5}},
+         "Magick wave 50, 400",
+         [](I p, bool n) { return magickWave(p, n, 50, 400, false); },
+         1,
+         -1},
+        // A radial magnify of our lens' circle (radius 1000 pixels): a negative implode.
+        {"Magnify 3",
+         "Magnify",
+         {{"Magnification", 3}},
+         "Magick implode -1, lens",
+         [](I p, bool n) { return magickImplodeSquare(p, n, -1, 2000); },
+         1,
+         -1},
+        // 90 degrees at the middle fading with the square of the distance over the same circle;
+        // Swirl keeps its earlier mark against this anchor.
+        {"Swirl 15.708",
+         "Swirl",
+         {{"SpiralStrength", 15.708}},
+         "Magick swirl 90, circle",
+         [](I p, bool n) { return magickSwirlSquare(p, n, 90); },
+         0.5,
+         2},
+        // Our Bands moves no pixel: it scales each row's colours by that row's factor.
+        {"Bands 60",
+         "Bands",
+         {{"BandDensity", 60}},
+         "vips multiply by rows",
+         [](I p, bool n) { return vipsRowScale(p, n, bandFactors(60)); },
+         1,
+         1},
+        // The grey relief, clipped, mixed half over the colours.
+        {"EmBoss 0.5",
+         "EmBoss",
+         {{"Amount", 0.5}},
+         "vips grey relief, mix",
+         [](I p, bool n) { return vipsGreyRelief(p, n, 0.5); },
+         1,
+         1},
+        // Magick's sketch and charcoal draw other pictures (motion-blurred noise; edges then
+        // a blur, normalised): libvips runs our own steps instead.
+        {"PencilStroke 9",
+         "PencilStroke",
+         {{"brushSize", 9}},
+         "vips grey dodge, box 9",
+         [](I p, bool n) { return vipsDodgeSketch(p, n, 9); },
+         1,
+         1},
+        {"PaperSketch 5",
+         "PaperSketch",
+         {{"brushSize", 5}},
+         "vips box 5, Sobel",
+         [](I p, bool n) { return vipsEdgeSketch(p, n, 5); },
+         1,
+         1},
+        // Toon draws no edges: levels per channel, evenly from 0 to 255, as Magick's posterize.
+        // That draws the same picture many times slower than libvips' table, the anchor.
+        {"Toon 5",
+         "Toon",
+         {{"Levels", 5}},
+         "vips maplut 5 levels",
+         [](I p, bool n) { return vipsTable(p, n, levelTable(5)); },
+         1,
+         0.5},
+    };
+}
+
+// Both sides in turn, round after round, so a change in the machine's load falls on both.
+// Prints the row; false when ours misses its mark or draws another picture.
+bool runRow(const Row& r, const QImage& photo, const QImage& rgba, int runs, int threads)
+{
+    std::vector<double> ours, theirs;
+    AnchorRun first;
+    QImage mine;
+    for (int i = 0; i < runs; ++i) {
+        AnchorRun anchor = r.anchor(rgba, i == 0);
+        theirs.push_back(anchor.seconds);
+        if (i == 0)
+            first = std::move(anchor);
+        QElapsedTimer timer;
+        timer.start();
+        mine = runOurs(r.filter, r.values, photo, threads);
+        ours.push_back(timer.nsecsElapsed() / 1e9);
+        if (mine.size() != photo.size())
+            return false;
+    }
+    char same[96] = "other picture, time only";
+    bool samePicture = true;
+    if (!first.picture.isNull()) {
+        const auto [mean, most] = difference(mine, first.picture, first.at);
+        samePicture = mean <= r.sameMean;
+        std::snprintf(same, sizeof same, "%s: mean %.2f, largest %d (allowed mean %.2f)",
+                      samePicture ? "same picture" : "NOT THE SAME PICTURE", mean, most,
+                      r.sameMean);
+    }
+    const double ratio = median(ours) / median(theirs);
+    const bool ok = samePicture && ratio <= r.limit;
+    std::printf("  %-14s ours %.3f s | %-25s %.3f s | %.2fx (at most %.1fx) %-6s | %s\n", r.label,
+                median(ours), r.anchorName, median(theirs), ratio, r.limit, ok ? "ok" : "MISSED",
+                same);
+    return ok;
+}
 
 } // namespace
 
 int runFilterSpeed(int runs, int threadCount)
 {
     const int threads = threadCount > 0 ? threadCount : QThread::idealThreadCount();
-    if (VIPS_INIT("bench_filters"))
+    if (!setUpVips(threads))
         return 1;
-    vips_concurrency_set(threads);
-    vips_cache_set_max(0); // every run computes
-    Magick::InitializeMagick(nullptr);
-    Magick::ResourceLimits::thread(MagickCore::MagickSizeType(threads));
-    Magick::ResourceLimits::memory(MagickCore::MagickSizeType(4) << 30);
-    Magick::ResourceLimits::area(MagickCore::MagickSizeType(2) << 30);
+    setUpMagick(threads);
 
     const QImage photo = makePhoto();
     const QImage rgba = photo.convertToFormat(QImage::Format_RGBA8888);
     std::printf("24 MP (%d x %d), %d threads everywhere, median of %d runs, pictures in memory\n",
                 kWidth, kHeight, threads, runs);
-
-    // Same picture first: vips invert against our Invert.
-    QImage inverted;
-    const double vipsInvert = vipsSeconds(rgba, false, runs, &inverted);
-    const int invertDifference =
-        largestColourDifference(inverted, runOurs("Invert", {}, photo, threads));
-    std::printf("vips invert vs our Invert: largest colour difference %d (0-255)\n",
-                invertDifference);
-    if (invertDifference > 0)
-        return 1;
-    const double anchors[] = {vipsInvert, vipsSeconds(rgba, true, runs, nullptr),
-                              swirlSeconds(rgba, runs)};
-    const char* anchorNames[] = {"vips invert", "vips gaussblur 5", "Magick swirl 90"};
-    for (int i = 0; i < 3; ++i)
-        std::printf("  anchor %-18s %.3f s\n", anchorNames[i], anchors[i]);
-
-    const std::vector<Ours> cases{
-        {"Invert", "Invert", {}, 0, 1},
-        {"Brightness 0.3", "Contrast", {{"Brightness", 0.3}}, 0, 1},
-        {"Contrast 1.5", "Contrast", {{"Contrast", 1.5}}, 0, 1},
-        {"HueAdjust 0.3", "HueAdjust", {{"Hue", 0.3}}, 0, 2},
-        {"BoxBlur 0.01", "BoxBlur", {{"BlurAmount", 0.01}}, 1, 1.5},
-        {"BoxBlur 1", "BoxBlur", {{"BlurAmount", 1}}, 1, 1.5},
-        {"BoxBlur 5", "BoxBlur", {{"BlurAmount", 5}}, 1, 1.5},
-        {"BoxBlur 10", "BoxBlur", {{"BlurAmount", 10}}, 1, 1.5},
-        {"Sharpen 1", "Sharpen", {{"Amount", 1}}, 2, 0.5},
-        {"Wave 0.25/64", "Wave", {{"Phase", 0.25}, {"WaveSize", 64}}, 2, 0.5},
-        {"Ripple 0.5", "Ripple", {{"Amplitude", 0.5}}, 2, 0.5},
-        {"Magnify 3", "Magnify", {{"Magnification", 3}}, 2, 0.5},
-        {"Swirl 15.708", "Swirl", {{"SpiralStrength", 15.708}}, 2, 0.5},
-        {"Bands 60", "Bands", {{"BandDensity", 60}}, 2, 0.5},
-        {"EmBoss 0.5", "EmBoss", {{"Amount", 0.5}}, 2, 0.5},
-        {"PencilStroke 9", "PencilStroke", {{"brushSize", 9}}, 2, 0.5},
-        {"PaperSketch 5", "PaperSketch", {{"brushSize", 5}}, 2, 0.5},
-        {"Toon 5", "Toon", {{"Levels", 5}}, 2, 0.5},
-    };
     int missed = 0;
-    for (const Ours& c : cases) {
-        std::vector<double> t;
-        for (int i = 0; i < runs; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const QImage result = runOurs(c.filter, c.values, photo, threads);
-            t.push_back(timer.nsecsElapsed() / 1e9);
-            if (result.size() != photo.size())
-                return 1;
-        }
-        const double ratio = median(t) / anchors[c.anchor];
-        const bool ok = ratio <= c.limit;
-        missed += ok ? 0 : 1;
-        std::printf("  %-16s ours %.3f s = %.2fx %-18s (at most %.1fx) %s\n", c.label, median(t),
-                    ratio, anchorNames[c.anchor], c.limit, ok ? "ok" : "MISSED");
-    }
+    for (const Row& r : rows())
+        missed += runRow(r, photo, rgba, runs, threads) ? 0 : 1;
     return missed == 0 ? 0 : 2;
 }

@@ -2,13 +2,15 @@
 // against one thread (MAGICK_THREAD_LIMIT=1, our pool at 1), then all against all.
 //
 // Anchors, checked to draw the same picture before timing:
-//  BoxBlur 10     ~ convert -blur 0x6, a Gaussian of about the same spread. The box itself is
-//                   first checked against -statistic Mean 21x21 (the same box, edges repeated)
-//                   on a 400 x 400 crop: ImageMagick takes minutes for it at full size.
+//  BoxBlur 10     = the same 21 x 21 box (edges repeated) as ImageMagick's two passes of a
+//                   normalised 21 x 1 and 1 x 21 rectangle (-morphology Convolve). The box is
+//                   first checked against -statistic Mean 21x21 on a 400 x 400 crop too:
+//                   ImageMagick takes minutes for that at full size.
 //  Swirl 15.708   ~ convert -swirl 90 (90 degrees at the centre fading with the square of the
 //                   distance, over half the side of a square picture).
 // ImageMagick reads and writes raw RGBA; its time for the filter is its whole run less that of
-// the same copy without the operation. Ours is the filter alone on the picture in memory.
+// the same copy without the operation. Ours is the filter alone on the picture in memory. The
+// marks: the box at most 1.0x ImageMagick's, Swirl at most 0.5x, as in the speed table.
 //
 // Then the 24-megapixel speed table of FilterSpeed.h.
 //
@@ -164,7 +166,45 @@ struct Case {
     double value;
     QStringList operations;
     double mostMeanDifference; // to count as the same picture
+    double limit;              // most ours / convert's filter time, on each number of threads
 };
+
+// Prints the case; false when ours draws another picture or misses its mark.
+bool runCase(const Case& c, const Anchor& anchor, const QImage& photo, int runs)
+{
+    // Same picture first.
+    const QImage mine = ours(c.filter, c.parameter, c.value, photo, 0);
+    anchor.run(c.operations, false);
+    const auto [mean, most] = difference(mine, anchor.result());
+    std::printf("\n%s on %d x %d\n  result vs ImageMagick: mean difference %.3f, largest %d (per "
+                "channel, 0-255)\n",
+                c.label, kSide, kSide, mean, most);
+    if (mean > c.mostMeanDifference) {
+        std::printf("  NOT the same picture (allowed mean %.2f): no timing\n",
+                    c.mostMeanDifference);
+        return false;
+    }
+    bool ok = true;
+    for (bool one : {true, false}) {
+        std::vector<double> our, their, copy;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const QImage out = ours(c.filter, c.parameter, c.value, photo, one ? 1 : 0);
+            our.push_back(t.nsecsElapsed() / 1e9);
+            their.push_back(anchor.run(c.operations, one));
+            copy.push_back(anchor.run({}, one));
+        }
+        const double net = std::max(1e-3, median(their) - median(copy));
+        const double ratio = median(our) / net;
+        ok = ok && ratio <= c.limit;
+        std::printf("  %-11s ours %.3f s | convert %.3f s whole, %.3f s copy only, %.3f s "
+                    "filter | ours / convert filter = %.2f (at most %.1f) %s\n",
+                    one ? "1 thread:" : "all threads:", median(our), median(their), median(copy),
+                    net, ratio, c.limit, ratio <= c.limit ? "ok" : "MISSED");
+    }
+    return ok;
+}
 
 } // namespace
 
@@ -197,43 +237,23 @@ int main(int argc, char** argv)
     }
 
     const std::vector<Case> cases{
-        {"BoxBlur 10 / -blur 0x6", "BoxBlur", "BlurAmount", 10, {"-blur", "0x6"}, 0.5},
-        {"Swirl 15.708 / -swirl 90", "Swirl", "SpiralStrength", 15.708, {"-swirl", "90"}, 2},
+        {"BoxBlur 10 / box 21x1, 1x21",
+         "BoxBlur",
+         "BlurAmount",
+         10,
+         {"-define", "convolve:scale=!", "-morphology", "Convolve", "Rectangle:21x1", "-morphology",
+          "Convolve", "Rectangle:1x21"},
+         0.5,
+         1},
+        {"Swirl 15.708 / -swirl 90", "Swirl", "SpiralStrength", 15.708, {"-swirl", "90"}, 2, 0.5},
     };
 
     std::printf("%d x %d pixels (%.1f MP), median of %d runs, %s\n", kSide, kSide,
                 kSide * double(kSide) / 1e6, runs, qPrintable(program));
-    for (const Case& c : cases) {
-        // Same picture first.
-        const QImage mine = ours(c.filter, c.parameter, c.value, photo, 0);
-        anchor.run(c.operations, false);
-        const auto [mean, most] = difference(mine, anchor.result());
-        std::printf(
-            "\n%s on %d x %d\n  result vs ImageMagick: mean difference %.3f, largest %d (per "
-            "channel, 0-255)\n",
-            c.label, kSide, kSide, mean, most);
-        if (mean > c.mostMeanDifference) {
-            std::printf("  NOT the same picture (allowed mean %.2f): no timing\n",
-                        c.mostMeanDifference);
-            continue;
-        }
-        for (bool one : {true, false}) {
-            std::vector<double> our, their, copy;
-            for (int i = 0; i < runs; ++i) {
-                QElapsedTimer t;
-                t.start();
-                const QImage out = ours(c.filter, c.parameter, c.value, photo, one ? 1 : 0);
-                our.push_back(t.nsecsElapsed() / 1e9);
-                their.push_back(anchor.run(c.operations, one));
-                copy.push_back(anchor.run({}, one));
-            }
-            const double net = std::max(1e-3, median(their) - median(copy));
-            std::printf("  %-11s ours %.3f s | convert %.3f s whole, %.3f s copy only, %.3f s "
-                        "filter | ours / convert filter = %.2f\n",
-                        one ? "1 thread:" : "all threads:", median(our), median(their),
-                        median(copy), net, median(our) / net);
-        }
-    }
+    int missed = 0;
+    for (const Case& c : cases)
+        missed += runCase(c, anchor, photo, runs) ? 0 : 1;
     std::printf("\n");
-    return runFilterSpeed(runs);
+    const int speed = runFilterSpeed(runs);
+    return speed != 0 ? speed : missed == 0 ? 0 : 2;
 }
