@@ -75,11 +75,10 @@ std::vector<int> gridLines(int length)
 
 // in and target mixed at w. Sampling the mix once reads half the pixels that mixing two
 // samples would, for the same colour to a unit of rounding.
-QImage mixed(const QImage& in, const QImage& target, int w, const RowRunner& rows)
+QImage mixed(const QImage& in, const QImage& target, int w, const KernelValues& v,
+             const RowRunner& rows)
 {
-    QImage out(in.size(), in.format());
-    if (out.isNull())
-        throw std::bad_alloc();
+    QImage out = v.scratch(in.size());
     eachRow(in, target, out, rows,
             [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, in.width(), w); });
     return out;
@@ -99,7 +98,7 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
                 [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, n, w); });
         return;
     }
-    const QImage both = mixed(in, v.target(), w, rows);
+    const QImage both = mixed(in, v.target(), w, v, rows);
     const Rows m(both);
     uchar* bits = out.bits();
     const qsizetype bpl = out.bytesPerLine();

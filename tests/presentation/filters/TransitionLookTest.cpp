@@ -1,0 +1,202 @@
+// Transitions made cheaper keep their look: each is compared at several moments with a copy of
+// how it was drawn before, on photo-like pictures of the runner's size and smaller.
+
+#include "FilterFixtures.h"
+
+#include "presentation/filters/BoxBlur.h"
+#include "presentation/filters/Transition.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include <algorithm>
+#include <numeric>
+
+using namespace presentation::filters;
+using namespace presentation::filters::test;
+
+namespace {
+
+// Gradients, hard-edged shapes and fine grain: what a blur smooths and a user would notice.
+QImage photo(int w, int h, unsigned seed)
+{
+    QImage picture = smooth(w, h);
+    {
+        QPainter p(&picture);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 12; ++i) {
+            p.setBrush(QColor::fromHsv(int((i * 47 + seed * 90) % 360), 200, 40 + 17 * i));
+            const QRect box(w * ((i * 37 + int(seed) * 11) % 90) / 100, h * ((i * 53) % 85) / 100,
+                            w / 6 + i * 3, h / 5);
+            if (i % 2)
+                p.drawEllipse(box);
+            else
+                p.drawRect(box);
+        }
+        p.setPen(QPen(Qt::white, 1));
+        for (int x = 0; x < w; x += std::max(3, w / 40))
+            p.drawLine(x, 0, x + h / 3, h / 4); // thin lines: the hardest case for a blur
+    }
+    const QImage grain = noise(w, h, seed);
+    for (int y = 0; y < h; ++y) {
+        auto* d = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const auto* g = reinterpret_cast<const QRgb*>(grain.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            d[x] = transition::mix(d[x], g[x], 24);
+    }
+    return picture;
+}
+
+QImage drawn(const char* name, const QImage& input, const QImage& target, double progress)
+{
+    auto filter = TFilterManager::FilterByName(QString::fromLatin1(name));
+    filter->SetFilterValuesAsBitmap(QStringLiteral("Input"), input);
+    filter->SetFilterValuesAsBitmap(QStringLiteral("Target"), target);
+    filter->SetFilterValuesAsFloat(QStringLiteral("Progress"), progress);
+    return filter->GetFilterValuesAsBitmap(QStringLiteral("output"));
+}
+
+// The Blur transition as it was: the cross fade blurred at full size by a box of a fiftieth of
+// the longer side at most.
+QImage blurBefore(const QImage& in, const QImage& target, double progress)
+{
+    const double t = std::clamp(progress, 0.0, 100.0) / 100;
+    const int w = transition::weight(t), n = in.width();
+    const double radius = transition::hump(t) * std::max(in.width(), in.height()) / 50.0;
+    QImage faded(in.size(), in.format()), out(in.size(), in.format());
+    const RowRunner rows(1);
+    transition::eachRow(
+        in, target, radius > 0 ? faded : out, rows,
+        [&](int, const QRgb* a, const QRgb* b, QRgb* d) { transition::blendRow(a, b, d, n, w); });
+    if (radius > 0)
+        boxBlurPlane({faded.bits(), n, in.height(), faded.bytesPerLine(), 4},
+                     {nullptr, n, in.height(), 0, 4},
+                     {out.bits(), n, in.height(), out.bytesPerLine(), 4}, radius, rows);
+    return out;
+}
+
+// How far two pictures differ, channel by channel: the mean, the difference that only one
+// channel value in a thousand exceeds, and the largest away from a border of the given width.
+struct Differences {
+    double mean;
+    int rare;
+    int innerMost;
+};
+
+Differences differences(const QImage& a, const QImage& b, int border)
+{
+    std::vector<int> all;
+    int innerMost = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift : {0, 8, 16, 24}) {
+                const int d = std::abs(int(a.pixel(x, y) >> shift & 0xff) -
+                                       int(b.pixel(x, y) >> shift & 0xff));
+                all.push_back(d);
+                if (x >= border && y >= border && x < a.width() - border && y < a.height() - border)
+                    innerMost = std::max(innerMost, d);
+            }
+    const double mean = std::accumulate(all.begin(), all.end(), 0.0) / double(all.size());
+    std::nth_element(all.begin(), all.begin() + qsizetype(all.size()) * 999 / 1000, all.end());
+    return {mean, all[all.size() * 999 / 1000], innerMost};
+}
+
+} // namespace
+
+TEST(TransitionLook, BlurLooksAsItDidAtEveryMoment)
+{
+    struct Size {
+        int w, h;
+        std::vector<double> moments;
+    };
+    // Moments from the nearly sharp ends (radius under two) to the widest blur half way.
+    const Size sizes[] = {{1600, 900, {1, 4, 9, 20, 35, 50, 70, 96}},
+                          {480, 270, {3, 10, 25, 50, 80}},
+                          {203, 157, {20, 50}}};
+    for (const Size& s : sizes) {
+        const QImage input = photo(s.w, s.h, 1), target = photo(s.w, s.h, 2);
+        for (double progress : s.moments) {
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << progress);
+            const QImage now = drawn("BlurTransition", input, target, progress);
+            const QImage before = blurBefore(input, target, progress);
+            // Within a border as wide as the widest blur the box repeated the edge pixel, and
+            // the corners differ more.
+            const Differences d = differences(now, before, s.w / 50);
+            EXPECT_LT(d.mean, 1.0);
+            EXPECT_LE(d.rare, 16);
+            EXPECT_LE(d.innerMost, 24);
+        }
+    }
+}
+
+// Frames come in pictures of their own: one still held is never drawn over, and a picture
+// outlives the filter that drew it.
+TEST(TransitionLook, AFrameStillHeldStaysAsItWasDrawn)
+{
+    const QImage input = photo(320, 180, 3), target = photo(320, 180, 4);
+    for (const char* name : {"BlurTransition", "SwirlTransition", "FadeTransition"}) {
+        SCOPED_TRACE(name);
+        auto filter = TFilterManager::FilterByName(QString::fromLatin1(name));
+        filter->SetFilterValuesAsBitmap(QStringLiteral("Input"), input);
+        filter->SetFilterValuesAsBitmap(QStringLiteral("Target"), target);
+        std::vector<QImage> held, copies;
+        for (double progress : {10.0, 30.0, 50.0, 70.0, 90.0}) {
+            filter->SetFilterValuesAsFloat(QStringLiteral("Progress"), progress);
+            for (int dropped = 0; dropped < 3; ++dropped) // frames let go of at once
+                (void)filter->GetFilterValuesAsBitmap(QStringLiteral("output"));
+            held.push_back(filter->GetFilterValuesAsBitmap(QStringLiteral("output")));
+            copies.push_back(held.back().copy());
+        }
+        filter.reset();
+        for (size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(held[i], copies[i]) << i;
+            EXPECT_EQ(held[i], drawn(name, input, target, 10.0 + 20 * double(i))) << i;
+        }
+    }
+}
+
+// The memory of a frame let go of goes to the next one instead of fresh pages.
+TEST(TransitionLook, AFrameLetGoOfLendsItsMemoryToTheNext)
+{
+    auto filter = TFilterManager::FilterByName(QStringLiteral("FadeTransition"));
+    filter->SetFilterValuesAsBitmap(QStringLiteral("Input"), photo(64, 48, 5));
+    filter->SetFilterValuesAsBitmap(QStringLiteral("Target"), photo(64, 48, 6));
+    filter->SetFilterValuesAsFloat(QStringLiteral("Progress"), 40);
+    QImage first = filter->GetFilterValuesAsBitmap(QStringLiteral("output"));
+    const uchar* memory = first.constBits();
+    const QImage kept = first.copy();
+    first = QImage();
+    filter->SetFilterValuesAsFloat(QStringLiteral("Progress"), 60);
+    const QImage second = filter->GetFilterValuesAsBitmap(QStringLiteral("output"));
+    EXPECT_EQ(second.constBits(), memory);
+    EXPECT_NE(second, kept);
+    EXPECT_EQ(second.format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+// Pictures are made ready once for many frames; a picture set afterwards is the one drawn.
+TEST(TransitionLook, APictureSetBetweenFramesIsTheOneDrawn)
+{
+    const QImage a = photo(60, 40, 7), b = photo(60, 40, 8), c = photo(60, 40, 9);
+    const QImage small = photo(30, 20, 10).convertToFormat(QImage::Format_RGB32);
+    for (const char* name : {"FadeTransition", "BlurTransition", "WaveTransition"}) {
+        SCOPED_TRACE(name);
+        auto filter = TFilterManager::FilterByName(QString::fromLatin1(name));
+        auto frame = [&](double progress) {
+            filter->SetFilterValuesAsFloat(QStringLiteral("Progress"), progress);
+            return filter->GetFilterValuesAsBitmap(QStringLiteral("output"));
+        };
+        filter->SetFilterValuesAsBitmap(QStringLiteral("Input"), a);
+        filter->SetFilterValuesAsBitmap(QStringLiteral("Target"), b);
+        EXPECT_EQ(frame(100), b);
+        EXPECT_EQ(frame(40), drawn(name, a, b, 40));
+        filter->SetFilterValuesAsBitmap(QStringLiteral("Target"), c);
+        EXPECT_EQ(frame(100), c);
+        EXPECT_EQ(frame(40), drawn(name, a, c, 40));
+        // A new input of another size: the target is stretched to it anew.
+        filter->SetFilterValuesAsBitmap(QStringLiteral("Input"), small);
+        EXPECT_EQ(frame(0), small.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        EXPECT_EQ(frame(100),
+                  c.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
