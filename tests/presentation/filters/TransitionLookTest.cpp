@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 using namespace presentation::filters;
@@ -198,5 +199,66 @@ TEST(TransitionLook, APictureSetBetweenFramesIsTheOneDrawn)
         EXPECT_EQ(frame(0), small.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         EXPECT_EQ(frame(100),
                   c.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+}
+
+namespace {
+
+// A picture from arithmetic alone (no painter, no library maths): the same bytes everywhere.
+QImage pattern(int w, int h, unsigned seed)
+{
+    QImage picture = smooth(w, h);
+    const QImage grain = noise(w, h, seed);
+    for (int y = 0; y < h; ++y) {
+        auto* d = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const auto* g = reinterpret_cast<const QRgb*>(grain.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            d[x] = transition::mix(d[x], g[x], (x / 16 + y / 16) % 2 ? 96 : 16);
+    }
+    return picture;
+}
+
+uint64_t fingerprint(const QImage& image)
+{
+    uint64_t h = 1469598103934665603u;
+    for (int y = 0; y < image.height(); ++y)
+        for (const uchar* p = image.constScanLine(y);
+             p < image.constScanLine(y) + image.width() * 4; ++p)
+            h = (h ^ *p) * 1099511628211u;
+    return h;
+}
+
+} // namespace
+
+// The bending transitions sample each pixel as before, to the byte: the fingerprints are of
+// pictures drawn before the sampling skipped unmoved stretches and went four channels at once.
+TEST(TransitionLook, BendingTransitionsDrawTheSameBytesAsBefore)
+{
+    const QImage input = pattern(257, 143, 1), target = pattern(257, 143, 2);
+    const std::map<std::string, std::vector<uint64_t>> before = {
+        {"BandedSwirlTransition",
+         {0x7fd8a9d9ad6a3d73u, 0x6f3e4c39a9640b8bu, 0xc52776a608eb2297u, 0x8c88e13075612217u}},
+        {"CrumpleTransition",
+         {0x850999efe141ca54u, 0x8b42a9948cac7fd5u, 0x2a5b9069768b7cf6u, 0x01737b18fefb111eu}},
+        {"MagnifyTransition",
+         {0x3e3a43ef864d0c28u, 0x8a4f8aa7948a35d7u, 0xf6cd4fc913596db4u, 0x26a7b3f8edfb8e56u}},
+        {"RippleTransition",
+         {0xbb3d6534c5d980eeu, 0x34e400aaec1a9a5cu, 0xfc8edc514c29a9bdu, 0x7c36ee334511be36u}},
+        {"RotateCrumpleTransition",
+         {0xb4a0d67370458aeau, 0xf05c33bae50f9d19u, 0x47a4f47ef7d394fdu, 0x35e7489899e550a7u}},
+        {"SwirlTransition",
+         {0x69ea3fe5adf29a20u, 0x24ca634920f7e5b6u, 0x2efb3bd10ddb4516u, 0x1ce238bb6829ce6cu}},
+        {"WaveTransition",
+         {0x540d4826707ebaa6u, 0xb14f9693c39767d7u, 0x80bb977edd960539u, 0x9c48f4535c186106u}},
+        {"WiggleTransition",
+         {0x77e2cf2ce7cf257du, 0x0e162081a23b9109u, 0x18b5a595a8605066u, 0x663ab36a42c875cdu}},
+    };
+    for (const char* name :
+         {"BandedSwirlTransition", "CrumpleTransition", "MagnifyTransition", "RippleTransition",
+          "RotateCrumpleTransition", "SwirlTransition", "WaveTransition", "WiggleTransition"}) {
+        std::vector<uint64_t> now;
+        for (double progress : {10.0, 35.0, 50.0, 80.0})
+            now.push_back(fingerprint(drawn(name, input, target, progress)));
+        EXPECT_EQ(now, before.at(name)) << name;
     }
 }
