@@ -262,3 +262,59 @@ TEST(TransitionLook, BendingTransitionsDrawTheSameBytesAsBefore)
         EXPECT_EQ(now, before.at(name)) << name;
     }
 }
+
+namespace {
+
+// Circle and Blood as they were drawn: a test at every pixel.
+double smoothNoiseBefore(double x)
+{
+    const double x0 = std::floor(x), f = x - x0, s = f * f * (3 - 2 * f);
+    const auto i = uint32_t(int64_t(x0));
+    return transition::noiseAt(i, 7) * (1 - s) + transition::noiseAt(i + 1, 7) * s;
+}
+
+template <typename Covered>
+QImage revealBefore(const QImage& in, const QImage& target, const Covered& covered)
+{
+    QImage out(in.size(), in.format());
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < in.width(); ++x)
+            out.setPixel(x, y, covered(x, y) ? target.pixel(x, y) : in.pixel(x, y));
+    return out;
+}
+
+QImage circleBefore(const QImage& in, const QImage& target, double progress)
+{
+    const double cx = (in.width() - 1) / 2.0, cy = (in.height() - 1) / 2.0;
+    const double radius = std::clamp(progress, 0.0, 100.0) / 100 * (std::hypot(cx, cy) + 1);
+    return revealBefore(in, target,
+                        [&](int x, int y) { return std::hypot(x - cx, y - cy) < radius; });
+}
+
+QImage bloodBefore(const QImage& in, const QImage& target, double progress)
+{
+    const double spread = std::max(2.0, in.height() / 8.0);
+    const double front = std::clamp(progress, 0.0, 100.0) / 100 * (in.height() + spread);
+    return revealBefore(
+        in, target, [&](int x, int y) { return y < front - spread * smoothNoiseBefore(x / 9.0); });
+}
+
+} // namespace
+
+// Rows worked out as stretches cover exactly the pixels each pixel's own test covered.
+TEST(TransitionLook, CircleAndBloodCoverThePixelsTheyDidBefore)
+{
+    for (const QSize size :
+         {QSize(160, 90), QSize(97, 61), QSize(1, 1), QSize(2, 7), QSize(40, 1)}) {
+        const QImage input = noise(size.width(), size.height(), 11);
+        const QImage target = noise(size.width(), size.height(), 12);
+        for (double progress : {0.0, 0.5, 1.0, 7.0, 33.0, 50.0, 64.5, 90.0, 99.5, 100.0}) {
+            SCOPED_TRACE(testing::Message()
+                         << size.width() << "x" << size.height() << " at " << progress);
+            EXPECT_EQ(drawn("CircleTransition", input, target, progress),
+                      circleBefore(input, target, progress));
+            EXPECT_EQ(drawn("BloodTransition", input, target, progress),
+                      bloodBefore(input, target, progress));
+        }
+    }
+}
