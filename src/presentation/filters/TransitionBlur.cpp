@@ -27,7 +27,8 @@ namespace {
 // The small picture is blurred with at most this radius: a window of five pixels, worked out
 // directly.
 constexpr double kMostSmallRadius = 2;
-constexpr int kMostShrink = 16; // 256 pixels a block still add up in 16-bit lanes
+// Coarser gains little: the small picture is then cheap to blur at any radius.
+constexpr int kMostShrink = 16;
 
 Plane planeOf(QImage& image)
 {

@@ -131,6 +131,26 @@ TEST(TransitionLook, BlurLooksAsItDidAtEveryMoment)
     }
 }
 
+// The shrunk and the direct blurs, like every kernel, give the same bytes on any thread count.
+TEST(TransitionLook, BlurGivesTheSameBytesOnAnyThreadCount)
+{
+    const QImage input = photo(480, 270, 5), target = photo(480, 270, 6);
+    for (double progress : {2.0, 12.0, 25.0, 50.0}) { // from the direct window to a shrink of 4
+        SCOPED_TRACE(progress);
+        auto frame = [&](int threads) {
+            auto filter = TFilterManager::FilterByName(QStringLiteral("BlurTransition"));
+            filter->SetFilterValuesAsBitmap(QStringLiteral("Input"), input);
+            filter->SetFilterValuesAsBitmap(QStringLiteral("Target"), target);
+            filter->SetFilterValuesAsFloat(QStringLiteral("Progress"), progress);
+            filter->setThreadCount(threads);
+            return filter->GetFilterValuesAsBitmap(QStringLiteral("output"));
+        };
+        const QImage one = frame(1);
+        for (int threads : {2, 3, 8, 64})
+            EXPECT_EQ(frame(threads), one) << threads;
+    }
+}
+
 // Frames come in pictures of their own: one still held is never drawn over, and a picture
 // outlives the filter that drew it.
 TEST(TransitionLook, AFrameStillHeldStaysAsItWasDrawn)
