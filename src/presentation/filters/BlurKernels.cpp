@@ -3,7 +3,6 @@
 #include "presentation/filters/BoxBlur.h"
 #include "presentation/filters/Kernels.h"
 #include "presentation/filters/Pixels.h"
-#include "presentation/filters/Transition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +21,6 @@ Plane planeOf(const QImage& image)
     // The blur only reads its source plane.
     return {const_cast<uint8_t*>(image.constBits()), image.width(), image.height(),
             image.bytesPerLine(), 4};
-}
-
-// A scratch picture the size of in; FilterError's caller turns a failure into a clear error.
-QImage scratch(const QImage& in)
-{
-    QImage image(in.size(), in.format());
-    if (image.isNull())
-        throw std::bad_alloc();
-    return image;
 }
 
 void blurInto(const QImage& in, QImage& out, double radius, const RowRunner& rows)
@@ -91,24 +81,6 @@ void embossKernel(const QImage& in, QImage& out, const KernelValues& v, const Ro
             }
         }
     });
-}
-
-// A cross fade through a blur that grows to a radius of a fiftieth of the longer side half
-// way and clears again.
-void blurTransition(const QImage& in, QImage& out, const KernelValues& v, const RowRunner& rows)
-{
-    const QImage& target = v.target();
-    const double t = transition::fraction(v);
-    const int w = transition::weight(t);
-    const double radius = transition::hump(t) * std::max(in.width(), in.height()) / 50.0;
-    QImage faded = radius > 0 ? scratch(in) : QImage();
-    QImage& first = radius > 0 ? faded : out;
-    const int n = in.width();
-    transition::eachRow(in, target, first, rows, [&](int, const QRgb* a, const QRgb* b, QRgb* d) {
-        transition::blendRow(a, b, d, n, w);
-    });
-    if (radius > 0)
-        blurInto(faded, out, radius, rows);
 }
 
 } // namespace presentation::filters

@@ -1,12 +1,12 @@
 #include "presentation/filters/Filter.h"
 
 #include "platform/image/ImageFile.h"
+#include "presentation/filters/PicturePool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
-#include <sys/mman.h>
 
 namespace presentation::filters {
 
@@ -39,25 +39,6 @@ void checkPicture(const QString& filter, const QImage& picture, const char* role
                 .arg(platform::image::kAllocationLimitMB));
 }
 
-// The kernel's threads are the first to touch a new picture's pages. For a large picture they are
-// asked for as huge pages: a 24-megapixel result then faults 50 times instead of 24,000.
-QImage newPicture(QSize size)
-{
-    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    const size_t bytes = size_t(bytesPerLine) * size_t(std::max(0, size.height()));
-    constexpr size_t kHugePage = size_t(2) << 20;
-    if (bytes < 4 * kHugePage)
-        return QImage(size, kFormat);
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* pixels = std::aligned_alloc(kHugePage, rounded);
-    if (!pixels)
-        return QImage();
-    madvise(pixels, rounded, MADV_HUGEPAGE); // only a hint: without it the pages are small
-    return QImage(
-        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, kFormat,
-        [](void* p) { std::free(p); }, pixels);
-}
-
 QImage inFormat(const QImage& picture)
 {
     return picture.format() == kFormat ? picture : picture.convertToFormat(kFormat);
@@ -72,25 +53,24 @@ QImage targetFor(const QImage& target, QSize size)
                : converted.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage draw(const TFilterClass& c, const QImage& input, const QImage& target,
-            const std::vector<QVariant>& values, int threads)
+void draw(const TFilterClass& c, const QImage& in, const QImage& incoming, QImage& out,
+          const std::vector<QVariant>& values, int threads, PicturePool& pool)
 {
-    const QString& name = c.FilterAttr().Name;
-    const QImage in = inFormat(input);
-    const QImage incoming = target.isNull() ? QImage() : targetFor(target, input.size());
-    QImage out = newPicture(input.size());
-    if (in.isNull() || out.isNull() || incoming.isNull() != target.isNull())
-        throw FilterError(outOfMemory(name, input.size()));
-    c.kernel()(in, out, KernelValues(c.FilterAttr(), values, &incoming), RowRunner(threads));
-    return out;
+    c.kernel()(in, out, KernelValues(c.FilterAttr(), values, &incoming, &pool), RowRunner(threads));
 }
 
 } // namespace
 
-TFilter::TFilter(const TFilterClass& filterClass) : class_(filterClass)
+TFilter::TFilter(const TFilterClass& filterClass)
+    : class_(filterClass), pool_(PicturePool::create())
 {
     for (const TFilterValueRec& v : class_.FilterAttr().Values)
         values_.push_back(v.Default);
+}
+
+TFilter::~TFilter()
+{
+    pool_->close();
 }
 
 int TFilter::indexOf(const QString& name) const
@@ -122,11 +102,13 @@ void TFilter::SetFilterValuesAsBitmap(const QString& name, const QImage& picture
 {
     const int i = indexOf(name);
     const QString& which = FilterAttr().Values[i].Name;
-    if (which == QLatin1String("Input"))
+    if (which == QLatin1String("Input")) {
         input_ = picture;
-    else if (which == QLatin1String("Target"))
+        readyInput_ = readyTarget_ = QImage(); // the target follows the input's size
+    } else if (which == QLatin1String("Target")) {
         target_ = picture;
-    else
+        readyTarget_ = QImage();
+    } else
         throw FilterError(QStringLiteral("The parameter \"%1\" of the filter \"%2\" is not a "
                                          "picture.")
                               .arg(which, FilterAttr().Name));
@@ -146,10 +128,27 @@ QImage TFilter::GetFilterValuesAsBitmap(const QString& name) const
     if (transition)
         checkPicture(filter, target_, "target");
     try {
-        return draw(class_, input_, transition ? target_ : QImage(), values_, threads_);
+        prepare();
+        QImage out = pool_->take(input_.size());
+        if (out.isNull())
+            throw std::bad_alloc();
+        draw(class_, readyInput_, transition ? readyTarget_ : QImage(), out, values_, threads_,
+             *pool_);
+        return out;
     } catch (const std::bad_alloc&) {
         throw FilterError(outOfMemory(filter, input_.size()));
     }
+}
+
+void TFilter::prepare() const
+{
+    if (readyInput_.isNull())
+        readyInput_ = inFormat(input_);
+    const bool transition = class_.category() == QLatin1String("Transition");
+    if (transition && readyTarget_.isNull())
+        readyTarget_ = targetFor(target_, input_.size());
+    if (readyInput_.isNull() || (transition && readyTarget_.isNull()))
+        throw std::bad_alloc();
 }
 
 const QVariant& KernelValues::value(QStringView name) const
@@ -160,6 +159,14 @@ const QVariant& KernelValues::value(QStringView name) const
     // A kernel asking for a parameter its filter lacks is a mistake in this library.
     throw FilterError(QStringLiteral("The filter \"%1\" has no parameter \"%2\".")
                           .arg(rec_.Name, name.toString()));
+}
+
+QImage KernelValues::scratch(QSize size) const
+{
+    QImage image = pool_ ? pool_->take(size) : QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw std::bad_alloc();
+    return image;
 }
 
 double KernelValues::number(QStringView name) const

@@ -12,7 +12,11 @@
 
 #include <QImage>
 
+#include <memory>
+
 namespace presentation::filters {
+
+class PicturePool;
 
 // A filter's kind: its description and its drawing.
 class TFilterClass {
@@ -35,6 +39,9 @@ private:
 class TFilter {
 public:
     explicit TFilter(const TFilterClass& filterClass);
+    ~TFilter();
+    TFilter(const TFilter&) = delete;
+    TFilter& operator=(const TFilter&) = delete;
 
     const TFilterRec& FilterAttr() const { return class_.FilterAttr(); }
 
@@ -55,11 +62,17 @@ public:
 
 private:
     int indexOf(const QString& name) const;
+    void prepare() const;
 
     const TFilterClass& class_;
     std::vector<QVariant> values_;
     QImage input_;
     QImage target_;
+    // The pictures in the kernels' format and size, made at the first drawing after they were
+    // set: a transition draws dozens of frames of the same two pictures.
+    mutable QImage readyInput_;
+    mutable QImage readyTarget_;
+    std::shared_ptr<PicturePool> pool_; // memory of the outputs
     int threads_ = 0;
 };
 

@@ -16,24 +16,29 @@
 namespace presentation::filters {
 
 struct TFilterRec;
+class PicturePool;
 
 class KernelValues {
 public:
     KernelValues(const TFilterRec& rec, const std::vector<QVariant>& values,
-                 const QImage* target = nullptr)
-        : rec_(rec), values_(values), target_(target)
+                 const QImage* target = nullptr, PicturePool* pool = nullptr)
+        : rec_(rec), values_(values), target_(target), pool_(pool)
     {
     }
     double number(QStringView name) const;
     QPointF point(QStringView name) const;
     // A transition's incoming picture: the size and format of its input.
     const QImage& target() const { return *target_; }
+    // A premultiplied picture to work in, its pixels not set; memory of earlier frames when
+    // there is some. Throws std::bad_alloc when memory runs out.
+    QImage scratch(QSize size) const;
 
 private:
     const QVariant& value(QStringView name) const;
     const TFilterRec& rec_;
     const std::vector<QVariant>& values_;
     const QImage* target_;
+    PicturePool* pool_;
 };
 
 using Kernel = void (*)(const QImage& in, QImage& out, const KernelValues& values,

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -12,12 +13,19 @@ namespace presentation::filters {
 namespace {
 // Small bands keep threads busy when some rows cost more than others (a swirl's centre).
 constexpr int kBandRows = 16;
+
+// The cores this process may run on: more threads than those only wait for one another.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 } // namespace
 
-RowRunner::RowRunner(int threads)
-    : threads_(threads > 0 ? threads : std::max(1, int(std::thread::hardware_concurrency())))
-{
-}
+RowRunner::RowRunner(int threads) : threads_(threads > 0 ? threads : usableCores()) {}
 
 void RowRunner::run(int rows, const std::function<void(int y0, int y1)>& band) const
 {

@@ -9,7 +9,7 @@ namespace presentation::filters {
 
 class RowRunner {
 public:
-    // threads <= 0: one per core.
+    // threads <= 0: one per core this process may run on.
     explicit RowRunner(int threads);
     int threads() const { return threads_; }
     // Calls band(y0, y1) over [0, rows) in bands, on up to threads() threads, and returns when

@@ -123,8 +123,30 @@ void circleTransition(const QImage& in, QImage& out, const KernelValues& v, cons
 {
     const double cx = (in.width() - 1) / 2.0, cy = (in.height() - 1) / 2.0;
     const double radius = fraction(v) * (std::hypot(cx, cy) + 1);
-    reveal(in, v.target(), out, rows,
-           [&](int x, int y) { return std::hypot(x - cx, y - cy) < radius; });
+    // Each row is covered on one stretch about the middle: its ends found from the root and
+    // settled with the same test as for every pixel, the pixels between copied.
+    const int n = in.width();
+    eachRow(in, v.target(), out, rows, [&](int y, const QRgb* a, const QRgb* b, QRgb* d) {
+        auto covered = [&](int x) { return std::hypot(x - cx, y - cy) < radius; };
+        const double dy = y - cy, half = radius * radius - dy * dy;
+        int left = half > 0 ? std::clamp(int(std::ceil(cx - std::sqrt(half))), 0, n) : n;
+        while (left > 0 && covered(left - 1))
+            --left;
+        while (left < n && !covered(left) && left <= cx)
+            ++left;
+        int right = left;
+        if (left < n && covered(left)) {
+            right = std::clamp(int(std::floor(cx + std::sqrt(std::max(0.0, half)))), left, n - 1);
+            while (right + 1 < n && covered(right + 1))
+                ++right;
+            while (right > left && !covered(right))
+                --right;
+            ++right;
+        }
+        std::copy(a, a + left, d);
+        std::copy(b + left, b + right, d + left);
+        std::copy(a + right, a + n, d + right);
+    });
 }
 
 // A diamond grows from the middle until it holds the corners.
@@ -141,8 +163,11 @@ void bloodTransition(const QImage& in, QImage& out, const KernelValues& v, const
 {
     const double spread = wander(in), t = fraction(v);
     const double front = t * (in.height() + spread);
-    reveal(in, v.target(), out, rows,
-           [&](int x, int y) { return y < front - spread * smoothNoise(x / 9.0); });
+    // How far down each column the target has run, worked out once for the whole picture.
+    std::vector<double> reach(size_t(in.width()));
+    for (int x = 0; x < in.width(); ++x)
+        reach[size_t(x)] = front - spread * smoothNoise(x / 9.0);
+    reveal(in, v.target(), out, rows, [&](int x, int y) { return y < reach[size_t(x)]; });
 }
 
 // Water rises from the bottom with a waving surface.

@@ -11,6 +11,10 @@
 #include <numbers>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace presentation::filters {
 
 using namespace transition;
@@ -61,6 +65,54 @@ inline bool insideAlong(int w, int h, int64_t sx, int64_t sy, int64_t dx, int64_
            std::max(sy, ey) <= mostY;
 }
 
+#ifdef __SSE2__
+// a four times, then b four times, in 16-bit lanes.
+inline __m128i pairWeights(int a, int b)
+{
+    const __m128i v = _mm_cvtsi32_si128(a | b << 16);
+    const __m128i doubled = _mm_unpacklo_epi16(v, v);
+    return _mm_unpacklo_epi32(doubled, doubled);
+}
+#endif
+
+// d[i] = the picture sampled at (sx, sy) + i (dx, dy), 16.16 fixed point, for count pixels
+// that all keep a pixel right of and below them.
+void sampleAlong(const Rows& m, QRgb* d, int count, int64_t sx, int64_t sy, int64_t dx, int64_t dy)
+{
+    if (dx == int64_t(1) << 16 && dy == 0 && (sx & 0xff00) == 0 && (sy & 0xff00) == 0) {
+        // Nothing moves here: the picture as it is.
+        const QRgb* from = m.line(int(sy >> 16)) + (sx >> 16);
+        std::copy(from, from + count, d);
+        return;
+    }
+    int i = 0;
+#ifdef __SSE2__
+    // The same sums as sample(), the two pixels of each row side by side in 16-bit lanes.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    for (; i < count; ++i, sx += dx, sy += dy) {
+        const int px = int(sx >> 16), py = int(sy >> 16);
+        const int fx = int(sx >> 8 & 0xff), fy = int(sy >> 8 & 0xff);
+        const int w11 = (fx * fy + 128) >> 8, w10 = fx - w11, w01 = fy - w11;
+        const int w00 = 256 - fx - fy + w11;
+        const QRgb* top = m.line(py) + px;
+        const QRgb* bottom = m.line(py + 1) + px;
+        const __m128i upper = _mm_mullo_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero),
+            pairWeights(w00, w10));
+        const __m128i lower = _mm_mullo_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)), zero),
+            pairWeights(w01, w11));
+        const __m128i both = _mm_add_epi16(upper, lower);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(both, _mm_srli_si128(both, 8)), half);
+        d[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 8), zero)));
+    }
+#endif
+    for (; i < count; ++i, sx += dx, sy += dy) {
+        const int px = int(sx >> 16), py = int(sy >> 16);
+        d[i] = sample(m, {px, px + 1, py, py + 1, int(sx >> 8 & 0xff), int(sy >> 8 & 0xff)});
+    }
+}
+
 // The grid's columns or rows over length pixels: 0, kGrid, ... and the last pixel.
 std::vector<int> gridLines(int length)
 {
@@ -75,11 +127,10 @@ std::vector<int> gridLines(int length)
 
 // in and target mixed at w. Sampling the mix once reads half the pixels that mixing two
 // samples would, for the same colour to a unit of rounding.
-QImage mixed(const QImage& in, const QImage& target, int w, const RowRunner& rows)
+QImage mixed(const QImage& in, const QImage& target, int w, const KernelValues& v,
+             const RowRunner& rows)
 {
-    QImage out(in.size(), in.format());
-    if (out.isNull())
-        throw std::bad_alloc();
+    QImage out = v.scratch(in.size());
     eachRow(in, target, out, rows,
             [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, in.width(), w); });
     return out;
@@ -99,7 +150,7 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
                 [&](int, const QRgb* a, const QRgb* b, QRgb* d) { blendRow(a, b, d, n, w); });
         return;
     }
-    const QImage both = mixed(in, v.target(), w, rows);
+    const QImage both = mixed(in, v.target(), w, v, rows);
     const Rows m(both);
     uchar* bits = out.bits();
     const qsizetype bpl = out.bytesPerLine();
@@ -140,11 +191,7 @@ void bendAndFade(const QImage& in, QImage& out, const KernelValues& v, const Row
                 const int64_t dx = x1 > x0 ? (toFixed(right.x()) - sx) / (x1 - x0) : 0;
                 const int64_t dy = x1 > x0 ? (toFixed(right.y()) - sy) / (x1 - x0) : 0;
                 if (insideAlong(n, h, sx, sy, dx, dy, end - 1 - x0)) {
-                    for (int x = x0; x < end; ++x, sx += dx, sy += dy) {
-                        const int px = int(sx >> 16), py = int(sy >> 16);
-                        d[x] = sample(
-                            m, {px, px + 1, py, py + 1, int(sx >> 8 & 0xff), int(sy >> 8 & 0xff)});
-                    }
+                    sampleAlong(m, d + x0, end - x0, sx, sy, dx, dy);
                     continue;
                 }
                 for (int x = x0; x < end; ++x, sx += dx, sy += dy)

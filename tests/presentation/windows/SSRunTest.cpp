@@ -194,6 +194,29 @@ TEST_F(SSRunTest, EveryAnimationStepIsAFrameWhileTheBarShowsWholeNumbers)
     EXPECT_LT(QColor(centre(*r)).red(), half) << "the frame follows the exact progress";
 }
 
+// Frames reuse the memory of frames let go of: a frame still held elsewhere (a paint in
+// progress, a screenshot) keeps its picture while the transition goes on, for every transition.
+TEST_F(SSRunTest, AFrameStillHeldKeepsItsPictureWhileTheTransitionGoesOn)
+{
+    for (const char* effect : {"BlurTransition", "SwirlTransition", "DissolveTransition"}) {
+        SCOPED_TRACE(effect);
+        QFile::remove(showFile(catalogue::kSlideFile));
+        writeSlides({Qt::red, Qt::green}, " 5", effect);
+        auto r = runner();
+        r->Timer1Timer();
+        ASSERT_EQ(r->transitionName(), effect);
+        r->TransitionAni->setCurrentTime(900);
+        const QImage held = r->Image1->image(), copy = held.copy();
+        for (int ms = 920; ms <= 2100; ms += 20)
+            r->TransitionAni->setCurrentTime(ms);
+        EXPECT_NE(r->Image1->image(), copy) << "the transition went on";
+        EXPECT_EQ(held, copy);
+        r->TransitionAni->setCurrentTime(3000);
+        EXPECT_EQ(centre(*r), QColor(Qt::green).rgb());
+        r->ExitBtnClick();
+    }
+}
+
 TEST_F(SSRunTest, EscapeClosesAtOnceAndStopsTheMusic)
 {
     writeSlides({Qt::red, Qt::green}, "", "");
