@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using platform::image::reduceByArea;
@@ -69,6 +70,57 @@ TEST(AreaReduce, GivesWhatQtsSmoothScalingGives)
         EXPECT_EQ(ours.format(), qt.format()) << name();
         EXPECT_EQ(ours.colorSpace(), source.colorSpace()) << name();
         EXPECT_LE(largestDifference(ours, qt), 1) << name();
+    }
+}
+
+namespace {
+
+// Each target pixel as the plain average of the source area under it, rounded down.
+QImage exactAverage(const QImage& source, QSize size)
+{
+    QImage out(size, QImage::Format_RGB32);
+    const double fx = double(source.width()) / size.width();
+    const double fy = double(source.height()) / size.height();
+    const auto overlap = [](double a0, double a1, int i) {
+        return std::max(0.0, std::min(a1, i + 1.0) - std::max(a0, double(i)));
+    };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            double sum[3] = {0, 0, 0};
+            for (int sy = int(y * fy); sy < std::min(source.height(), int((y + 1) * fy) + 1); ++sy)
+                for (int sx = int(x * fx); sx < std::min(source.width(), int((x + 1) * fx) + 1);
+                     ++sx) {
+                    const double w =
+                        overlap(x * fx, (x + 1) * fx, sx) * overlap(y * fy, (y + 1) * fy, sy);
+                    const QRgb p = source.pixel(sx, sy);
+                    sum[0] += w * qRed(p);
+                    sum[1] += w * qGreen(p);
+                    sum[2] += w * qBlue(p);
+                }
+            const double area = fx * fy;
+            out.setPixel(x, y,
+                         qRgb(int(sum[0] / area + 1e-9), int(sum[1] / area + 1e-9),
+                              int(sum[2] / area + 1e-9)));
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(AreaReduce, IsTheExactAverageOfEachArea)
+{
+    const struct {
+        QSize from;
+        QSize to;
+    } cases[] = {
+        {{750, 500}, {128, 85}}, {{1000, 10}, {3, 10}}, // over 256 source pixels in a column
+        {{600, 7}, {1, 1}},      {{97, 61}, {96, 60}},  {{5, 300}, {5, 7}},
+    };
+    for (const auto& c : cases) {
+        const QImage source = noisy(c.from, QImage::Format_RGB32);
+        EXPECT_EQ(largestDifference(reduceByArea(source, c.to), exactAverage(source, c.to)), 0)
+            << c.from.width() << "x" << c.from.height() << " to " << c.to.width() << "x"
+            << c.to.height();
     }
 }
 
