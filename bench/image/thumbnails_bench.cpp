@@ -14,7 +14,8 @@
 // faster of vipsthumbnail's all-in-one and batch runs, one core at most 1.5x one core, peak
 // resident memory at most 200 MB.
 //
-//   bench_thumbnails [photo-folder]      (default: $TMPDIR/qm-bench-thumbs, made once)
+//   bench_thumbnails [photo-folder [set]]  (default: $TMPDIR/qm-bench-thumbs, made once; every
+//                                          set, or only the one named: jpeg, progressive, webp)
 //   bench_thumbnails --child <folder> <threads, 0: one per core> [decode budget in MB]
 
 #include "platform/image/ThumbnailLoader.h"
@@ -489,7 +490,10 @@ int main(int argc, char** argv)
                 "median of %d runs\n",
                 qPrintable(root), cores, cpu, kRuns);
     bool ok = true;
+    const QString only = args.value(2);
     for (const PhotoSet& set : kSets) {
+        if (!only.isEmpty() && only != QLatin1String(set.name))
+            continue;
         const Outcome o =
             benchSet(app.applicationFilePath(), root + "/" + set.name, set, cores, cpu);
         ok = ok && o.fastEnough && o.smallEnough;
