@@ -4,15 +4,18 @@
 // files, `xargs -P<cores>` batches of one process per core (each with vips' own thread count
 // and with one thread, the same thread count as the loader; the faster counts), and one
 // process on one core (VIPS_CONCURRENCY=1 under taskset), against our loader with one thread on
-// the same core. Before timing, both sides' thumbnail sizes are compared file by file. Our runs
-// happen in a child process, so the photo generation does not count in the peak resident
-// memory.
+// the same core. Before timing, both sides' thumbnail sizes are compared file by file, and every
+// timed run of either side must make one thumbnail per photo. Our runs happen in a child
+// process, so the photo generation does not count in the peak resident memory. Beside the times
+// come each side's processor time and, for the loader, how long its threads were ready to run
+// but waited for a core: on a loaded machine that wait, not the loader, sets the wall time.
 //
 // Targets: baseline JPEG at most 0.5x vipsthumbnail's batches; every set at most 1.5x the
 // faster of vipsthumbnail's all-in-one and batch runs, one core at most 1.5x one core, peak
 // resident memory at most 200 MB.
 //
-//   bench_thumbnails [photo-folder]      (default: $TMPDIR/qm-bench-thumbs, made once)
+//   bench_thumbnails [photo-folder [set]]  (default: $TMPDIR/qm-bench-thumbs, made once; every
+//                                          set, or only the one named: jpeg, progressive, webp)
 //   bench_thumbnails --child <folder> <threads, 0: one per core> [decode budget in MB]
 
 #include "platform/image/ThumbnailLoader.h"
@@ -29,6 +32,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -37,7 +42,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 const QSize kBox(128, 128);
 
 struct PhotoSet {
@@ -123,9 +128,35 @@ qint64 peakRssKb()
     return -1;
 }
 
+// Nanoseconds this process's threads have run and have waited, ready, for a core
+// (/proc/self/task/*/schedstat); the pool's threads are still alive when it is read.
+std::pair<qint64, qint64> runAndWaitNs()
+{
+    qint64 run = 0, wait = 0;
+    const QDir tasks("/proc/self/task");
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(tid + "/schedstat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> f = stat.readAll().trimmed().split(' ');
+        run += f.value(0).toLongLong();
+        wait += f.value(1).toLongLong();
+    }
+    return {run, wait};
+}
+
+// Processor time (user + system) of the children waited for so far, in ms.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Child: thumbnails every picture of the folder through the loader (with its own decode budget
-// when budgetMb > 0, to see what another budget would do). Prints
-// "<ms> <peak kB> <budget peak bytes> <failures>", then "<file name> <width> <height>" lines.
+// when budgetMb > 0, to see what another budget would do). Prints "<ms> <peak kB> <budget peak
+// bytes> <failures> <ms waited for a core>", then "<file name> <width> <height>" lines.
 int runLoader(const QString& folder, int threads, int budgetMb)
 {
     using platform::image::DecodeBudget;
@@ -148,15 +179,19 @@ int runLoader(const QString& folder, int threads, int budgetMb)
                          ++failed;
                          std::fprintf(stderr, "%s\n", qPrintable(error));
                      });
+    const qint64 waitedBefore = runAndWaitNs().second;
     QElapsedTimer timer;
     timer.start();
     for (const QString& name : names)
         loader.request(folder + "/" + name, kBox);
     while (sizes.size() < size_t(names.size()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("%lld %lld %lld %d\n", static_cast<long long>(timer.elapsed()),
+    const qint64 ms = timer.elapsed();
+    const qint64 waitedMs = (runAndWaitNs().second - waitedBefore) / 1000000;
+    std::printf("%lld %lld %lld %d %lld\n", static_cast<long long>(ms),
                 static_cast<long long>(peakRssKb()),
-                static_cast<long long>(loader.budget().peakBytes()), failed);
+                static_cast<long long>(loader.budget().peakBytes()), failed,
+                static_cast<long long>(waitedMs));
     for (const auto& [name, size] : sizes)
         std::printf("%s %d %d\n", qPrintable(name), size.width(), size.height());
     return failed == 0 ? 0 : 1;
@@ -191,12 +226,15 @@ struct LoaderRun {
     double ms = -1;
     qint64 peakKb = 0;
     qint64 budgetPeak = 0;
+    double cpuMs = 0;    // processor time of the child, start-up included
+    double waitedMs = 0; // its threads ready to run but waiting for a core
     std::map<QString, QSize> sizes;
 };
 
 // Our loader in a child process; cpu >= 0 pins it to that core with taskset.
 LoaderRun runChild(const QString& self, const QString& folder, int threads, int cpu)
 {
+    const double cpuBefore = childrenCpuMs();
     QProcess child;
     QStringList args{"--child", folder, QString::number(threads)};
     if (cpu >= 0)
@@ -211,6 +249,8 @@ LoaderRun runChild(const QString& self, const QString& folder, int threads, int 
     run.ms = figures.value(0).toDouble();
     run.peakKb = figures.value(1).toLongLong();
     run.budgetPeak = figures.value(2).toLongLong();
+    run.waitedMs = figures.value(4).toDouble();
+    run.cpuMs = childrenCpuMs() - cpuBefore;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> f = lines[i].split(' ');
         run.sizes[QString::fromUtf8(f.value(0))] = QSize(f.value(1).toInt(), f.value(2).toInt());
@@ -292,11 +332,102 @@ struct Outcome {
     bool smallEnough = true;
 };
 
+double loadAverage()
+{
+    QFile file("/proc/loadavg");
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+// Every photo got a thumbnail in this run.
+bool madeAll(const LoaderRun& run, const QStringList& paths)
+{
+    return run.ms >= 0 && run.sizes.size() == size_t(paths.size()) &&
+           std::all_of(run.sizes.begin(), run.sizes.end(),
+                       [](const auto& entry) { return entry.second.isValid(); });
+}
+
+bool madeAll(const QString& vipsOut, const QStringList& paths)
+{
+    const qsizetype made = QDir(vipsOut).entryList(QStringList{"*.jpg"}, QDir::Files).size();
+    if (made != paths.size())
+        std::fprintf(stderr, "vipsthumbnail made %lld of %lld thumbnails\n",
+                     static_cast<long long>(made), static_cast<long long>(paths.size()));
+    return made == paths.size();
+}
+
+// Wall and processor times (ms) of each way, one entry per run.
+struct Timings {
+    std::vector<double> ours, ourCpu, ourWait, ourCore;
+    std::vector<double> perFile, oneProcess, oneProcessCpu, xargs, xargsCpu, xargsOne, xargsOneCpu,
+        vipsCore;
+    qint64 peakKb = 0, budgetPeak = 0;
+    bool complete = true;
+};
+
+Timings timeBothSides(const QString& self, const QString& folder, const QStringList& paths,
+                      int cores, int cpu)
+{
+    Timings t;
+    const auto timed = [&](std::vector<double>& into, std::vector<double>* cpuInto,
+                           const std::function<bool(QString)>& f) {
+        QTemporaryDir out;
+        const double cpuBefore = childrenCpuMs();
+        const double ms = msOf([&] { return f(out.path()); });
+        t.complete = t.complete && ms >= 0 && madeAll(out.path(), paths);
+        into.push_back(ms);
+        if (cpuInto)
+            cpuInto->push_back(childrenCpuMs() - cpuBefore);
+    };
+    for (int run = 0; run < kRuns && t.complete; ++run) {
+        const LoaderRun all = runChild(self, folder, 0, -1);
+        const LoaderRun one = runChild(self, folder, 1, cpu);
+        t.complete = madeAll(all, paths) && madeAll(one, paths);
+        t.ours.push_back(all.ms);
+        t.ourCpu.push_back(all.cpuMs);
+        t.ourWait.push_back(all.waitedMs);
+        t.ourCore.push_back(one.ms);
+        t.peakKb = std::max(t.peakKb, all.peakKb);
+        t.budgetPeak = std::max(t.budgetPeak, all.budgetPeak);
+        timed(t.perFile, nullptr, [&](const QString& o) { return vipsPerFile(paths, o); });
+        timed(t.oneProcess, &t.oneProcessCpu,
+              [&](const QString& o) { return vipsOneProcess(paths, o, -1); });
+        timed(t.xargs, &t.xargsCpu,
+              [&](const QString& o) { return vipsXargs(paths, o, cores, 0); });
+        timed(t.xargsOne, &t.xargsOneCpu,
+              [&](const QString& o) { return vipsXargs(paths, o, cores, 1); });
+        timed(t.vipsCore, nullptr, [&](const QString& o) { return vipsOneProcess(paths, o, cpu); });
+    }
+    return t;
+}
+
+void printTimes(const Timings& t, int cores)
+{
+    const double ours = median(t.ours);
+    std::printf("loader, %2d threads:                %8.0f ms  (processor %.0f ms, waited for a "
+                "core %.0f ms)\n",
+                QThread::idealThreadCount(), ours, median(t.ourCpu), median(t.ourWait));
+    std::printf("vipsthumbnail, one process per file: %8.0f ms  (loader %.2fx)\n",
+                median(t.perFile), ours / median(t.perFile));
+    std::printf(
+        "vipsthumbnail, one process, all:     %8.0f ms  (loader %.2fx; processor %.0f ms)\n",
+        median(t.oneProcess), ours / median(t.oneProcess), median(t.oneProcessCpu));
+    std::printf(
+        "xargs -P%d vipsthumbnail batches:    %8.0f ms  (loader %.2fx; processor %.0f ms)\n", cores,
+        median(t.xargs), ours / median(t.xargs), median(t.xargsCpu));
+    std::printf(
+        "the same, one vips thread each:      %8.0f ms  (loader %.2fx; processor %.0f ms)\n",
+        median(t.xargsOne), ours / median(t.xargsOne), median(t.xargsOneCpu));
+    std::printf("one core: loader, one thread:        %8.0f ms\n", median(t.ourCore));
+    std::printf("one core: vipsthumbnail, 1 thread:   %8.0f ms  (loader %.2fx)\n",
+                median(t.vipsCore), median(t.ourCore) / median(t.vipsCore));
+}
+
 Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set, int cores,
                  int cpu)
 {
     Outcome outcome;
     const QStringList paths = ensurePhotos(folder, set);
+    const double loadBefore = loadAverage();
     std::printf("\n== %s: %d photos of 12-24 MP in %s\n", set.name, set.count, qPrintable(folder));
 
     {
@@ -313,49 +444,21 @@ Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set
                     check.sizes.begin()->second.height());
     }
 
-    std::vector<double> ours, ourCore, perFile, oneProcess, xargs, xargsOne, vipsCore;
-    qint64 peakKb = 0, budgetPeak = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        const LoaderRun all = runChild(self, folder, 0, -1);
-        const LoaderRun one = runChild(self, folder, 1, cpu);
-        if (all.ms < 0 || one.ms < 0)
-            return {false, false};
-        ours.push_back(all.ms);
-        ourCore.push_back(one.ms);
-        peakKb = std::max(peakKb, all.peakKb);
-        budgetPeak = std::max(budgetPeak, all.budgetPeak);
-        const auto timed = [&](std::vector<double>& into, const std::function<bool(QString)>& f) {
-            QTemporaryDir out;
-            into.push_back(msOf([&] { return f(out.path()); }));
-        };
-        timed(perFile, [&](const QString& o) { return vipsPerFile(paths, o); });
-        timed(oneProcess, [&](const QString& o) { return vipsOneProcess(paths, o, -1); });
-        timed(xargs, [&](const QString& o) { return vipsXargs(paths, o, cores, 0); });
-        timed(xargsOne, [&](const QString& o) { return vipsXargs(paths, o, cores, 1); });
-        timed(vipsCore, [&](const QString& o) { return vipsOneProcess(paths, o, cpu); });
+    const Timings t = timeBothSides(self, folder, paths, cores, cpu);
+    if (!t.complete) {
+        std::printf("a timed run did not make every thumbnail: no figures\n");
+        return {false, false};
     }
-
-    const double batches = std::min(median(xargs), median(xargsOne));
-    const double best = std::min(median(oneProcess), batches);
-    const double ratio = median(ours) / best, batchRatio = median(ours) / batches;
-    const double coreRatio = median(ourCore) / median(vipsCore);
-    const double peakMb = peakKb / 1024.0;
+    const double ours = median(t.ours);
+    const double batches = std::min(median(t.xargs), median(t.xargsOne));
+    const double best = std::min(median(t.oneProcess), batches);
+    const double ratio = ours / best, batchRatio = ours / batches;
+    const double coreRatio = median(t.ourCore) / median(t.vipsCore);
+    const double peakMb = t.peakKb / 1024.0;
     const bool batchOk = set.batchTarget <= 0 || batchRatio <= set.batchTarget;
     outcome.fastEnough = ratio <= kTarget && coreRatio <= kTarget && batchOk;
     outcome.smallEnough = peakMb <= 200;
-    std::printf("loader, %2d threads:                %8.0f ms\n", QThread::idealThreadCount(),
-                median(ours));
-    std::printf("vipsthumbnail, one process per file: %8.0f ms  (loader %.2fx)\n", median(perFile),
-                median(ours) / median(perFile));
-    std::printf("vipsthumbnail, one process, all:     %8.0f ms  (loader %.2fx)\n",
-                median(oneProcess), median(ours) / median(oneProcess));
-    std::printf("xargs -P%d vipsthumbnail batches:    %8.0f ms  (loader %.2fx)\n", cores,
-                median(xargs), median(ours) / median(xargs));
-    std::printf("the same, one vips thread each:      %8.0f ms  (loader %.2fx)\n", median(xargsOne),
-                median(ours) / median(xargsOne));
-    std::printf("one core: loader, one thread:        %8.0f ms\n", median(ourCore));
-    std::printf("one core: vipsthumbnail, 1 thread:   %8.0f ms  (loader %.2fx)\n", median(vipsCore),
-                coreRatio);
+    printTimes(t, cores);
     if (set.batchTarget > 0)
         std::printf("loader vs faster vips batches (target <= %.1fx): %.2fx %s\n", set.batchTarget,
                     batchRatio, batchOk ? "ok" : "MISSED");
@@ -363,8 +466,10 @@ Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set
                 ratio, ratio <= kTarget ? "ok" : "MISSED", coreRatio,
                 coreRatio <= kTarget ? "ok" : "MISSED");
     std::printf("loader peak RSS: %.1f MB (target <= 200) %s; decode budget peak %.1f MB of %.0f\n",
-                peakMb, outcome.smallEnough ? "ok" : "MISSED", budgetPeak / 1048576.0,
+                peakMb, outcome.smallEnough ? "ok" : "MISSED", t.budgetPeak / 1048576.0,
                 platform::image::DecodeBudget::kDefaultBytes / 1048576.0);
+    std::printf("load average (1 min) before / after this set: %.2f / %.2f\n", loadBefore,
+                loadAverage());
     return outcome;
 }
 
@@ -385,7 +490,10 @@ int main(int argc, char** argv)
                 "median of %d runs\n",
                 qPrintable(root), cores, cpu, kRuns);
     bool ok = true;
+    const QString only = args.value(2);
     for (const PhotoSet& set : kSets) {
+        if (!only.isEmpty() && only != QLatin1String(set.name))
+            continue;
         const Outcome o =
             benchSet(app.applicationFilePath(), root + "/" + set.name, set, cores, cpu);
         ok = ok && o.fastEnough && o.smallEnough;

@@ -1,5 +1,7 @@
 #include "platform/image/JpegDecode.h"
 
+#include "platform/image/AreaReduce.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 
@@ -160,7 +162,7 @@ QImage decodeScaled(QIODevice& device, QSize target)
     std::free(d.icc);
     jpeg_destroy_decompress(&d.info);
     if (!image.isNull() && image.size() != target)
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = reduceByArea(image, target);
     return image;
 }
 

@@ -167,6 +167,7 @@ QImage qtThumbnail(const QString& path, QSize box)
 {
     QImageReader reader(path);
     reader.setQuality(75);
+    reader.setAutoTransform(true); // the box applies before the EXIF turn, as it did for us
     reader.setScaledSize(fitWithin(reader.size(), box));
     return reader.read();
 }
@@ -200,6 +201,10 @@ TEST(ImageFile, JpegThumbnailsMatchQtsOwnReader)
         {"grey.jpg", qmtest::jpegBytes(grey, 90)},
         {"profile.jpg", qmtest::jpegBytes(profiled, 90)},
         {"progressive.jpg", qmtest::jpegBytes(qmtest::photoLike(photo, 6), 90, true)},
+        {"turned.jpg",
+         qmtest::withExifOrientation(qmtest::jpegBytes(qmtest::photoLike(photo, 7)), 6)},
+        {"upside-down.jpg",
+         qmtest::withExifOrientation(qmtest::jpegBytes(qmtest::photoLike(photo, 8)), 3)},
     };
     DataFolder dir;
     for (const auto& c : cases) {
@@ -210,6 +215,9 @@ TEST(ImageFile, JpegThumbnailsMatchQtsOwnReader)
             if (expected.isNull())
                 continue;
             EXPECT_EQ(r.image.size(), expected.size()) << c.name;
+            if (QByteArray(c.name) == "turned.jpg") {
+                EXPECT_GT(r.image.height(), r.image.width()) << "turned upright";
+            }
             EXPECT_EQ(r.image.format(), expected.format()) << c.name;
             EXPECT_EQ(r.image.colorSpace(), expected.colorSpace()) << c.name;
             EXPECT_LE(differenceOf(r.image, expected).largest, 2) << c.name;

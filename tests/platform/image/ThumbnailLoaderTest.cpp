@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -133,6 +135,48 @@ TEST(ThumbnailLoader, AnswersEveryRequestOnceWithTheThumbnailOrTheError)
     // A cached thumbnail is not decoded again.
     loader.request(good.last(), kBox);
     EXPECT_EQ(loader.pendingCount(), 0);
+}
+
+// Keeps every thread of the process-wide pool busy until it goes out of scope.
+class BusySharedPool {
+public:
+    BusySharedPool() : pool_(*QThreadPool::globalInstance()), count_(pool_.maxThreadCount())
+    {
+        for (int i = 0; i < count_; ++i)
+            pool_.start([this] {
+                started_.release();
+                held_.acquire();
+            });
+        started_.acquire(count_);
+    }
+    ~BusySharedPool()
+    {
+        held_.release(count_);
+        pool_.waitForDone();
+    }
+
+private:
+    QThreadPool& pool_;
+    const int count_;
+    QSemaphore started_, held_;
+};
+
+TEST(ThumbnailLoader, AJpegThumbnailDoesNotWaitForTheSharedThreadPool)
+{
+    // Reduced to 1/4 while decoding, the photo is 500 x 375: large enough for Qt's smooth
+    // scaling to hand pieces of the last reduction to the process-wide pool.
+    DataFolder dir;
+    const QString path = dir.write("photo.jpg", qmtest::jpegBytes(qmtest::photoLike({2000, 1500})));
+    ThumbnailLoader loader;
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
+    {
+        BusySharedPool busy;
+        loader.request(path, {400, 400});
+        EXPECT_TRUE(ready.wait(10000)) << "the decode waited for the shared pool";
+    }
+    ASSERT_TRUE(settle(loader));
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_EQ(ready.at(0).at(2).value<QImage>().size(), QSize(400, 300));
 }
 
 TEST(ThumbnailLoader, CancelledRequestsAreNeverAnswered)
