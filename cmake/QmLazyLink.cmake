@@ -67,3 +67,38 @@ function(qm_lazy_link target)
     endif()
   endforeach()
 endfunction()
+
+# A module of our own, a shared library loaded on its first call like the libraries above: for
+# code that must use a C++ library (classes, exceptions), behind a few functions of ours. Only
+# what is marked with default visibility is seen from outside. The program finds it in
+# build/lazy-modules, or in lib/quillmere beside its own folder once installed.
+include(GNUInstallDirs)
+set(QM_LAZY_MODULE_DIR ${PROJECT_BINARY_DIR}/lazy-modules)
+set(CMAKE_BUILD_RPATH ${QM_LAZY_MODULE_DIR})
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/quillmere")
+
+function(qm_lazy_module name)
+  add_library(${name} SHARED ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${QM_LAZY_MODULE_DIR} AUTOMOC OFF)
+  if(NOT QM_SANITIZE) # the sanitizers' runtime is found at run time
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  install(TARGETS ${name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillmere)
+endfunction()
+
+# Links target to module through stubs of the module's functions in our namespaces.
+function(qm_lazy_link_module target module)
+  set(source ${CMAKE_BINARY_DIR}/lazy/${module}.cpp)
+  add_custom_command(OUTPUT ${source}
+    COMMAND Python3::Interpreter ${QM_LAZY_GENERATOR} $<TARGET_FILE:${module}> ${module}
+            ${source} _ZN8platform
+    DEPENDS ${QM_LAZY_GENERATOR} ${module}
+    COMMENT "Lazy-loading stubs for ${module}"
+    VERBATIM)
+  add_library(qm_lazy_${module} STATIC ${source})
+  target_link_libraries(qm_lazy_${module} PUBLIC qm_lazy)
+  set_target_properties(qm_lazy_${module} PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${target} PRIVATE qm_lazy_${module})
+endfunction()

@@ -4,7 +4,10 @@ the library exports. The first call into any of them loads the library with dlop
 any thread) and looks the function up with dlsym; later calls jump straight to it. The program
 links this source instead of the library, so the library is not loaded before it is used.
 
-Usage: make_stubs.py <library.so> <id> <output.cpp>
+Usage: make_stubs.py <library.so> <id> <output.cpp> [prefix]
+
+prefix: only the functions whose (mangled) names start with it, for a module of our own that
+also exports pieces of the C++ libraries it uses.
 
 Only functions can be reached this way: a program that uses one of the library's variables
 fails to link (undefined reference), which is the sign to keep that library linked.
@@ -165,10 +168,12 @@ def write_stubs(soname, names, ident, out):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    library, ident, out = sys.argv[1:]
+    library, ident, out = sys.argv[1:4]
     soname, names = read_library(library)
+    if len(sys.argv) == 5:
+        names = [n for n in names if n.startswith(sys.argv[4])]
     if not names:
         sys.exit(f"{library}: exports no function")
     write_stubs(soname, names, ident, out)
