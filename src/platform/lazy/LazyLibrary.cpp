@@ -21,7 +21,7 @@ namespace {
 // Opens soname as the program's own dependencies are found. A plain dlopen searches the run
 // path of its caller, and under the sanitizers that is their runtime, not the program: the
 // program's search path (with its run path, where our modules are) is then tried in turn.
-void* open(const char* soname, std::string* error)
+void* openLibrary(const char* soname, std::string* error)
 {
     if (void* handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL))
         return handle;
@@ -51,7 +51,7 @@ void* resolve(Library& library, unsigned index, void** table)
 {
     std::call_once(library.loaded, [&library] {
         std::string error;
-        library.handle = open(library.soname, &error);
+        library.handle = openLibrary(library.soname, &error);
         if (!library.handle)
             fail("load the library", library.soname, error.c_str());
     });
