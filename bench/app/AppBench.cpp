@@ -163,6 +163,7 @@ struct FreshRun {
     double shown = -1;      // seconds from the process start to its first painted window
     double exit = -1;       // seconds from then until the process ended
     double residentMB = -1; // resident memory when the window was painted
+    int libraries = -1;     // shared libraries mapped then
 };
 
 // Starts program in dir, as a user would, with the bench hook on.
@@ -192,6 +193,9 @@ FreshRun runFresh(const QString& program, const QString& dir)
     const int at = out.indexOf("resident ");
     if (at >= 0)
         run.residentMB = out.mid(at + 9).split(' ').value(0).toDouble() * 1024 / 1e6;
+    const int libs = out.indexOf(" libraries");
+    if (libs >= 0)
+        run.libraries = out.left(libs).split(' ').constLast().toInt();
     if (!p.waitForFinished(300000) || p.exitCode() != 0) {
         std::fprintf(stderr, "%s did not end cleanly\n", qPrintable(program));
         return run;
@@ -217,10 +221,10 @@ bool benchEmptyStart(const QString& dir)
     runFresh(QStringLiteral(QM_PROGRAM), empty); // the first start writes the options
     struct Side {
         QString program;
-        std::vector<double> shown, ratio, residentMB;
-    } bare{QStringLiteral(QM_BARE_WINDOW), {}, {}, {}},
-        libs{QStringLiteral(QM_BARE_WINDOW_LIBS), {}, {}, {}},
-        ours{QStringLiteral(QM_PROGRAM), {}, {}, {}};
+        std::vector<double> shown, ratio, residentMB, libraries;
+    } bare{QStringLiteral(QM_BARE_WINDOW), {}, {}, {}, {}},
+        libs{QStringLiteral(QM_BARE_WINDOW_LIBS), {}, {}, {}, {}},
+        ours{QStringLiteral(QM_PROGRAM), {}, {}, {}, {}};
     for (int run = 0; run < 9; ++run) {
         double anchor = 0;
         for (Side* side : {&bare, &libs, &ours}) {
@@ -232,6 +236,7 @@ bool benchEmptyStart(const QString& dir)
             side->shown.push_back(r.shown);
             side->ratio.push_back(r.shown / anchor);
             side->residentMB.push_back(r.residentMB);
+            side->libraries.push_back(r.libraries);
         }
     }
     const double ratio = median(ours.ratio), mb = median(ours.residentMB);
@@ -241,6 +246,8 @@ bool benchEmptyStart(const QString& dir)
     std::printf("resident at first paint, empty     %8.1f MB  bare QMainWindow %8.1f MB  "
                 "(target 60 MB)       %s\n",
                 mb, median(bare.residentMB), mb <= 60 ? "ok" : "OVER");
+    std::printf("libraries mapped at first paint    %8.0f     bare QMainWindow %8.0f\n",
+                median(ours.libraries), median(bare.libraries));
     std::printf("  the bare window with the program's libraries: %.3f s (%.2fx), %.1f MB\n",
                 median(libs.shown), median(libs.ratio), median(libs.residentMB));
     return true;

@@ -17,7 +17,7 @@
 namespace platform::cloud {
 
 struct BodyTransfer::Handle {
-    Handle() : curl(curl_easy_init()) {}
+    Handle();
     ~Handle()
     {
         if (curl)
@@ -127,10 +127,11 @@ curl_slist* headersOf(const QNetworkRequest& req)
 
 } // namespace
 
-BodyTransfer::BodyTransfer(const CloudSettings& settings) : settings_(settings)
-{
-    initCurlOnce();
-}
+// libcurl is set up by the first transfer, not when the services are made at the start: until
+// then the program does not load it.
+BodyTransfer::Handle::Handle() : curl((initCurlOnce(), curl_easy_init())) {}
+
+BodyTransfer::BodyTransfer(const CloudSettings& settings) : settings_(settings) {}
 
 BodyTransfer::~BodyTransfer() = default;
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// Pictures Qt's plugins cannot handle, read and written through ImageMagick (Magick++). The
-// coder is always chosen here, from the content (and, for headerless TGA, the extension), and
-// must be one MagickSetup allows: ImageMagick never guesses a coder from outside bytes or
-// names.
+// Pictures Qt's plugins cannot handle, read and written through ImageMagick (Magick++), which
+// the module qm_magick holds (MagickImage.cpp, MagickSetup.cpp). The coder is always chosen
+// here, from the content (and, for headerless TGA, the extension), and must be one MagickSetup
+// allows: ImageMagick never guesses a coder from outside bytes or names.
 
 #include "platform/image/ImageFile.h"
+#include "platform/image/MagickSetup.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -29,12 +30,13 @@ struct Header {
 };
 
 // The picture's size from its header, without decoding its pixels.
-Header ping(const QByteArray& bytes, const QByteArray& coder);
+QM_MAGICK_API Header ping(const QByteArray& bytes, const QByteArray& coder);
 
 // Decodes bytes with coder (which gives the picture upright: TGA rows in any order, HEIC
 // turned by libheif), then resized to what rule gives for that size (an empty rule: full size). The
 // error is a reason, as above; a picture read only in part also has partial set.
-ImageResult decode(const QByteArray& bytes, const QByteArray& coder, const SizeRule& rule);
+QM_MAGICK_API ImageResult decode(const QByteArray& bytes, const QByteArray& coder,
+                                 const SizeRule& rule);
 
 struct Encoded {
     QByteArray bytes;
@@ -42,6 +44,6 @@ struct Encoded {
 };
 
 // image in coder's format; quality 0-100, -1 for the coder's default.
-Encoded encode(const QImage& image, const QByteArray& coder, int quality);
+QM_MAGICK_API Encoded encode(const QImage& image, const QByteArray& coder, int quality);
 
 } // namespace platform::image::magick

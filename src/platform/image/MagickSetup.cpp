@@ -1,9 +1,10 @@
 #include "platform/image/MagickSetup.h"
 
 #include "platform/image/ImageFile.h"
-#include "platform/image/Log.h"
 
 #include <Magick++.h>
+
+#include <QLoggingCategory>
 
 #include <mutex>
 
@@ -11,14 +12,13 @@ namespace platform::image::magick {
 
 namespace {
 
-// Pictures Qt's plugins cannot read (JPEG 2000, PSD, WMF, HEIC; TGA that Qt fails on), and
-// the ones it cannot write (PSD, GIF, JPEG 2000, TGA). Nothing else: no scripting coder (MVG,
-// MSL, SVG), no file or network access through names (URL, TEXT, EPHEMERAL, "@" lists).
-// DIB and MIFF are never chosen for a file: the WMF coder reads a metafile's bitmaps through
-// DIB and hands them to its drawing as MIFF.
-const QList<QByteArray> kReaders = {"JP2", "J2K", "PSD", "WMF", "HEIC", "TGA"};
-const QList<QByteArray> kWriters = {"JP2", "J2K", "PSD", "GIF", "TGA"};
+// The program's picture category, under the same name: this module has its own copy.
+Q_LOGGING_CATEGORY(lcImage, "quillmere.image")
 
+// The coders of readAllowed and writeAllowed (MagickSetup.h), and nothing else: no scripting
+// coder (MVG, MSL, SVG), no file or network access through names (URL, TEXT, EPHEMERAL, "@"
+// lists). DIB and MIFF are never chosen for a file: the WMF coder reads a metafile's bitmaps
+// through DIB and hands them to its drawing as MIFF.
 constexpr char kPolicy[] = R"(<policymap>
   <policy domain="delegate" rights="none" pattern="*"/>
   <policy domain="filter" rights="none" pattern="*"/>
@@ -60,16 +60,6 @@ void ensureStarted()
         MagickCore::DestroyExceptionInfo(exception);
         setLimits();
     });
-}
-
-bool readAllowed(const QByteArray& coder)
-{
-    return kReaders.contains(coder);
-}
-
-bool writeAllowed(const QByteArray& coder)
-{
-    return kWriters.contains(coder);
 }
 
 } // namespace platform::image::magick

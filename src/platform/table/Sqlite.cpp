@@ -6,8 +6,28 @@
 
 namespace platform::detail {
 
+namespace {
+
+// SQLite gives each connection's page cache 20 pages at once (320 KB with our 16 KB pages),
+// even to a connection that reads two: the program keeps a connection open for each of its
+// tables, so that was 2 MB before the first window. Pages are taken as they are needed instead.
+// Only possible before SQLite starts, so done before the first connection.
+void configureOnce()
+{
+    static const bool configured = [] {
+        if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK)
+            return true;
+        qCDebug(lcTable) << "SQLite had started already; its page caches start with 20 pages";
+        return false;
+    }();
+    (void)configured;
+}
+
+} // namespace
+
 SqlDb::SqlDb(const QString& path, int flags) : path_(path)
 {
+    configureOnce();
     const int rc =
         sqlite3_open_v2(path.toUtf8().constData(), &db_, flags | SQLITE_OPEN_EXRESCODE, nullptr);
     if (rc != SQLITE_OK) {
