@@ -82,6 +82,11 @@ int TileList::addTile(const Tile& tile)
     return model_->add(tile);
 }
 
+void TileList::insertTiles(QList<Tile>&& tiles, const QList<int>& rows)
+{
+    model_->insertAt(std::move(tiles), rows);
+}
+
 int TileList::count() const
 {
     return model_->count();

@@ -1,5 +1,7 @@
 #include "platform/ui/TileModel.h"
 
+#include <vector>
+
 namespace platform::ui {
 
 int TileModel::rowCount(const QModelIndex& parent) const
@@ -61,6 +63,69 @@ int TileModel::add(const Tile& tile)
     tiles_.append(tile);
     endInsertRows();
     return row;
+}
+
+namespace {
+
+// list with tiles put in at rows; newRowOf[r] receives the new row of list's row r.
+QList<Tile> merged(QList<Tile>&& list, QList<Tile>&& tiles, const QList<int>& rows,
+                   std::vector<int>* newRowOf = nullptr)
+{
+    QList<Tile> out;
+    out.reserve(list.size() + tiles.size());
+    qsizetype i = 0;
+    const auto takeOld = [&] {
+        if (newRowOf)
+            (*newRowOf)[size_t(i)] = int(out.size());
+        out.append(std::move(list[i++]));
+    };
+    for (qsizetype j = 0; j < tiles.size(); ++j) {
+        while (out.size() < rows[j] && i < list.size())
+            takeOld();
+        out.append(std::move(tiles[j]));
+    }
+    while (i < list.size())
+        takeOld();
+    return out;
+}
+
+} // namespace
+
+void TileModel::insertAt(QList<Tile>&& tiles, const QList<int>& rows)
+{
+    if (tiles.isEmpty())
+        return;
+    if (depth_ > 0) {
+        staging_ = merged(std::move(staging_), std::move(tiles), rows);
+        stagingChanged_ = true;
+        return;
+    }
+    const int old = int(tiles_.size());
+    const int added = int(tiles.size());
+    if (rows.first() >= old) { // all after the tiles there: a plain append
+        beginInsertRows({}, old, old + added - 1);
+        tiles_.append(std::move(tiles));
+        endInsertRows();
+        return;
+    }
+    // New rows at the end first, then one move of every row to its place, so the view keeps
+    // the selection and the current tile through it.
+    beginInsertRows({}, old, old + added - 1);
+    tiles_.resize(old + added);
+    endInsertRows();
+    emit layoutAboutToBeChanged();
+    std::vector<int> newRowOf(static_cast<size_t>(old));
+    tiles_.resize(old);
+    tiles_ = merged(std::move(tiles_), std::move(tiles), rows, &newRowOf);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const int r = index.row();
+        to << this->index(r < old ? newRowOf[size_t(r)] : rows[r - old]);
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
 }
 
 void TileModel::set(int i, const Tile& tile)

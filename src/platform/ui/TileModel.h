@@ -30,6 +30,9 @@ public:
     const Tile& shownTile(int row) const { return tiles_.at(row); }
 
     int add(const Tile& tile);
+    // Puts tiles in at rows (ascending), each the tile's row once all of them are in; the
+    // tiles already there keep their order, selection and current tile.
+    void insertAt(QList<Tile>&& tiles, const QList<int>& rows);
     void set(int i, const Tile& tile);
     void clear();
 
