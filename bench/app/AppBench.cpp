@@ -1,4 +1,5 @@
-// Usage: qm_app_bench [work folder]      (run as root for cold starts; under xvfb-run)
+// Usage: qm_app_bench [--big-start-folder] [work folder]      (run as root for cold starts; under
+// xvfb-run)
 // 1. Start-up of a fresh `quillmere` process to its first painted window, empty catalogue,
 //    against a fresh bare Qt program showing one QMainWindow (qm_bare_window, same Qt), runs
 //    taken in turn: target a median ratio of at most 2x, and at most 60 MB resident. Also
@@ -8,12 +9,18 @@
 //    300 ms allowed). Cold: the page cache is dropped before each process of either side (when
 //    the system allows it); warm: straight after another run.
 // 3. Exit of that process with encryption on, against `openssl enc` of the same file.
-// 4. BldTileList1 on a folder of 10,000 files (target: 1 s), in this process.
+// 4. BldTileList1 on a folder of 10,000 files until its last tile is in, against a bare
+//    QDirIterator listing of it (target: 3x), in this process.
+// With --big-start-folder, only this instead: a fresh start to the first painted window with a
+//    start folder (Options tab) of 100,000 files, against the same start with an empty start
+//    folder, in turn: the window must not wait for the folder (target: a median ratio of at
+//    most 1.2x).
 //
 // Both programs tell their first painted window and their resident memory through the bench
 // hook (QM_BENCH_FIRST_SHOWN, src/app/BenchHook.h), which then closes the window as a user would.
 
 #include "app/OptionsTab.h"
+#include "app/SelectTab.h"
 #include "app/VimbrelM.h"
 #include "app/Windows.h"
 #include "catalogue/tables/MediaTables.h"
@@ -25,6 +32,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -35,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -236,6 +245,52 @@ void report(const char* what, double ours, double anchor, double slackSeconds, d
                 ours <= limit ? "ok" : "OVER");
 }
 
+// Fresh starts whose start folder (chosen on the Options tab) holds 100,000 files, against
+// starts whose start folder is empty; two data folders alike but for that.
+bool benchBigStartFolder(const QString& dir)
+{
+    const QString empty = dir + "/emptystart", big = dir + "/bigstart";
+    const QString photos = dir + "/photos100k", none = dir + "/photos0";
+    QDir().mkpath(photos);
+    QDir().mkpath(none);
+    for (int i = 0; i < 100000; ++i) {
+        const QByteArray p = QFile::encodeName(QStringLiteral("%1/photo%2.jpg").arg(photos).arg(i));
+        const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    for (const auto& [data, start] : {std::pair{empty, none}, std::pair{big, photos}}) {
+        QDir().mkpath(data);
+        QDir::setCurrent(data);
+        AppWindows w;
+        Vimbrel1->Options().Edit1->setText(start + "/");
+        Vimbrel1->SaveOptions();
+        Vimbrel1->close();
+    }
+    QDir::setCurrent(dir);
+    const QString program = QStringLiteral(QM_PROGRAM);
+    runFresh(program, empty); // warm both
+    runFresh(program, big);
+    std::vector<double> emptyShown, bigShown, ratio, emptyMB, bigMB;
+    for (int run = 0; run < 9; ++run) {
+        const FreshRun e = runFresh(program, empty), b = runFresh(program, big);
+        if (e.exit < 0 || b.exit < 0)
+            return false;
+        emptyShown.push_back(e.shown);
+        bigShown.push_back(b.shown);
+        ratio.push_back(b.shown / e.shown);
+        emptyMB.push_back(e.residentMB);
+        bigMB.push_back(b.residentMB);
+    }
+    const double x = median(ratio);
+    std::printf("fresh start to first paint, start folder of 100,000 files %8.3f s   empty start "
+                "folder %8.3f s   ratio %.2fx (target 1.2x)   %s\n",
+                median(bigShown), median(emptyShown), x, x <= 1.2 ? "ok" : "OVER");
+    std::printf("resident at first paint: %.1f MB with the 100,000 files, %.1f MB empty\n",
+                median(bigMB), median(emptyMB));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -243,6 +298,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come
     platform::ui::ScopedDialogs quiet;
+    const bool bigStartFolder = argc > 1 && qstrcmp(argv[1], "--big-start-folder") == 0;
+    if (bigStartFolder) {
+        --argc;
+        ++argv;
+    }
     QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/qmbench-XXXXXX"
                                : QDir::tempPath() + "/qmbench-XXXXXX");
     const QString dir = tmp.path();
@@ -252,6 +312,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
 
+    if (bigStartFolder)
+        return benchBigStartFolder(dir) ? 0 : 2;
     if (!benchEmptyStart(dir))
         return 2;
 
@@ -341,8 +403,22 @@ int main(int argc, char** argv)
     w = std::make_unique<AppWindows>();
     w->mainWindow()->show();
     QApplication::processEvents();
-    const double tiles = secondsOf([&] { Vimbrel1->BldTileList1(big); });
-    report("BldTileList1, 10,000 files", tiles, 1.0, 0.0, 1.0);
+    // Until every tile is in (the folder is read on a thread), against a bare QDirIterator
+    // listing of the folder; bench/ui/bench_tilelist times this at length, on one core.
+    const auto bare = [&] {
+        int n = 0;
+        for (QDirIterator it(big, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot); it.hasNext();)
+            n += it.next().isEmpty() ? 0 : 1;
+        return n;
+    };
+    bare();
+    const double anchor = secondsOf([&] { bare(); });
+    const double tiles = secondsOf([&] {
+        Vimbrel1->BldTileList1(big);
+        while (Vimbrel1->Select().filling())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    });
+    report("BldTileList1, 10,000 files", tiles, anchor, 0.0, 3.0);
     w.reset();
     return 0;
 }

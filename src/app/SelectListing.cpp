@@ -3,13 +3,19 @@
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderScan.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHash>
-#include <QMetaObject>
 
 namespace catalogue {
 
 platform::ui::Tile selectTile(const SelectEntry& e, const QImage& icon)
+{
+    return selectTile(e, icon, !e.folder && fileKindOfName(e.path) == FileKind::Picture);
+}
+
+platform::ui::Tile selectTile(const SelectEntry& e, const QImage& icon, bool picture)
 {
     platform::ui::Tile t;
     t.Notes = e.path;
@@ -22,7 +28,7 @@ platform::ui::Tile selectTile(const SelectEntry& e, const QImage& icon)
     }
     t.Badge = e.badge;
     t.Tag = e.brokenLink ? kBrokenLinkTile : kFileTile;
-    if (!e.brokenLink && fileKindOfName(e.path) == FileKind::Picture)
+    if (!e.brokenLink && picture)
         t.BitmapPath = e.path; // thumbnail decoded in the background once on screen
     return t;
 }
@@ -34,8 +40,14 @@ class TileMaker {
 public:
     platform::ui::Tile make(SelectEntry& e)
     {
+        if (e.folder)
+            return selectTile(e, icon(e.icon), false);
         e.badge = shared(badges_, e.badge);
-        return selectTile(e, e.folder ? icon(e.icon) : QImage());
+        // The kind follows from the upper-case extension, which is the badge.
+        auto kind = pictures_.find(e.badge);
+        if (kind == pictures_.end())
+            kind = pictures_.insert(e.badge, fileKindOfName(e.path) == FileKind::Picture);
+        return selectTile(e, QImage(), *kind);
     }
 
 private:
@@ -52,6 +64,7 @@ private:
         return *it;
     }
     QHash<QString, QString> badges_;
+    QHash<QString, bool> pictures_;
     QHash<QString, QImage> icons_;
 };
 
@@ -76,17 +89,40 @@ void SelectListing::cancel()
     job_.reset();
 }
 
+namespace {
+
+// Work handed to the UI thread below the priority of paints and input, so a window shows and
+// answers while a large folder pours in.
+class Handed : public QEvent {
+public:
+    static QEvent::Type type()
+    {
+        static const auto t = QEvent::Type(QEvent::registerEventType());
+        return t;
+    }
+    explicit Handed(std::function<void()> f) : QEvent(type()), run(std::move(f)) {}
+    std::function<void()> run;
+};
+
+} // namespace
+
+bool SelectListing::event(QEvent* e)
+{
+    if (e->type() != Handed::type())
+        return QObject::event(e);
+    static_cast<Handed*>(e)->run();
+    return true;
+}
+
 void SelectListing::post(const Flag& job, std::function<void()> onUiThread)
 {
     // The flag is set and read on the UI thread only, so a dropped listing's batches that were
     // already on their way are thrown away there.
-    QMetaObject::invokeMethod(
-        this,
-        [job, f = std::move(onUiThread)] {
-            if (!job->load())
-                f();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new Handed([job, f = std::move(onUiThread)] {
+                                    if (!job->load())
+                                        f();
+                                }),
+                                Qt::LowEventPriority);
 }
 
 void SelectListing::start(const QString& folder, int filterIndex, const QString& bmpPath)

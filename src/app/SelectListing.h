@@ -23,6 +23,8 @@ enum SelectTileTag : qint64 { kFolderTile = 0, kFileTile = 1, kBrokenLinkTile = 
 
 // The tile of one listed entry; icon is the picture of a folder tile.
 platform::ui::Tile selectTile(const SelectEntry& entry, const QImage& icon);
+// The same when the caller knows whether the file is a picture.
+platform::ui::Tile selectTile(const SelectEntry& entry, const QImage& icon, bool picture);
 
 class SelectListing : public QObject {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     // Drops the listing under way: none of its batches arrives after this call.
     void cancel();
     bool running() const { return job_ != nullptr; }
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     using Flag = std::shared_ptr<std::atomic<bool>>;

@@ -9,7 +9,7 @@
 #include <QCollator>
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <vector>
 
 namespace catalogue {
@@ -29,7 +29,9 @@ public:
     NameOrder();
     struct Key {
         QString name;
-        std::optional<QCollatorSortKey> collated; // absent for the C locale
+        QByteArray folded; // C locale, ASCII names: lower case
+        quint64 head = 0;  // its first eight bytes, big end first: most names differ there
+        std::shared_ptr<const QCollatorSortKey> collated; // absent for the C locale
     };
     [[nodiscard]] Key key(const QString& name) const;
     [[nodiscard]] bool less(const Key& a, const Key& b) const;
@@ -39,10 +41,15 @@ private:
     bool plain_; // the C locale: characters compared without case
 };
 
+// When a piece goes out: the first once it holds minPiece entries and firstMs passed (a folder
+// read at once comes in one piece); then each once it holds as many entries as went out
+// before it, or once it holds a quarter of those and intervalMs passed since the last piece
+// (so a slow folder shows as it is read). Either way each entry is moved into place a few
+// times at most, however large the folder.
 struct ScanPacing {
-    int minPiece = 64;    // entries before a piece goes out early
-    int intervalMs = 30;  // how long a piece may wait once it has minPiece entries
-    int maxPiece = 16384; // a piece goes out at this size however soon
+    int minPiece = 64;
+    int firstMs = 25;
+    int intervalMs = 200;
 };
 
 // Reads folder as listSelectFolder does, handing out pieces to deliver as they are read;

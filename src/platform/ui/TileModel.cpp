@@ -1,5 +1,6 @@
 #include "platform/ui/TileModel.h"
 
+#include <numeric>
 #include <vector>
 
 namespace platform::ui {
@@ -47,7 +48,7 @@ void TileModel::endUpdate()
         tiles_ = std::move(staging_);
         endResetModel();
     }
-    staging_ = QList<Tile>();
+    staging_ = Rows();
     stagingChanged_ = false;
 }
 
@@ -65,65 +66,69 @@ int TileModel::add(const Tile& tile)
     return row;
 }
 
-namespace {
-
-// list with tiles put in at rows; newRowOf[r] receives the new row of list's row r.
-QList<Tile> merged(QList<Tile>&& list, QList<Tile>&& tiles, const QList<int>& rows,
-                   std::vector<int>* newRowOf = nullptr)
+void TileModel::Rows::append(const Tile& tile)
 {
-    QList<Tile> out;
-    out.reserve(list.size() + tiles.size());
-    qsizetype i = 0;
-    const auto takeOld = [&] {
-        if (newRowOf)
-            (*newRowOf)[size_t(i)] = int(out.size());
-        out.append(std::move(list[i++]));
-    };
-    for (qsizetype j = 0; j < tiles.size(); ++j) {
-        while (out.size() < rows[j] && i < list.size())
-            takeOld();
-        out.append(std::move(tiles[j]));
-    }
-    while (i < list.size())
-        takeOld();
-    return out;
+    order_.push_back(int(store_.size()));
+    store_.append(tile);
 }
 
-} // namespace
+void TileModel::Rows::append(QList<Tile>&& tiles)
+{
+    for (qsizetype i = 0; i < tiles.size(); ++i)
+        order_.push_back(int(store_.size() + i));
+    store_.append(std::move(tiles));
+}
+
+void TileModel::Rows::place(const QList<int>& rows, std::vector<int>* newRowOf)
+{
+    const size_t old = order_.size() - size_t(rows.size());
+    std::vector<int> out;
+    out.reserve(order_.size());
+    size_t i = 0;
+    const auto takeOld = [&] {
+        if (newRowOf)
+            (*newRowOf)[i] = int(out.size());
+        out.push_back(order_[i++]);
+    };
+    for (qsizetype j = 0; j < rows.size(); ++j) {
+        while (out.size() < size_t(rows[j]) && i < old)
+            takeOld();
+        if (newRowOf)
+            (*newRowOf)[old + size_t(j)] = int(out.size());
+        out.push_back(order_[old + size_t(j)]);
+    }
+    while (i < old)
+        takeOld();
+    order_.swap(out);
+}
 
 void TileModel::insertAt(QList<Tile>&& tiles, const QList<int>& rows)
 {
     if (tiles.isEmpty())
         return;
     if (depth_ > 0) {
-        staging_ = merged(std::move(staging_), std::move(tiles), rows);
+        staging_.append(std::move(tiles));
+        staging_.place(rows);
         stagingChanged_ = true;
         return;
     }
     const int old = int(tiles_.size());
     const int added = int(tiles.size());
-    if (rows.first() >= old) { // all after the tiles there: a plain append
-        beginInsertRows({}, old, old + added - 1);
-        tiles_.append(std::move(tiles));
-        endInsertRows();
-        return;
-    }
-    // New rows at the end first, then one move of every row to its place, so the view keeps
-    // the selection and the current tile through it.
+    // New rows at the end first, then, unless that is where they belong, one move of every
+    // row to its place, so the view keeps the selection and the current tile through it.
     beginInsertRows({}, old, old + added - 1);
-    tiles_.resize(old + added);
+    tiles_.append(std::move(tiles));
     endInsertRows();
+    if (rows.first() >= old)
+        return;
     emit layoutAboutToBeChanged();
-    std::vector<int> newRowOf(static_cast<size_t>(old));
-    tiles_.resize(old);
-    tiles_ = merged(std::move(tiles_), std::move(tiles), rows, &newRowOf);
+    std::vector<int> newRowOf(static_cast<size_t>(old + added));
+    tiles_.place(rows, &newRowOf);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
-    for (const QModelIndex& index : from) {
-        const int r = index.row();
-        to << this->index(r < old ? newRowOf[size_t(r)] : rows[r - old]);
-    }
+    for (const QModelIndex& index : from)
+        to << this->index(newRowOf[size_t(index.row())]);
     changePersistentIndexList(from, to);
     emit layoutChanged();
 }
@@ -131,23 +136,23 @@ void TileModel::insertAt(QList<Tile>&& tiles, const QList<int>& rows)
 void TileModel::set(int i, const Tile& tile)
 {
     if (depth_ > 0) {
-        staging_[i] = tile;
+        staging_.at(i) = tile;
         stagingChanged_ = true;
         return;
     }
-    tiles_[i] = tile;
+    tiles_.at(i) = tile;
     emit dataChanged(index(i), index(i));
 }
 
 void TileModel::clear()
 {
     if (depth_ > 0) {
-        staging_ = QList<Tile>();
+        staging_ = Rows();
         stagingChanged_ = true;
         return;
     }
     beginResetModel();
-    tiles_.clear();
+    tiles_ = Rows();
     endResetModel();
 }
 

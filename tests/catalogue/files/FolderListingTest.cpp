@@ -151,7 +151,7 @@ TEST(FolderListing, PiecesReadOneEntryAtATimeMakeTheWholeListing)
         dir.write(f, "x");
     const FolderListing whole = listSelectFolder(dir.path(), TOTAL_FILTERS, "/i/");
 
-    // Every entry its own piece: each lands at its row among those read so far.
+    // Pieces as small as they may be: each entry lands at its row among those read so far.
     std::vector<SelectEntry> built;
     int pieces = 0;
     const QString error = scanSelectFolder(
@@ -162,9 +162,9 @@ TEST(FolderListing, PiecesReadOneEntryAtATimeMakeTheWholeListing)
             EXPECT_TRUE(std::is_sorted(piece.rows.begin(), piece.rows.end()));
             insertPiece(built, std::move(piece));
         },
-        ScanPacing{1, 0, 1});
+        ScanPacing{1, 0, 0});
     EXPECT_TRUE(error.isEmpty());
-    EXPECT_EQ(pieces, 12);
+    EXPECT_GE(pieces, 6); // single entries at first, then growing pieces
     std::vector<SelectEntry> expected = whole.folders;
     expected.insert(expected.end(), whole.files.begin(), whole.files.end());
     ASSERT_EQ(built.size(), expected.size());
@@ -188,6 +188,6 @@ TEST(FolderListing, AListingCancelledStopsAndHandsOutNothingMore)
     int pieces = 0;
     scanSelectFolder(
         dir.path(), TOTAL_FILTERS, "", [&] { return pieces >= 3; },
-        [&](ListedPiece&&) { ++pieces; }, ScanPacing{1, 0, 1});
+        [&](ListedPiece&&) { ++pieces; }, ScanPacing{1, 0, 0});
     EXPECT_EQ(pieces, 3);
 }
