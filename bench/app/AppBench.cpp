@@ -250,16 +250,22 @@ void report(const char* what, double ours, double anchor, double slackSeconds, d
 bool benchBigStartFolder(const QString& dir)
 {
     const QString empty = dir + "/emptystart", big = dir + "/bigstart";
+    // The start folder as it is by default: the data folder itself, here holding the files.
+    const QString bigData = dir + "/bigdata";
     const QString photos = dir + "/photos100k", none = dir + "/photos0";
-    QDir().mkpath(photos);
     QDir().mkpath(none);
-    for (int i = 0; i < 100000; ++i) {
-        const QByteArray p = QFile::encodeName(QStringLiteral("%1/photo%2.jpg").arg(photos).arg(i));
-        const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
+    for (const QString& folder : {photos, bigData}) {
+        QDir().mkpath(folder);
+        for (int i = 0; i < 100000; ++i) {
+            const QByteArray p =
+                QFile::encodeName(QStringLiteral("%1/photo%2.jpg").arg(folder).arg(i));
+            const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
-    for (const auto& [data, start] : {std::pair{empty, none}, std::pair{big, photos}}) {
+    for (const auto& [data, start] :
+         {std::pair{empty, none}, std::pair{big, photos}, std::pair{bigData, bigData}}) {
         QDir().mkpath(data);
         QDir::setCurrent(data);
         AppWindows w;
@@ -269,25 +275,33 @@ bool benchBigStartFolder(const QString& dir)
     }
     QDir::setCurrent(dir);
     const QString program = QStringLiteral(QM_PROGRAM);
-    runFresh(program, empty); // warm both
-    runFresh(program, big);
-    std::vector<double> emptyShown, bigShown, ratio, emptyMB, bigMB;
+    for (const QString& data : {empty, big, bigData}) // warm all
+        runFresh(program, data);
+    std::vector<double> emptyShown, bigShown, dataShown, ratio, dataRatio, emptyMB, bigMB, dataMB;
     for (int run = 0; run < 9; ++run) {
-        const FreshRun e = runFresh(program, empty), b = runFresh(program, big);
-        if (e.exit < 0 || b.exit < 0)
+        const FreshRun e = runFresh(program, empty), b = runFresh(program, big),
+                       d = runFresh(program, bigData);
+        if (e.exit < 0 || b.exit < 0 || d.exit < 0)
             return false;
         emptyShown.push_back(e.shown);
         bigShown.push_back(b.shown);
+        dataShown.push_back(d.shown);
         ratio.push_back(b.shown / e.shown);
+        dataRatio.push_back(d.shown / e.shown);
         emptyMB.push_back(e.residentMB);
         bigMB.push_back(b.residentMB);
+        dataMB.push_back(d.residentMB);
     }
-    const double x = median(ratio);
+    const double x = median(ratio), y = median(dataRatio);
     std::printf("fresh start to first paint, start folder of 100,000 files %8.3f s   empty start "
                 "folder %8.3f s   ratio %.2fx (target 1.2x)   %s\n",
                 median(bigShown), median(emptyShown), x, x <= 1.2 ? "ok" : "OVER");
-    std::printf("resident at first paint: %.1f MB with the 100,000 files, %.1f MB empty\n",
-                median(bigMB), median(emptyMB));
+    std::printf("  the same files in the data folder, the start folder by default %8.3f s   "
+                "ratio %.2fx (target 1.2x)   %s\n",
+                median(dataShown), y, y <= 1.2 ? "ok" : "OVER");
+    std::printf("resident at first paint: %.1f MB with the 100,000 files (%.1f MB in the data "
+                "folder), %.1f MB empty\n",
+                median(bigMB), median(dataMB), median(emptyMB));
     return true;
 }
 
