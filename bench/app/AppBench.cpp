@@ -1,4 +1,4 @@
-// Usage: qm_app_bench [--drop-caches] [work folder]      (under xvfb-run)
+// Usage: qm_app_bench [--drop-caches] [--big-start-folder] [work folder]      (under xvfb-run)
 // 1. Start-up of a fresh `quillmere` process to its first painted window, empty catalogue,
 //    against a fresh bare Qt program showing one QMainWindow (qm_bare_window, same Qt), runs
 //    taken in turn: target a median ratio of at most 2x, and at most 60 MB resident. Also
@@ -9,12 +9,18 @@
 //    process of either side (--drop-caches, as root: the whole cache is dropped instead, libraries
 //    included); warm: straight after another run.
 // 3. Exit of that process with encryption on, against `openssl enc` of the same file.
-// 4. BldTileList1 on a folder of 10,000 files (target: 1 s), in this process.
+// 4. BldTileList1 on a folder of 10,000 files until its last tile is in, against a bare
+//    QDirIterator listing of it (target: 3x), in this process.
+// With --big-start-folder, only this instead: a fresh start to the first painted window with a
+//    start folder (Options tab) of 100,000 files, against the same start with an empty start
+//    folder, in turn: the window must not wait for the folder (target: a median ratio of at
+//    most 1.2x).
 //
 // Both programs tell their first painted window and their resident memory through the bench
 // hook (QM_BENCH_FIRST_SHOWN, src/app/BenchHook.h), which then closes the window as a user would.
 
 #include "app/OptionsTab.h"
+#include "app/SelectTab.h"
 #include "app/VimbrelM.h"
 #include "app/Windows.h"
 #include "catalogue/tables/MediaTables.h"
@@ -37,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -272,6 +279,66 @@ void report(const char* what, double ours, double anchor, double slackSeconds, d
                 ours <= limit ? "ok" : "OVER");
 }
 
+// Fresh starts whose start folder (chosen on the Options tab) holds 100,000 files, against
+// starts whose start folder is empty; two data folders alike but for that.
+bool benchBigStartFolder(const QString& dir)
+{
+    const QString empty = dir + "/emptystart", big = dir + "/bigstart";
+    // The start folder as it is by default: the data folder itself, here holding the files.
+    const QString bigData = dir + "/bigdata";
+    const QString photos = dir + "/photos100k", none = dir + "/photos0";
+    QDir().mkpath(none);
+    for (const QString& folder : {photos, bigData}) {
+        QDir().mkpath(folder);
+        for (int i = 0; i < 100000; ++i) {
+            const QByteArray p =
+                QFile::encodeName(QStringLiteral("%1/photo%2.jpg").arg(folder).arg(i));
+            const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    for (const auto& [data, start] :
+         {std::pair{empty, none}, std::pair{big, photos}, std::pair{bigData, bigData}}) {
+        QDir().mkpath(data);
+        QDir::setCurrent(data);
+        AppWindows w;
+        Vimbrel1->Options().Edit1->setText(start + "/");
+        Vimbrel1->SaveOptions();
+        Vimbrel1->close();
+    }
+    QDir::setCurrent(dir);
+    const QString program = QStringLiteral(QM_PROGRAM);
+    for (const QString& data : {empty, big, bigData}) // warm all
+        runFresh(program, data);
+    std::vector<double> emptyShown, bigShown, dataShown, ratio, dataRatio, emptyMB, bigMB, dataMB;
+    for (int run = 0; run < 9; ++run) {
+        const FreshRun e = runFresh(program, empty), b = runFresh(program, big),
+                       d = runFresh(program, bigData);
+        if (e.exit < 0 || b.exit < 0 || d.exit < 0)
+            return false;
+        emptyShown.push_back(e.shown);
+        bigShown.push_back(b.shown);
+        dataShown.push_back(d.shown);
+        ratio.push_back(b.shown / e.shown);
+        dataRatio.push_back(d.shown / e.shown);
+        emptyMB.push_back(e.residentMB);
+        bigMB.push_back(b.residentMB);
+        dataMB.push_back(d.residentMB);
+    }
+    const double x = median(ratio), y = median(dataRatio);
+    std::printf("fresh start to first paint, start folder of 100,000 files %8.3f s   empty start "
+                "folder %8.3f s   ratio %.2fx (target 1.2x)   %s\n",
+                median(bigShown), median(emptyShown), x, x <= 1.2 ? "ok" : "OVER");
+    std::printf("  the same files in the data folder, the start folder by default %8.3f s   "
+                "ratio %.2fx (target 1.2x)   %s\n",
+                median(dataShown), y, y <= 1.2 ? "ok" : "OVER");
+    std::printf("resident at first paint: %.1f MB with the 100,000 files (%.1f MB in the data "
+                "folder), %.1f MB empty\n",
+                median(bigMB), median(dataMB), median(emptyMB));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -281,6 +348,7 @@ int main(int argc, char** argv)
     platform::ui::ScopedDialogs quiet;
     QStringList args = QApplication::arguments().mid(1);
     const bool dropAll = args.removeAll(QStringLiteral("--drop-caches")) > 0;
+    const bool bigStartFolder = args.removeAll(QStringLiteral("--big-start-folder")) > 0;
     QTemporaryDir tmp(!args.isEmpty() ? args.first() + "/qmbench-XXXXXX"
                                       : QDir::tempPath() + "/qmbench-XXXXXX");
     const QString dir = tmp.path();
@@ -290,6 +358,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir + "/config"));
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
 
+    if (bigStartFolder)
+        return benchBigStartFolder(dir) ? 0 : 2;
     if (!benchEmptyStart(dir))
         return 2;
 
@@ -382,8 +452,22 @@ int main(int argc, char** argv)
     w = std::make_unique<AppWindows>();
     w->mainWindow()->show();
     QApplication::processEvents();
-    const double tiles = secondsOf([&] { Vimbrel1->BldTileList1(big); });
-    report("BldTileList1, 10,000 files", tiles, 1.0, 0.0, 1.0);
+    // Until every tile is in (the folder is read on a thread), against a bare QDirIterator
+    // listing of the folder; bench/ui/bench_tilelist times this at length, on one core.
+    const auto bare = [&] {
+        int n = 0;
+        for (QDirIterator it(big, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot); it.hasNext();)
+            n += it.next().isEmpty() ? 0 : 1;
+        return n;
+    };
+    bare();
+    const double anchor = secondsOf([&] { bare(); });
+    const double tiles = secondsOf([&] {
+        Vimbrel1->BldTileList1(big);
+        while (Vimbrel1->Select().filling())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    });
+    report("BldTileList1, 10,000 files", tiles, anchor, 0.0, 3.0);
     w.reset();
     return 0;
 }

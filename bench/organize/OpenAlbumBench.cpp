@@ -164,6 +164,8 @@ int measure(const QString& work)
     t.restart();
     m.BldTileList1(work + "/photos/");
     const double folder = untilFirstScreen(tiles1, t);
+    while (m.Select().filling()) // the folder's tiles fill in after its first screen
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
 
     const int shown2 = picturesOnScreen(tiles2), shown1 = picturesOnScreen(tiles1);
     if (tiles2.count() != tiles1.count() || album < 0 || folder < 0) {

@@ -4,8 +4,8 @@
 #include "app/windows/DspPhotos.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderListing.h"
+#include "catalogue/files/FolderScan.h"
 #include "platform/os/Error.h"
-#include "platform/ui/ChunkedFill.h"
 #include "platform/ui/Window.h"
 #include "presentation/CameraWin.h"
 #include "presentation/PictEdit.h"
@@ -78,6 +78,16 @@ SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
     Body->addWidget(TreeViewDir1);
     Body->setCurrentWidget(TileList1);
 
+    listing_ = new SelectListing(
+        [this](QList<Tile>&& tiles, QList<int>&& rows) {
+            TileList1->insertTiles(std::move(tiles), rows);
+        },
+        [this] {
+            TileList1->unsetCursor();
+            emit tilesFilled();
+        },
+        this);
+
     auto* v = columnLayout(this);
     v->addWidget(ToolBar1);
     v->addWidget(Body, 1);
@@ -143,32 +153,12 @@ QImage SelectTab::icon(const QString& path)
 void SelectTab::AddSelectTile(const QString& path, const QString& caption, const QString& iconPath,
                               bool withBadge)
 {
-    Tile t;
-    t.Notes = path;
-    t.Caption = caption;
-    t.DataString = path;
-    if (withBadge) {
-        t.Badge = upperExtension(path);
-        t.Tag = kFileTile;
-        if (fileKindOfName(path) == FileKind::Picture)
-            t.BitmapPath = path; // thumbnail decoded in the background
-    } else {
-        t.Tag = path == QLatin1String(".") ? kUpTile : kFolderTile;
-    }
+    SelectEntry e{path, caption, iconPath, QString(), !withBadge};
+    if (withBadge)
+        e.badge = upperExtension(path);
+    Tile t = selectTile(e, QImage());
     if (!iconPath.isEmpty())
         t.Bitmap = icon(iconPath);
-    TileList1->addTile(t);
-}
-
-// A link that points nowhere: a file tile whose click explains why it does not open.
-void SelectTab::addBrokenLinkTile(const QString& path, const QString& caption)
-{
-    Tile t;
-    t.Notes = path;
-    t.Caption = caption;
-    t.DataString = path;
-    t.Badge = upperExtension(path);
-    t.Tag = kBrokenLinkTile;
     TileList1->addTile(t);
 }
 
@@ -179,32 +169,20 @@ bool SelectTab::FileMatchesFilter(const QString& path, int filterIndex) const
 
 void SelectTab::BldTileList1(const QString& folder)
 {
-    platform::ui::ChunkedFill fill(building_);
+    listing_->cancel();
     const QString& icons = state_.paths.BMP_PATH;
-    const FolderListing listing = listSelectFolder(folder, CMBFILTER->currentIndex(), icons);
-    {
-        platform::ui::TileList::UpdateGuard update(*TileList1);
-        TileList1->clear();
-        AddSelectTile(QStringLiteral("."), QStringLiteral("."), icons + "FolderUp.png", false);
-        if (!listing.error.isEmpty()) {
-            main_.SetStatus(folder);
-            throw platform::Error(listing.error.toStdString());
-        }
-        for (const SelectEntry& e : listing.folders)
-            AddSelectTile(e.path, e.caption, e.icon, false);
-        main_.SetStatus(folder);
-        state_.paths.SETFOLDER = folder;
-        tilesFolder_ = folder;
-        for (const SelectEntry& e : listing.files) {
-            if (e.brokenLink)
-                addBrokenLinkTile(e.path, e.caption);
-            else
-                AddSelectTile(e.path, e.caption, QString(), true);
-            if (!fill.keepGoing())
-                return; // a newer build took over
-        }
-    }
+    TileList1->clear();
+    AddSelectTile(QStringLiteral("."), QStringLiteral("."), icons + "FolderUp.png", false);
     main_.SetStatus(folder);
+    const QString error = folderListingError(folder);
+    if (!error.isEmpty()) {
+        TileList1->unsetCursor();
+        throw platform::Error(error.toStdString());
+    }
+    state_.paths.SETFOLDER = folder;
+    tilesFolder_ = folder;
+    TileList1->setCursor(Qt::BusyCursor);
+    listing_->start(folder, CMBFILTER->currentIndex(), icons);
 }
 
 void SelectTab::TileList1CustomizeTile(Tile& tile) const

@@ -3,6 +3,7 @@
 // The Select tab: the disk's folders as tiles or as a directory tree; a click makes a file the
 // current file, Select opens it in its window.
 
+#include "app/SelectListing.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/ui/DirTree.h"
@@ -19,9 +20,6 @@ class QToolButton;
 
 namespace catalogue {
 
-// Tile tags: what a Select tile stands for.
-enum SelectTileTag : qint64 { kFolderTile = 0, kFileTile = 1, kBrokenLinkTile = 2, kUpTile = -1 };
-
 class SelectTab : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +34,8 @@ public:
     platform::ui::DirTree* TreeViewDir1;
 
     // methods the main window offers under its own name
+    // Shows the up tile at once and lists the folder on a thread of its own: its tiles fill in
+    // as it is read. Throws when the folder cannot be listed.
     void BldTileList1(const QString& folder);
     void AddSelectTile(const QString& path, const QString& caption, const QString& iconPath,
                        bool withBadge);
@@ -63,19 +63,24 @@ public:
     QRgb TreeViewDir1GetNodeTextColor(const platform::ui::DirNode& node) const;
 
     bool tilesVisible() const { return Body->currentWidget() == TileList1; }
+    // Whether the folder's tiles are still being read.
+    bool filling() const { return listing_->running(); }
+
+signals:
+    // Every tile of the folder is in.
+    void tilesFilled();
 
 private:
     void connectHandlers();
     QImage icon(const QString& path);
     void selectFile(const QString& path);
     void showFolderTiles(const QString& folder);
-    void addBrokenLinkTile(const QString& path, const QString& caption);
 
     QString tilesFolder_; // the folder the tiles show
     SharedState& state_;
     MainServices& main_;
     QHash<QString, QImage> icons_;
-    int building_ = 0; // generation of the tile build under way
+    SelectListing* listing_;
 };
 
 } // namespace catalogue

@@ -1,6 +1,7 @@
 #include "catalogue/files/FolderListing.h"
 
 #include "catalogue/files/FileKinds.h"
+#include "catalogue/files/FolderScan.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,31 +26,12 @@ QString folderIconName(const QString& name)
 FolderListing listSelectFolder(const QString& folder, int filterIndex, const QString& bmpPath)
 {
     FolderListing out;
-    const QDir dir(folder);
-    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isReadable()) {
-        out.error = QStringLiteral("Cannot list the folder \"%1\".").arg(folder);
-        return out;
-    }
-    const auto sort = QDir::Name | QDir::IgnoreCase | QDir::LocaleAware;
-    const QFileInfoList subFolders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, sort);
-    for (const QFileInfo& fi : subFolders) {
-        const QString path = fi.absoluteFilePath();
-        if (path.size() > kMaxTilePath || path == QLatin1String("/Documents and Settings"))
-            continue;
-        out.folders.push_back(
-            {path, fi.fileName(), bmpPath + folderIconName(fi.fileName()), QString(), true});
-    }
-    // System entries include links that point nowhere; pipes, sockets and devices stay out.
-    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::System, sort);
-    for (const QFileInfo& fi : files) {
-        const bool broken = fi.isSymLink() && !fi.exists();
-        if (!fi.isFile() && !broken)
-            continue;
-        const QString path = fi.absoluteFilePath();
-        if (path.size() > kMaxTilePath || !fileMatchesFilter(path, filterIndex))
-            continue;
-        out.files.push_back({path, fi.fileName(), QString(), upperExtension(path), false, broken});
-    }
+    std::vector<SelectEntry> all;
+    out.error = scanSelectFolder(
+        folder, filterIndex, bmpPath, [] { return false; },
+        [&all](ListedPiece&& piece) { insertPiece(all, std::move(piece)); });
+    for (SelectEntry& e : all)
+        (e.folder ? out.folders : out.files).push_back(std::move(e));
     return out;
 }
 

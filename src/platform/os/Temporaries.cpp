@@ -104,15 +104,21 @@ bool isTemporaryName(const QString& fileName)
 
 QStringList removeStaleTemporaries(const QString& folder)
 {
+    // Only dot-names can be temporaries: in a folder of many thousand files (a data folder that
+    // is also the start folder) the others are passed over by their first character, before
+    // the window shows.
+    QFileInfoList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.startsWith(QLatin1Char('.')) && isTemporaryName(name))
+            found << it.fileInfo();
+    }
     QStringList failed;
-    const QDir dir(folder);
-    for (const QFileInfo& e :
-         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (!isTemporaryName(e.fileName()))
-            continue;
+    for (const QFileInfo& e : found)
         if (!(e.isDir() && !e.isSymLink() ? removeTree(e.filePath()) : unlinkPath(e.filePath())))
             failed << e.filePath();
-    }
     return failed;
 }
 

@@ -19,7 +19,10 @@ TileList::TileList(QWidget* parent)
     : QListView(parent), model_(new TileModel(this)), delegate_(new TileDelegate(this)),
       loader_(new platform::image::ThumbnailLoader(this))
 {
-    setViewMode(IconMode);
+    // List mode laid out left to right with wrapping on a grid draws the same grid as icon mode,
+    // but without icon mode's item records and spatial index, which cost time and memory for
+    // every tile of a folder of many thousand files.
+    setViewMode(ListMode);
     setMovement(Static);
     setFlow(LeftToRight);
     setWrapping(true);
@@ -80,6 +83,11 @@ void TileList::clear()
 int TileList::addTile(const Tile& tile)
 {
     return model_->add(tile);
+}
+
+void TileList::insertTiles(QList<Tile>&& tiles, const QList<int>& rows)
+{
+    model_->insertAt(std::move(tiles), rows);
 }
 
 int TileList::count() const

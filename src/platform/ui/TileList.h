@@ -53,6 +53,9 @@ public:
     void clear();
     // Appends a tile and returns its index.
     int addTile(const Tile& tile);
+    // Puts tiles in at rows (ascending), each the tile's row once all are in; the tiles there
+    // keep their order, and the selection stays on the tiles it was on.
+    void insertTiles(QList<Tile>&& tiles, const QList<int>& rows);
     int count() const;
     // The tile at index (an empty tile when out of range); valid until the tiles change.
     const Tile& tile(int index) const;

@@ -5,6 +5,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+#include <vector>
+
 namespace platform::ui {
 
 // The tiles behind a TileList. Between beginUpdate and endUpdate changes go to a staging
@@ -30,14 +32,36 @@ public:
     const Tile& shownTile(int row) const { return tiles_.at(row); }
 
     int add(const Tile& tile);
+    // Puts tiles in at rows (ascending), each the tile's row once all of them are in; the
+    // tiles already there keep their order, selection and current tile.
+    void insertAt(QList<Tile>&& tiles, const QList<int>& rows);
     void set(int i, const Tile& tile);
     void clear();
 
-private:
-    const QList<Tile>& current() const { return depth_ > 0 ? staging_ : tiles_; }
+    // Tiles in row order: each stored once, in the order it came, with the rows pointing at
+    // them, so tiles put in between move row numbers, never tiles.
+    class Rows {
+    public:
+        qsizetype size() const { return qsizetype(order_.size()); }
+        const Tile& at(qsizetype row) const { return store_.at(order_[size_t(row)]); }
+        Tile& at(qsizetype row) { return store_[order_[size_t(row)]]; }
+        void append(const Tile& tile);
+        void append(QList<Tile>&& tiles);
+        // Moves the last rows.size() rows to rows (ascending: each its row once all are
+        // placed), the others keeping their order; newRowOf, when given, receives the new row
+        // of every row.
+        void place(const QList<int>& rows, std::vector<int>* newRowOf = nullptr);
 
-    QList<Tile> tiles_;
-    QList<Tile> staging_;
+    private:
+        QList<Tile> store_;
+        std::vector<int> order_;
+    };
+
+private:
+    const Rows& current() const { return depth_ > 0 ? staging_ : tiles_; }
+
+    Rows tiles_;
+    Rows staging_;
     int depth_ = 0;
     bool stagingChanged_ = false;
 };

@@ -3,6 +3,7 @@
 // The program's windows over a fresh data folder that is the current directory, with scripted
 // dialogs; for window tests.
 
+#include "app/SelectTab.h"
 #include "app/VimbrelM.h"
 #include "app/Windows.h"
 #include "platform/dialogs/Dialogs.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,6 +39,15 @@ protected:
         Vimbrel1->close();
         windows.reset();
     }
+
+public:
+    // Lets events run until the Select tab's tiles are all in: the folder is read on a thread.
+    static void waitForTiles()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([] { return !Vimbrel1->Select().filling(); }, 120000));
+    }
+
+protected:
     QString file(const QString& name) const { return data.file(name); }
     bool exists(const QString& name) const { return QFileInfo::exists(file(name)); }
     // Writes a small picture of one colour and returns its path.

@@ -389,6 +389,7 @@ TEST_F(OrganizeTabTest, ADamagedPictureOpensInTheEditorWithAWarningButIsNotAdded
     // From the Select tab, as a click on a file opens it in the editor.
     m.state.options.AUTODISPEDIT_FLG = true;
     m.BldTileList1(file("in"));
+    waitForTiles();
     platform::ui::TileList& files = *m.Select().TileList1;
     const auto clickFile = [&](const QString& caption) {
         const int i = indexOf(files, caption);

@@ -2,12 +2,19 @@
 
 #include "app/SelectTab.h"
 #include "catalogue/files/FileKinds.h"
+#include "catalogue/files/FolderListing.h"
 #include "presentation/PictEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QTest>
 
+#include <functional>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using catalogue::SelectTab;
 
@@ -35,6 +42,7 @@ void click(SelectTab& tab, const QString& caption)
     ASSERT_GE(i, 0) << caption.toStdString();
     tab.TileList1->setSelected(i);
     tab.TileList1TileClick(i);
+    AppFixture::waitForTiles(); // a folder tile lists its folder
 }
 
 } // namespace
@@ -59,6 +67,7 @@ TEST_F(SelectTabTest, TilesOfAFolderWithUpTileFoldersAndFilteredFiles)
 {
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
+    waitForTiles();
     EXPECT_EQ(captions(*tab().TileList1),
               QStringList({".", "Pictures", "trips", "a.MOV", "b.jpg", "notes.txt", "README"}));
     EXPECT_EQ(m.state.paths.SETFOLDER, file("photos"));
@@ -68,6 +77,7 @@ TEST_F(SelectTabTest, TilesOfAFolderWithUpTileFoldersAndFilteredFiles)
     EXPECT_EQ(jpg.Notes, file("photos/b.jpg"));
 
     tab().CMBFILTER->setCurrentIndex(11); // "Video Files" rebuilds the tiles
+    waitForTiles();
     EXPECT_EQ(captions(*tab().TileList1), QStringList({".", "Pictures", "trips", "a.MOV"}));
 }
 
@@ -75,6 +85,7 @@ TEST_F(SelectTabTest, TileColoursFollowTheKindWithoutTouchingTheFlags)
 {
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
+    waitForTiles();
     m.state.kinds.IMAGEFILE_FLG = false;
     m.state.kinds.TEXTFILE_FLG = true;
     auto colourOf = [&](const QString& caption) {
@@ -97,6 +108,7 @@ TEST_F(SelectTabTest, FileClickMakesItCurrentAndLoadsThePictureWithoutShowingThe
     m.state.current.FRMALBUM_FLG = true; // a picture came from an album before
     m.state.current.FRMSLS_FLG = true;
     m.BldTileList1(file("photos"));
+    waitForTiles();
     click(tab(), "b.jpg");
     EXPECT_EQ(m.state.current.CURRFILE_PATH, file("photos/b.jpg"));
     EXPECT_EQ(m.state.current.CURRFILE_NAME, "b.jpg");
@@ -125,6 +137,7 @@ TEST_F(SelectTabTest, WithAutoDisplayAClickOpensTheFileAtOnce)
     TVimbrel1& m = start();
     m.state.options.AUTODISPEDIT_FLG = true;
     m.BldTileList1(file("photos"));
+    waitForTiles();
     click(tab(), "b.jpg");
     EXPECT_TRUE(PictEdit1->isVisible());
 }
@@ -133,6 +146,7 @@ TEST_F(SelectTabTest, FolderAndUpTilesNavigate)
 {
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
+    waitForTiles();
     click(tab(), "trips");
     EXPECT_EQ(m.state.paths.SETFOLDER, file("photos/trips/"));
     EXPECT_EQ(m.state.paths.PARENTDIR, file("photos/trips"));
@@ -151,6 +165,7 @@ TEST_F(SelectTabTest, AFolderThatCannotBeListedEndsTheUpdateWithAnError)
 {
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
+    waitForTiles();
     const QString before = m.state.paths.SETFOLDER;
     try {
         tab().BldTileList1(file("gone"));
@@ -161,6 +176,7 @@ TEST_F(SelectTabTest, AFolderThatCannotBeListedEndsTheUpdateWithAnError)
     EXPECT_EQ(m.state.paths.SETFOLDER, before);
     EXPECT_EQ(captions(*tab().TileList1), QStringList({"."}));
     m.BldTileList1(file("photos")); // the list is usable again
+    waitForTiles();
     EXPECT_EQ(tab().TileList1->count(), 7);
 }
 
@@ -170,6 +186,7 @@ TEST_F(SelectTabTest, ToggleSwitchesTilesAndTree)
     m.show();
     QApplication::processEvents();
     m.BldTileList1(file("photos"));
+    waitForTiles();
     tab().TToggleBtn->click();
     EXPECT_FALSE(tab().tilesVisible());
     EXPECT_TRUE(tab().NextBtn->isEnabled());
@@ -212,6 +229,7 @@ TEST_F(SelectTabTest, TilesAndTreeColourEveryListedExtensionByItsKind)
     }();
 
     m.BldTileList1(file("kinds"));
+    waitForTiles();
     ASSERT_TRUE(tab().TreeViewDir1->loadFolder(file("kinds")));
     for (const QString& n : names) {
         SCOPED_TRACE(n.toStdString());
@@ -237,6 +255,7 @@ TEST_F(SelectTabTest, SelectShowsThePictureAlreadyLoadedWithoutReadingItAgain)
 {
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
+    waitForTiles();
     click(tab(), "b.jpg");            // green goes into the editor
     picture("photos/b.jpg", Qt::red); // the file changes on disk afterwards
     tab().TSelectBtn->click();
@@ -268,6 +287,7 @@ TEST_F(SelectTabTest, ALinkToAFolderIsAFolderTileAndABrokenLinkSaysWhyItCannotOp
     ASSERT_TRUE(QFile::link(file("photos/trips"), file("photos/linked")));
     ASSERT_TRUE(QFile::link(file("nowhere/gone.jpg"), file("photos/broken.jpg")));
     m.BldTileList1(file("photos"));
+    waitForTiles();
     EXPECT_EQ(captions(*tab().TileList1),
               QStringList({".", "linked", "Pictures", "trips", "a.MOV", "b.jpg", "broken.jpg",
                            "notes.txt", "README"}));
@@ -293,6 +313,7 @@ TEST_F(SelectTabTest, TreeSelectionOfFoldersAndFiles)
 {
     TVimbrel1& m = start();
     m.BldTileList1(file("photos"));
+    waitForTiles();
     click(tab(), "notes.txt");
     auto& tree = *tab().TreeViewDir1;
     ASSERT_TRUE(tree.loadFolder(file("photos")));
@@ -331,6 +352,7 @@ TEST_F(SelectTabTest, ToggleShowsTheTreeAtTheCurrentFolderAndBackTheSameFolder)
     m.show();
     QApplication::processEvents();
     m.BldTileList1(file("photos"));
+    waitForTiles();
     tab().TToggleBtn->click();
     auto& tree = *tab().TreeViewDir1;
     tree.setFocus(); // focus makes the first row current: that is no choice of folder
@@ -350,6 +372,7 @@ TEST_F(SelectTabTest, ToggleShowsTheTreeAtTheCurrentFolderAndBackTheSameFolder)
     tree.expandNode(tree.nodeByPath(file("photos/trips")));
     EXPECT_EQ(m.state.paths.SETFOLDER, file("photos/trips"));
     tab().TToggleBtn->click();
+    waitForTiles();
     EXPECT_EQ(captions(*tab().TileList1), QStringList({".", "c.png"}));
     EXPECT_EQ(QDir::cleanPath(m.Status()), file("photos/trips"));
     EXPECT_EQ(QDir::cleanPath(m.state.paths.SETFOLDER), file("photos/trips"));
@@ -363,4 +386,228 @@ TEST_F(SelectTabTest, TheRootButtonIsHiddenAndDisabled)
     EXPECT_FALSE(tab().ExploreBtn->isEnabled());
     EXPECT_FALSE(tab().ExploreBtn->isVisible());
     EXPECT_TRUE(tab().TToggleBtn->isVisible());
+}
+
+// ---------------------------------------------------------------- tiles read on a thread
+
+namespace {
+
+// Empty files named name<i>.<ext>, quickly, for folders of many thousand files.
+void manyFiles(const QString& folder, int count, const QString& ext = "jpg")
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray p = QFile::encodeName(folder + QStringLiteral("/f%1.").arg(i) + ext);
+        const int fd = ::open(p.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+}
+
+// The tiles the tab showed when it listed a folder in one go: sub-folders, then the files
+// passing the filter, each in the directory listing's name order.
+std::vector<platform::ui::Tile> listedInOneGo(const QString& folder, int filter,
+                                              const QString& icons)
+{
+    std::vector<platform::ui::Tile> out;
+    const auto tile = [&](const QFileInfo& fi, bool isFolder, bool broken) {
+        platform::ui::Tile t;
+        t.Caption = fi.fileName();
+        t.Notes = t.DataString = fi.absoluteFilePath();
+        if (isFolder) {
+            t.Tag = catalogue::kFolderTile;
+            t.Bitmap = QImage(icons + catalogue::folderIconName(fi.fileName()));
+        } else {
+            t.Badge = catalogue::upperExtension(t.Notes);
+            t.Tag = broken ? catalogue::kBrokenLinkTile : catalogue::kFileTile;
+            if (!broken && catalogue::fileKindOfName(t.Notes) == catalogue::FileKind::Picture)
+                t.BitmapPath = t.Notes;
+        }
+        out.push_back(t);
+    };
+    const QDir dir(folder);
+    const auto sort = QDir::Name | QDir::IgnoreCase | QDir::LocaleAware;
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, sort))
+        if (fi.absoluteFilePath().size() <= catalogue::kMaxTilePath)
+            tile(fi, true, false);
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::System, sort)) {
+        const bool broken = fi.isSymLink() && !fi.exists();
+        if ((fi.isFile() || broken) && fi.absoluteFilePath().size() <= catalogue::kMaxTilePath &&
+            catalogue::fileMatchesFilter(fi.absoluteFilePath(), filter))
+            tile(fi, false, broken);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(SelectTabTest, TilesFilledInAreTheTilesOfTheFolderListedInOneGo)
+{
+    TVimbrel1& m = start();
+    const QString icons = m.state.paths.BMP_PATH;
+    // Every kind of file, names whose order depends on case and punctuation, hidden entries,
+    // links, a pipe, a path over the limit and the special folder names.
+    const auto& t = catalogue::fileKindTables();
+    for (const QStringList* table :
+         {&t.EXT_PICT_ARR, &t.EXT_MULT_ARR, &t.EXT_TEXT_ARR, &t.EXT_DATA_ARR})
+        for (const QString& ext : *table)
+            data.write("mix/k." + ext.toLower(), "x");
+    for (const char* n : {"Zeta.JPG", "alpha.jpg", "Beta.png", "_under.txt", "10.mov", "9.mov",
+                          "a-b.mp3", "a b.mp3", "README", ".hidden.jpg", "résumé.pdf"})
+        data.write(QStringLiteral("mix/") + n, "x");
+    for (const char* d : {"Pictures", "pictures2", "Music", "Documents", "Video", "zz", ".cache"})
+        QDir().mkpath(file(QStringLiteral("mix/") + d));
+    ASSERT_TRUE(QFile::link(file("mix/zz"), file("mix/linked")));
+    ASSERT_TRUE(QFile::link(file("nowhere/gone.jpg"), file("mix/broken.jpg")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file("mix/pipe.mp3")).constData(), 0644), 0);
+    const int room = catalogue::kMaxTilePath - int(file("mix/").size());
+    data.write("mix/" + QString(room - 4, 'n') + ".jpg", "x"); // at the limit: a tile
+    data.write("mix/" + QString(room - 3, 'o') + ".jpg", "x"); // over it: none
+
+    for (const int filter : {catalogue::TOTAL_FILTERS, 0, 8, 11, 16}) {
+        SCOPED_TRACE(filter);
+        tab().CMBFILTER->setCurrentIndex(filter);
+        m.BldTileList1(file("mix"));
+        waitForTiles();
+        const std::vector<platform::ui::Tile> expected = listedInOneGo(file("mix"), filter, icons);
+        ASSERT_EQ(tab().TileList1->count(), int(expected.size()) + 1);
+        EXPECT_EQ(tab().TileList1->tile(0).Caption, ".");
+        EXPECT_EQ(tab().TileList1->tile(0).Tag, catalogue::kUpTile);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const platform::ui::Tile& got = tab().TileList1->tile(int(i) + 1);
+            const platform::ui::Tile& want = expected[i];
+            SCOPED_TRACE(want.Caption.toStdString());
+            EXPECT_EQ(got.Caption, want.Caption);
+            EXPECT_EQ(got.Notes, want.Notes);
+            EXPECT_EQ(got.DataString, want.DataString);
+            EXPECT_EQ(got.Badge, want.Badge);
+            EXPECT_EQ(got.Tag, want.Tag);
+            EXPECT_EQ(got.BitmapPath, want.BitmapPath);
+            EXPECT_EQ(got.Bitmap, want.Bitmap);
+        }
+    }
+}
+
+TEST_F(SelectTabTest, AChangeOfFolderOrFilterWhileTilesFillInDropsTheOldListing)
+{
+    TVimbrel1& m = start();
+    manyFiles(file("big"), 20000, "txt");
+    manyFiles(file("big"), 200, "mov");
+    QDir().mkpath(file("big/trips"));
+    // Every tile put in after the change is checked.
+    QStringList late;
+    bool changed = false;
+    QObject::connect(tab().TileList1->model(), &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) {
+                         for (int i = first; changed && i <= last; ++i)
+                             late << tab().TileList1->tile(i).Notes;
+                     });
+    QObject::connect(tab().TileList1->model(), &QAbstractItemModel::layoutChanged, [&] {
+        for (int i = 0; changed && i < tab().TileList1->count(); ++i)
+            late << tab().TileList1->tile(i).Notes;
+    });
+    const auto startBig = [&] {
+        changed = false;
+        late.clear();
+        tab().CMBFILTER->setCurrentIndex(catalogue::TOTAL_FILTERS);
+        m.BldTileList1(file("big"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tab().TileList1->count() > 1; }, 60000));
+    };
+
+    struct Case {
+        const char* how;
+        std::function<void()> change;
+        QStringList captions;
+    };
+    const std::vector<Case> cases{
+        {"another folder",
+         [&] {
+             changed = true;
+             m.BldTileList1(file("photos"));
+         },
+         {".", "Pictures", "trips", "a.MOV", "b.jpg", "notes.txt", "README"}},
+        {"a folder tile",
+         [&] {
+             ASSERT_TRUE(
+                 QTest::qWaitFor([&] { return indexOf(*tab().TileList1, "trips") > 0; }, 60000));
+             changed = true;
+             click(tab(), "trips");
+         },
+         {"."}}, // big/trips is empty
+        {"the filter",
+         [&] {
+             changed = true;
+             tab().CMBFILTER->setCurrentIndex(11);
+         },
+         {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        startBig();
+        c.change();
+        waitForTiles();
+        if (!c.captions.isEmpty()) {
+            EXPECT_EQ(captions(*tab().TileList1), c.captions);
+            for (const QString& path : late)
+                EXPECT_FALSE(path.startsWith(file("big/")) && !path.startsWith(file("big/trips")))
+                    << path.toStdString();
+        } else { // the video filter: the folder's .mov files only
+            EXPECT_EQ(tab().TileList1->count(), 1 + 1 + 200);
+            for (int i = 2; i < tab().TileList1->count(); ++i)
+                EXPECT_EQ(tab().TileList1->tile(i).Badge, ".MOV");
+        }
+    }
+}
+
+TEST_F(SelectTabTest, TilesCanBeClickedWhileTheyFillInAndTheSelectionStays)
+{
+    TVimbrel1& m = start();
+    m.show();
+    manyFiles(file("big"), 20000, "txt");
+    QDir().mkpath(file("big/trips"));
+    picture("big/trips/c.png", Qt::yellow);
+    m.BldTileList1(file("big"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab().TileList1->count() > 100; }, 60000));
+    // The arrow buttons belong to the tree: with the tiles shown they leave them as they are.
+    const bool arrows = tab().NextBtn->isEnabled();
+    tab().NextBtn->click();
+    tab().PriorBtn->click();
+    EXPECT_TRUE(tab().tilesVisible());
+    EXPECT_TRUE(tab().filling());
+
+    const int i = tab().TileList1->count() - 1;
+    const QString chosen = tab().TileList1->tile(i).Caption;
+    ASSERT_TRUE(chosen.endsWith(".txt")) << chosen.toStdString();
+    tab().TileList1->setSelected(i);
+    tab().TileList1TileClick(i);
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, file("big/" + chosen));
+    waitForTiles();
+    ASSERT_EQ(tab().TileList1->count(), 1 + 1 + 20000);
+    ASSERT_NE(tab().TileList1->selectedTile(), nullptr);
+    EXPECT_EQ(tab().TileList1->selectedTile()->Caption, chosen);
+    EXPECT_EQ(m.Status(), file("big/" + chosen)); // the end of the filling leaves it so
+    EXPECT_EQ(tab().NextBtn->isEnabled(), arrows);
+    EXPECT_EQ(tab().PriorBtn->isEnabled(), arrows);
+
+    // A folder tile clicked while filling lists that folder instead.
+    m.BldTileList1(file("big"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexOf(*tab().TileList1, "trips") > 0; }, 60000));
+    click(tab(), "trips");
+    EXPECT_EQ(captions(*tab().TileList1), QStringList({".", "c.png"}));
+    click(tab(), "c.png");
+    EXPECT_EQ(m.state.current.CURRFILE_PATH, file("big/trips/c.png"));
+}
+
+TEST_F(SelectTabTest, TheFirstWindowShowsBeforeAStartFolderOf100000FilesIsListed)
+{
+    manyFiles(data.path(), 100000, "txt"); // the data folder is the start folder
+    TVimbrel1& m = start();
+    // Nothing of the folder was read on the way to the window: it shows while the tiles are
+    // still to come.
+    EXPECT_TRUE(tab().filling());
+    EXPECT_EQ(tab().TileList1->count(), 1);
+    m.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&m));
+    waitForTiles();
+    EXPECT_GT(tab().TileList1->count(), 100000);
+    EXPECT_EQ(m.state.paths.SETFOLDER, data.path());
 }

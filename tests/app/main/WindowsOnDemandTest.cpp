@@ -124,6 +124,7 @@ TEST_F(WindowsOnDemand, AWindowMadeLateSeesWhatTheMainWindowHoldsAndHandsBack)
     TVimbrel1& m = start();
     const QString photo = picture("photos/red.png", Qt::red, {32, 24});
     m.BldTileList1(file("photos"));
+    waitForTiles();
     // A picture chosen on the Select tab goes to the editor, made for it.
     platform::ui::TileList& tiles = *m.Select().TileList1;
     int red = -1;

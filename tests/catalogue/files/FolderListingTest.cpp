@@ -1,10 +1,13 @@
 #include "catalogue/files/FolderListing.h"
 #include "catalogue/files/FileKinds.h"
+#include "catalogue/files/FolderScan.h"
 
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace catalogue;
 
@@ -136,4 +139,55 @@ TEST(ThumbPaging, RangesOfFiftyEntries)
     EXPECT_EQ(priorThumbRange({100, 120}, 120), (ThumbRange{50, 70}));
     EXPECT_EQ(priorThumbRange({0, 50}, 120), (ThumbRange{0, 50}));
     EXPECT_EQ(priorThumbRange({0, 30}, 30), (ThumbRange{0, 30}));
+}
+
+TEST(FolderListing, PiecesReadOneEntryAtATimeMakeTheWholeListing)
+{
+    qmtest::DataFolder dir;
+    for (const char* sub : {"Pictures", "beta", "Alpha"})
+        QDir().mkpath(dir.file(sub));
+    for (const char* f : {"Zeta.JPG", "alpha.jpg", "Beta.png", "_under.txt", "10.mov", "9.mov",
+                          "a b.mp3", "a-b.mp3", "README"})
+        dir.write(f, "x");
+    const FolderListing whole = listSelectFolder(dir.path(), TOTAL_FILTERS, "/i/");
+
+    // Pieces as small as they may be: each entry lands at its row among those read so far.
+    std::vector<SelectEntry> built;
+    int pieces = 0;
+    const QString error = scanSelectFolder(
+        dir.path(), TOTAL_FILTERS, "/i/", [] { return false; },
+        [&](ListedPiece&& piece) {
+            ++pieces;
+            ASSERT_EQ(piece.entries.size(), piece.rows.size());
+            EXPECT_TRUE(std::is_sorted(piece.rows.begin(), piece.rows.end()));
+            insertPiece(built, std::move(piece));
+        },
+        ScanPacing{1, 0, 0});
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_GE(pieces, 6); // single entries at first, then growing pieces
+    std::vector<SelectEntry> expected = whole.folders;
+    expected.insert(expected.end(), whole.files.begin(), whole.files.end());
+    ASSERT_EQ(built.size(), expected.size());
+    for (size_t i = 0; i < built.size(); ++i) {
+        EXPECT_EQ(built[i].path, expected[i].path);
+        EXPECT_EQ(built[i].icon, expected[i].icon);
+        EXPECT_EQ(built[i].badge, expected[i].badge);
+    }
+    // In the directory listing's name order: folders, then files.
+    const auto sort = QDir::Name | QDir::IgnoreCase | QDir::LocaleAware;
+    QStringList names = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, sort);
+    names += QDir(dir.path()).entryList(QDir::Files, sort);
+    EXPECT_EQ(captions(built), names);
+}
+
+TEST(FolderListing, AListingCancelledStopsAndHandsOutNothingMore)
+{
+    qmtest::DataFolder dir;
+    for (int i = 0; i < 50; ++i)
+        dir.write(QStringLiteral("f%1.txt").arg(i), "x");
+    int pieces = 0;
+    scanSelectFolder(
+        dir.path(), TOTAL_FILTERS, "", [&] { return pieces >= 3; },
+        [&](ListedPiece&&) { ++pieces; }, ScanPacing{1, 0, 0});
+    EXPECT_EQ(pieces, 3);
 }

@@ -295,3 +295,47 @@ TEST(TileList, TenThousandTilesInOneUpdate)
     clickTile(list, 9999);
     EXPECT_EQ(list.selectedIndex(), 9999);
 }
+
+TEST(TileList, TilesPutInAtTheirRowsKeepTheOthersInOrderAndTheSelectionOnItsTile)
+{
+    struct Case {
+        const char* what;
+        QStringList before;
+        QStringList added;
+        QList<int> rows;
+        QStringList after;
+    };
+    const std::vector<Case> cases{
+        {"after the end", {"a", "c"}, {"d", "e"}, {2, 3}, {"a", "c", "d", "e"}},
+        {"between and at the front",
+         {"b", "d", "f"},
+         {"a", "c", "e"},
+         {0, 2, 4},
+         {"a", "b", "c", "d", "e", "f"}},
+        {"a run in the middle", {"a", "z"}, {"m", "n", "o"}, {1, 2, 3}, {"a", "m", "n", "o", "z"}},
+        {"into an empty list", {}, {"x"}, {0}, {"x"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TileList list;
+        showAndWait(list);
+        for (const QString& n : c.before)
+            list.addTile(tileNamed(n));
+        const int chosen = c.before.size() - 1; // the last tile there, selected and current
+        list.setSelected(chosen);
+        QList<Tile> tiles;
+        for (const QString& n : c.added)
+            tiles << tileNamed(n);
+        list.insertTiles(std::move(tiles), c.rows);
+        QStringList captions;
+        for (int i = 0; i < list.count(); ++i)
+            captions << list.tile(i).Caption;
+        EXPECT_EQ(captions, c.after);
+        if (chosen >= 0) {
+            ASSERT_NE(list.selectedTile(), nullptr);
+            EXPECT_EQ(list.selectedTile()->Caption, c.before.last());
+            EXPECT_EQ(list.selectedTileIndexes().size(), 1);
+            EXPECT_EQ(list.currentIndex().row(), c.after.indexOf(c.before.last()));
+        }
+        EXPECT_EQ(list.tile(list.count() - 1).Notes, "/photos/" + c.after.last());
+    }
+}

@@ -442,6 +442,7 @@ TEST_F(MediaPlayWindowTest, AMidiFileClickedOnTheSelectTabPlaysOrSaysWhyNot)
     ASSERT_TRUE(QFile::copy(m.rmi, file("music/SONG2.RMI")));
     data.write("music/broken.mid", "not music");
     main.BldTileList1(file("music"));
+    waitForTiles();
     auto& tab = main.Select();
     const auto clickTile = [&](const QString& caption) {
         for (int i = 0; i < tab.TileList1->count(); ++i)

@@ -1,0 +1,156 @@
+#include "app/SelectListing.h"
+
+#include "catalogue/files/FileKinds.h"
+#include "catalogue/files/FolderScan.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHash>
+
+namespace catalogue {
+
+platform::ui::Tile selectTile(const SelectEntry& e, const QImage& icon)
+{
+    return selectTile(e, icon, !e.folder && fileKindOfName(e.path) == FileKind::Picture);
+}
+
+platform::ui::Tile selectTile(const SelectEntry& e, const QImage& icon, bool picture)
+{
+    platform::ui::Tile t;
+    t.Notes = e.path;
+    t.Caption = e.caption;
+    t.DataString = e.path;
+    if (e.folder) {
+        t.Tag = e.path == QLatin1String(".") ? kUpTile : kFolderTile;
+        t.Bitmap = icon;
+        return t;
+    }
+    t.Badge = e.badge;
+    t.Tag = e.brokenLink ? kBrokenLinkTile : kFileTile;
+    if (!e.brokenLink && picture)
+        t.BitmapPath = e.path; // thumbnail decoded in the background once on screen
+    return t;
+}
+
+namespace {
+
+// What tiles of one listing share: each icon read once, one text per badge.
+class TileMaker {
+public:
+    platform::ui::Tile make(SelectEntry& e)
+    {
+        if (e.folder)
+            return selectTile(e, icon(e.icon), false);
+        e.badge = shared(badges_, e.badge);
+        // The kind follows from the upper-case extension, which is the badge.
+        auto kind = pictures_.find(e.badge);
+        if (kind == pictures_.end())
+            kind = pictures_.insert(e.badge, fileKindOfName(e.path) == FileKind::Picture);
+        return selectTile(e, QImage(), *kind);
+    }
+
+private:
+    static QString shared(QHash<QString, QString>& pool, const QString& text)
+    {
+        auto it = pool.find(text);
+        return it == pool.end() ? *pool.insert(text, text) : *it;
+    }
+    QImage icon(const QString& path)
+    {
+        auto it = icons_.find(path);
+        if (it == icons_.end())
+            it = icons_.insert(path, QFileInfo::exists(path) ? QImage(path) : QImage());
+        return *it;
+    }
+    QHash<QString, QString> badges_;
+    QHash<QString, bool> pictures_;
+    QHash<QString, QImage> icons_;
+};
+
+} // namespace
+
+SelectListing::SelectListing(Batch onBatch, std::function<void()> onDone, QObject* parent)
+    : QObject(parent), onBatch_(std::move(onBatch)), onDone_(std::move(onDone))
+{
+    pool_.setMaxThreadCount(1); // one listing reads at a time; a dropped one stops at once
+}
+
+SelectListing::~SelectListing()
+{
+    cancel();
+    pool_.waitForDone();
+}
+
+void SelectListing::cancel()
+{
+    if (job_)
+        job_->store(true);
+    job_.reset();
+}
+
+namespace {
+
+// Work handed to the UI thread below the priority of paints and input, so a window shows and
+// answers while a large folder pours in.
+class Handed : public QEvent {
+public:
+    static QEvent::Type type()
+    {
+        static const auto t = QEvent::Type(QEvent::registerEventType());
+        return t;
+    }
+    explicit Handed(std::function<void()> f) : QEvent(type()), run(std::move(f)) {}
+    std::function<void()> run;
+};
+
+} // namespace
+
+bool SelectListing::event(QEvent* e)
+{
+    if (e->type() != Handed::type())
+        return QObject::event(e);
+    static_cast<Handed*>(e)->run();
+    return true;
+}
+
+void SelectListing::post(const Flag& job, std::function<void()> onUiThread)
+{
+    // The flag is set and read on the UI thread only, so a dropped listing's batches that were
+    // already on their way are thrown away there.
+    QCoreApplication::postEvent(this, new Handed([job, f = std::move(onUiThread)] {
+                                    if (!job->load())
+                                        f();
+                                }),
+                                Qt::LowEventPriority);
+}
+
+void SelectListing::start(const QString& folder, int filterIndex, const QString& bmpPath)
+{
+    cancel();
+    Flag job = std::make_shared<std::atomic<bool>>(false);
+    job_ = job;
+    pool_.start([this, job, folder, filterIndex, bmpPath] {
+        TileMaker maker;
+        scanSelectFolder(
+            folder, filterIndex, bmpPath, [&job] { return job->load(); },
+            [&](ListedPiece&& piece) {
+                auto tiles = std::make_shared<QList<platform::ui::Tile>>();
+                auto rows = std::make_shared<QList<int>>();
+                tiles->reserve(qsizetype(piece.entries.size()));
+                rows->reserve(qsizetype(piece.rows.size()));
+                for (size_t i = 0; i < piece.entries.size(); ++i) {
+                    tiles->append(maker.make(piece.entries[i]));
+                    rows->append(piece.rows[i] + 1); // below the up tile
+                }
+                post(job, [this, tiles, rows] { onBatch_(std::move(*tiles), std::move(*rows)); });
+            });
+        post(job, [this, job] {
+            if (job_ == job)
+                job_.reset();
+            onDone_();
+        });
+    });
+}
+
+} // namespace catalogue
