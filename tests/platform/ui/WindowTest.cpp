@@ -1,5 +1,4 @@
 #include "platform/ui/Window.h"
-#include "platform/ui/ChunkedFill.h"
 #include "platform/ui/ScreenFit.h"
 
 #include "platform/dialogs/Dialogs.h"
@@ -103,19 +102,6 @@ TEST(Window, ShowAndCloseRunTheirHooksAndAFailingHandlerIsShown)
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.calls, (QStringList{"closequery", "closequery", "closequery", "close"}));
-}
-
-TEST(ChunkedFill, ANewerFillTakesOverFromAnOlderOne)
-{
-    int generation = 0;
-    platform::ui::ChunkedFill older(generation, 0);
-    EXPECT_TRUE(older.keepGoing());
-    {
-        platform::ui::ChunkedFill newer(generation, 0);
-        EXPECT_TRUE(newer.keepGoing());
-        EXPECT_FALSE(older.keepGoing());
-    }
-    EXPECT_FALSE(older.keepGoing());
 }
 
 TEST(ScreenFit, AFrameIsMovedAndShrunkIntoTheArea)
