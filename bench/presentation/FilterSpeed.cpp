@@ -298,7 +298,7 @@ bool runRow(const Row& r, const QImage& photo, const QImage& rgba, int runs, int
 
 } // namespace
 
-int runFilterSpeed(int runs, int threadCount)
+int runFilterSpeed(int runs, int threadCount, const char* only)
 {
     const int threads = threadCount > 0 ? threadCount : QThread::idealThreadCount();
     if (!setUpVips(threads))
@@ -311,6 +311,7 @@ int runFilterSpeed(int runs, int threadCount)
                 kWidth, kHeight, threads, runs);
     int missed = 0;
     for (const Row& r : rows())
-        missed += runRow(r, photo, rgba, runs, threads) ? 0 : 1;
+        if (!only || QByteArray(r.label).startsWith(only))
+            missed += runRow(r, photo, rgba, runs, threads) ? 0 : 1;
     return missed == 0 ? 0 : 2;
 }

@@ -8,5 +8,6 @@
 // Every side works on the picture in memory and gives a new picture in memory: libvips
 // computes its operation into memory (its cache off), ImageMagick works on its own image.
 
-// threads: on every side; 0 for as many as the machine has.
-int runFilterSpeed(int runs, int threads = 0);
+// threads: on every side; 0 for as many as the machine has. only: the rows whose label starts
+// so (all rows without it).
+int runFilterSpeed(int runs, int threads = 0, const char* only = nullptr);

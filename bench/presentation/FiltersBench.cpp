@@ -14,7 +14,8 @@
 //
 // Then the 24-megapixel speed table of FilterSpeed.h.
 //
-//   bench_filters [runs=3] [speed [threads]]   ("speed": the speed table only)
+//   bench_filters [runs=3] [speed [threads [label]]]   ("speed": the speed table only, or
+//   its rows whose label starts with label)
 
 #include "FilterSpeed.h"
 #include "presentation/filters/FilterManager.h"
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     if (argc > 2 && QByteArray(argv[2]) == "speed")
-        return runFilterSpeed(runs, argc > 3 ? atoi(argv[3]) : 0);
+        return runFilterSpeed(runs, argc > 3 ? atoi(argv[3]) : 0, argc > 4 ? argv[4] : nullptr);
     const QString program = convertProgram();
     if (program.isEmpty()) {
         std::fprintf(stderr, "ImageMagick's convert is needed as the anchor.\n");

@@ -26,4 +26,9 @@ struct Plane {
 void boxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double radius,
                   const RowRunner& rows);
 
+// The same blur by running sums at every radius, as boxBlurPlane did before narrow windows
+// were summed directly: the same bytes, kept as their reference.
+void runningBoxBlurPlane(const Plane& src, const Plane& tmp, const Plane& dst, double radius,
+                         const RowRunner& rows);
+
 } // namespace presentation::filters

@@ -4,6 +4,7 @@
 // square of the factor. The shrink and the stretch soften a little themselves, so the small
 // picture's radius is cut to keep the blur's overall width (its variance) as it was.
 
+#include "presentation/filters/BandBlur.h"
 #include "presentation/filters/BoxBlur.h"
 #include "presentation/filters/Transition.h"
 
@@ -76,7 +77,7 @@ Taps tapsFor(double radius)
 
 // d[x] = the sum of taps[k] x line[k][x], rounded. The weights sum to 256, so each channel's sum
 // stays below 2^16.
-void weigh(const std::array<const QRgb*, 5>& line, const Taps& taps, QRgb* d, int n)
+void weigh(const QRgb* const* line, const Taps& taps, QRgb* d, int n)
 {
     int x = 0;
 #ifdef __SSE2__
@@ -119,19 +120,11 @@ void smallBlur(int n, int h, QImage& out, double radius, const RowRunner& rows,
             std::make_unique_for_overwrite<QRgb[]>(size_t(n) * size_t(last - first + 1));
         for (int y = first; y <= last; ++y)
             source(y, band.get() + size_t(y - first) * size_t(n));
-        std::vector<QRgb> line(static_cast<size_t>(n) + 4); // two repeated edge pixels each side
-        for (int y = y0; y < y1; ++y) {
-            std::array<const QRgb*, 5> down{}, across{};
-            for (int k = 0; k < 5; ++k) {
-                const int from = std::clamp(y + k - 2, first, last);
-                down[size_t(k)] = band.get() + size_t(from - first) * size_t(n);
-                across[size_t(k)] = line.data() + k;
-            }
-            weigh(down, taps, line.data() + 2, n);
-            line[0] = line[1] = line[2];
-            line[size_t(n) + 3] = line[size_t(n) + 2] = line[size_t(n) + 1];
-            weigh(across, taps, outLine(out, y), n);
-        }
+        blurBandDownAcross<QRgb>(
+            y0, y1, first, last, n, 1, 2,
+            [&](int y) { return band.get() + size_t(y - first) * size_t(n); },
+            [&](int y) { return outLine(out, y); },
+            [&](const QRgb* const* lines, QRgb* d, int count) { weigh(lines, taps, d, count); });
     });
 }
 

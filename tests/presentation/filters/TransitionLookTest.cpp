@@ -338,3 +338,34 @@ TEST(TransitionLook, CircleAndBloodCoverThePixelsTheyDidBefore)
         }
     }
 }
+
+// The direct window shares the box blur's row-by-row pass now: every frame keeps the bytes it
+// had with a pass of its own (hashes taken before the change).
+TEST(TransitionLook, BlurKeepsItsBytesThroughTheSharedPass)
+{
+    auto hash = [](const QImage& image) {
+        uint64_t h = 1469598103934665603u;
+        for (int y = 0; y < image.height(); ++y)
+            for (qsizetype i = 0; i < qsizetype(image.width()) * 4; ++i)
+                h = (h ^ image.constScanLine(y)[i]) * 1099511628211u;
+        return h;
+    };
+    struct Frame {
+        int w, h;
+        double progress;
+        uint64_t hash;
+    };
+    // The direct window at full size and on the shrunk picture; the last, too thin to shrink,
+    // takes the box blur itself.
+    const Frame frames[] = {
+        {203, 157, 2, 12527170864492007800u},  {203, 157, 12, 3141540929084398060u},
+        {480, 270, 3, 9225554789360614767u},   {480, 270, 25, 15841617661908075587u},
+        {480, 270, 50, 15336458595761122515u}, {33, 1, 20, 7256950426240174308u},
+        {400, 12, 50, 9534440437661488706u}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(testing::Message() << f.w << "x" << f.h << " at " << f.progress);
+        const QImage frame =
+            drawn("BlurTransition", noise(f.w, f.h, 7), smooth(f.w, f.h), f.progress);
+        EXPECT_EQ(hash(frame), f.hash);
+    }
+}
