@@ -167,17 +167,17 @@ QRect TileDelegate::pictureRect(const QRect& rect, const QFont& font) const
 void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
-    Tile tile = list_->model_->shownTile(index.row());
+    Tile tile = list_->model_->shownCopy(index.row());
     if (list_->customize_) {
         try {
             list_->customize_(tile);
         } catch (const std::exception& e) {
             // Painting cannot show a message; the tile keeps its own look and the log says why.
             qCWarning(lcUi) << "Tile customising failed:" << e.what();
-            tile = list_->model_->shownTile(index.row());
+            tile = list_->model_->shownCopy(index.row());
         } catch (...) {
             qCWarning(lcUi) << "Tile customising failed.";
-            tile = list_->model_->shownTile(index.row());
+            tile = list_->model_->shownCopy(index.row());
         }
     }
     // The tile sits in the middle of its grid cell, leaving the spacing around it.

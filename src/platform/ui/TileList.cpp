@@ -90,6 +90,11 @@ void TileList::insertTiles(QList<Tile>&& tiles, const QList<int>& rows)
     model_->insertAt(std::move(tiles), rows);
 }
 
+void TileList::insertTiles(std::shared_ptr<const TileBatch> batch, const QList<int>& rows)
+{
+    model_->insertAt(std::move(batch), rows);
+}
+
 int TileList::count() const
 {
     return model_->count();

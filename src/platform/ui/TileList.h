@@ -2,11 +2,13 @@
 
 #include "platform/image/FetchedPicture.h"
 #include "platform/ui/Tile.h"
+#include "platform/ui/TileBatch.h"
 
 #include <QListView>
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 namespace platform::image {
 class ThumbnailLoader;
@@ -56,6 +58,8 @@ public:
     // Puts tiles in at rows (ascending), each the tile's row once all are in; the tiles there
     // keep their order, and the selection stays on the tiles it was on.
     void insertTiles(QList<Tile>&& tiles, const QList<int>& rows);
+    // The same for a batch's tiles, made only when drawn or read.
+    void insertTiles(std::shared_ptr<const TileBatch> batch, const QList<int>& rows);
     int count() const;
     // The tile at index (an empty tile when out of range); valid until the tiles change.
     const Tile& tile(int index) const;
