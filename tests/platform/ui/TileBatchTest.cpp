@@ -122,9 +122,9 @@ TEST(TileBatch, OnlyDrawnTilesAreMadeAndClearingDropsTheWholeBatch)
     for (qsizetype i = 0; i < rows.size(); ++i)
         rows[i] = int(i);
     list.insertTiles(huge, rows);
-    list.viewport()->repaint();
+    // The view lays the rows out when it next runs, then draws the first screenful.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return huge->made.load() > 0; }, 10000));
     QApplication::processEvents();
-    EXPECT_GT(huge->made.load(), 0);
     EXPECT_LT(huge->made.load(), 1000); // a screenful or a few, not the list
     const std::weak_ptr<Numbered> gone = huge;
     huge.reset();
