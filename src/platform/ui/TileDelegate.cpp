@@ -199,9 +199,10 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         if (!picture.isNull())
             paintPicture(p, picArea, picture);
         else if (const QString& key = tile.BitmapPath.isEmpty() ? tile.BitmapKey : tile.BitmapPath;
-                 !key.isEmpty() && !list_->failedPaths_.contains(key))
+                 !key.isEmpty() && !list_->failedPaths_.contains(key)) {
+            list_->awaited_.insert(key, index.row());
             paintLoading(p, picArea, ink);
-        else
+        } else
             paintFileGlyph(p, picArea, tile.Badge, ink, option.font);
     }
 

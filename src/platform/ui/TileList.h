@@ -5,6 +5,7 @@
 #include "platform/ui/TileBatch.h"
 
 #include <QListView>
+#include <QMultiHash>
 #include <QSet>
 
 #include <functional>
@@ -115,6 +116,9 @@ private:
     // The picture to draw for a tile, asking the loader for it when it is not cached.
     QImage pictureFor(const Tile& tile, QSize box) const;
     QImage storedPictureFor(const Tile& tile, QSize box) const;
+    // Redraws the tiles drawn waiting for the picture at path: only those when it is known
+    // which they are, else the whole view.
+    void pictureArrived(const QString& path);
 
     TileModel* model_;
     TileDelegate* delegate_;
@@ -122,6 +126,8 @@ private:
     CustomizeTile customize_;
     PictureSource pictureSource_;
     mutable QSet<QString> failedPaths_;
+    // Pictures drawn as still loading since the last whole-view paint, with their rows.
+    mutable QMultiHash<QString, int> awaited_;
     int columns_ = 6;
     int rows_ = 4;
     int columnWidth_ = kAutomatic;
