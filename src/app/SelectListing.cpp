@@ -1,5 +1,7 @@
 #include "app/SelectListing.h"
 
+#include "app/SelectBatch.h"
+
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderScan.h"
 
@@ -35,27 +37,24 @@ platform::ui::Tile selectTile(const SelectEntry& e, const QImage& icon, bool pic
 
 namespace {
 
-// What tiles of one listing share: each icon read once, one text per badge.
+// What tiles of one listing share: each icon read once, whether an extension is a picture's
+// worked out once.
 class TileMaker {
 public:
-    platform::ui::Tile make(SelectEntry& e)
+    void add(SelectBatch& batch, const SelectEntry& e)
     {
-        if (e.folder)
-            return selectTile(e, icon(e.icon), false);
-        e.badge = shared(badges_, e.badge);
+        if (e.folder) {
+            batch.add(e, false, icon(e.icon));
+            return;
+        }
         // The kind follows from the upper-case extension, which is the badge.
         auto kind = pictures_.find(e.badge);
         if (kind == pictures_.end())
             kind = pictures_.insert(e.badge, fileKindOfName(e.path) == FileKind::Picture);
-        return selectTile(e, QImage(), *kind);
+        batch.add(e, *kind, QImage());
     }
 
 private:
-    static QString shared(QHash<QString, QString>& pool, const QString& text)
-    {
-        auto it = pool.find(text);
-        return it == pool.end() ? *pool.insert(text, text) : *it;
-    }
     QImage icon(const QString& path)
     {
         auto it = icons_.find(path);
@@ -63,7 +62,6 @@ private:
             it = icons_.insert(path, QFileInfo::exists(path) ? QImage(path) : QImage());
         return *it;
     }
-    QHash<QString, QString> badges_;
     QHash<QString, bool> pictures_;
     QHash<QString, QImage> icons_;
 };
@@ -135,15 +133,14 @@ void SelectListing::start(const QString& folder, int filterIndex, const QString&
         scanSelectFolder(
             folder, filterIndex, bmpPath, [&job] { return job->load(); },
             [&](ListedPiece&& piece) {
-                auto tiles = std::make_shared<QList<platform::ui::Tile>>();
+                auto batch = std::make_shared<SelectBatch>();
                 auto rows = std::make_shared<QList<int>>();
-                tiles->reserve(qsizetype(piece.entries.size()));
                 rows->reserve(qsizetype(piece.rows.size()));
                 for (size_t i = 0; i < piece.entries.size(); ++i) {
-                    tiles->append(maker.make(piece.entries[i]));
+                    maker.add(*batch, piece.entries[i]);
                     rows->append(piece.rows[i] + 1); // below the up tile
                 }
-                post(job, [this, tiles, rows] { onBatch_(std::move(*tiles), std::move(*rows)); });
+                post(job, [this, batch, rows] { onBatch_(batch, std::move(*rows)); });
             });
         post(job, [this, job] {
             if (job_ == job)

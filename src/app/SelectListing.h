@@ -5,6 +5,7 @@
 // was dropped arrives.
 
 #include "platform/ui/Tile.h"
+#include "platform/ui/TileBatch.h"
 
 #include <QList>
 #include <QObject>
@@ -29,8 +30,9 @@ platform::ui::Tile selectTile(const SelectEntry& entry, const QImage& icon, bool
 class SelectListing : public QObject {
     Q_OBJECT
 public:
-    // Tiles of a batch and the row each takes once the batch is in (the up tile holds row 0).
-    using Batch = std::function<void(QList<platform::ui::Tile>&&, QList<int>&&)>;
+    // Tiles of a batch, made when asked for, and the row each takes once the batch is in (the
+    // up tile holds row 0).
+    using Batch = std::function<void(std::shared_ptr<const platform::ui::TileBatch>, QList<int>&&)>;
     SelectListing(Batch onBatch, std::function<void()> onDone, QObject* parent = nullptr);
     ~SelectListing() override;
 

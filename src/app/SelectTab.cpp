@@ -79,8 +79,8 @@ SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
     Body->setCurrentWidget(TileList1);
 
     listing_ = new SelectListing(
-        [this](QList<Tile>&& tiles, QList<int>&& rows) {
-            TileList1->insertTiles(std::move(tiles), rows);
+        [this](std::shared_ptr<const platform::ui::TileBatch> batch, QList<int>&& rows) {
+            TileList1->insertTiles(std::move(batch), rows);
         },
         [this] {
             TileList1->unsetCursor();

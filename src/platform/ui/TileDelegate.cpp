@@ -167,17 +167,17 @@ QRect TileDelegate::pictureRect(const QRect& rect, const QFont& font) const
 void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const
 {
-    Tile tile = list_->model_->shownTile(index.row());
+    Tile tile = list_->model_->shownCopy(index.row());
     if (list_->customize_) {
         try {
             list_->customize_(tile);
         } catch (const std::exception& e) {
             // Painting cannot show a message; the tile keeps its own look and the log says why.
             qCWarning(lcUi) << "Tile customising failed:" << e.what();
-            tile = list_->model_->shownTile(index.row());
+            tile = list_->model_->shownCopy(index.row());
         } catch (...) {
             qCWarning(lcUi) << "Tile customising failed.";
-            tile = list_->model_->shownTile(index.row());
+            tile = list_->model_->shownCopy(index.row());
         }
     }
     // The tile sits in the middle of its grid cell, leaving the spacing around it.
@@ -199,9 +199,10 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         if (!picture.isNull())
             paintPicture(p, picArea, picture);
         else if (const QString& key = tile.BitmapPath.isEmpty() ? tile.BitmapKey : tile.BitmapPath;
-                 !key.isEmpty() && !list_->failedPaths_.contains(key))
+                 !key.isEmpty() && !list_->failedPaths_.contains(key)) {
+            list_->awaited_.insert(key, index.row());
             paintLoading(p, picArea, ink);
-        else
+        } else
             paintFileGlyph(p, picArea, tile.Badge, ink, option.font);
     }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/TileDelegate.h"
 #include "platform/ui/TileModel.h"
 
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -49,12 +50,12 @@ TileList::TileList(QWidget* parent)
 
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { emit tileClick(index.row()); });
-    connect(loader_, &platform::image::ThumbnailLoader::thumbnailReady, viewport(),
-            qOverload<>(&QWidget::update));
+    connect(loader_, &platform::image::ThumbnailLoader::thumbnailReady, this,
+            [this](const QString& path) { pictureArrived(path); });
     connect(loader_, &platform::image::ThumbnailLoader::thumbnailFailed, this,
             [this](const QString& path) {
                 failedPaths_.insert(path);
-                viewport()->update();
+                pictureArrived(path);
             });
     updateTileSize();
 }
@@ -88,6 +89,11 @@ int TileList::addTile(const Tile& tile)
 void TileList::insertTiles(QList<Tile>&& tiles, const QList<int>& rows)
 {
     model_->insertAt(std::move(tiles), rows);
+}
+
+void TileList::insertTiles(std::shared_ptr<const TileBatch> batch, const QList<int>& rows)
+{
+    model_->insertAt(std::move(batch), rows);
 }
 
 int TileList::count() const
@@ -205,7 +211,29 @@ void TileList::paintEvent(QPaintEvent* event)
 {
     // Pictures asked for in this pass are decoded before those of earlier passes.
     loader_->beginBatch();
+    if (event->rect().contains(viewport()->rect()))
+        awaited_.clear(); // what is drawn waiting is recorded again as it is drawn
     QListView::paintEvent(event);
+}
+
+void TileList::pictureArrived(const QString& path)
+{
+    const QList<int> rows = awaited_.values(path);
+    awaited_.remove(path);
+    QRegion tiles;
+    for (const int row : rows) {
+        const Tile t = row < model_->rowCount() ? model_->shownCopy(row) : Tile();
+        const QString& key = t.BitmapPath.isEmpty() ? t.BitmapKey : t.BitmapPath;
+        if (key != path) {
+            tiles = QRegion(); // the rows moved since: the whole view
+            break;
+        }
+        tiles += visualRect(model_->index(row));
+    }
+    if (tiles.isEmpty())
+        viewport()->update();
+    else
+        viewport()->update(tiles);
 }
 
 int TileList::layoutWidth() const

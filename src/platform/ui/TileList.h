@@ -2,11 +2,14 @@
 
 #include "platform/image/FetchedPicture.h"
 #include "platform/ui/Tile.h"
+#include "platform/ui/TileBatch.h"
 
 #include <QListView>
+#include <QMultiHash>
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 namespace platform::image {
 class ThumbnailLoader;
@@ -56,6 +59,8 @@ public:
     // Puts tiles in at rows (ascending), each the tile's row once all are in; the tiles there
     // keep their order, and the selection stays on the tiles it was on.
     void insertTiles(QList<Tile>&& tiles, const QList<int>& rows);
+    // The same for a batch's tiles, made only when drawn or read.
+    void insertTiles(std::shared_ptr<const TileBatch> batch, const QList<int>& rows);
     int count() const;
     // The tile at index (an empty tile when out of range); valid until the tiles change.
     const Tile& tile(int index) const;
@@ -111,6 +116,9 @@ private:
     // The picture to draw for a tile, asking the loader for it when it is not cached.
     QImage pictureFor(const Tile& tile, QSize box) const;
     QImage storedPictureFor(const Tile& tile, QSize box) const;
+    // Redraws the tiles drawn waiting for the picture at path: only those when it is known
+    // which they are, else the whole view.
+    void pictureArrived(const QString& path);
 
     TileModel* model_;
     TileDelegate* delegate_;
@@ -118,6 +126,8 @@ private:
     CustomizeTile customize_;
     PictureSource pictureSource_;
     mutable QSet<QString> failedPaths_;
+    // Pictures drawn as still loading since the last whole-view paint, with their rows.
+    mutable QMultiHash<QString, int> awaited_;
     int columns_ = 6;
     int rows_ = 4;
     int columnWidth_ = kAutomatic;

@@ -14,7 +14,9 @@ QVariant TileModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= tiles_.size())
         return {};
-    const Tile& t = tiles_.at(index.row());
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole)
+        return {};
+    const Tile t = tiles_.copy(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -66,17 +68,68 @@ int TileModel::add(const Tile& tile)
     return row;
 }
 
+const Tile& TileModel::Rows::at(qsizetype row) const
+{
+    const int slot = order_[size_t(row)];
+    const Slot& s = slots_[size_t(slot)];
+    if (s.batch < 0)
+        return store_.at(s.index);
+    auto it = made_.find(slot);
+    if (it == made_.end())
+        it = made_.emplace(slot, batches_[size_t(s.batch)]->tile(s.index)).first;
+    return it->second;
+}
+
+Tile& TileModel::Rows::at(qsizetype row)
+{
+    const int slot = order_[size_t(row)];
+    Slot& s = slots_[size_t(slot)];
+    if (s.batch >= 0) {
+        Tile own = copy(row);
+        made_.erase(slot);
+        s = {-1, int(store_.size())};
+        store_.append(std::move(own));
+    }
+    return store_[s.index];
+}
+
+Tile TileModel::Rows::copy(qsizetype row) const
+{
+    const int slot = order_[size_t(row)];
+    const Slot& s = slots_[size_t(slot)];
+    if (s.batch < 0)
+        return store_.at(s.index);
+    const auto it = made_.find(slot);
+    return it != made_.end() ? it->second : batches_[size_t(s.batch)]->tile(s.index);
+}
+
 void TileModel::Rows::append(const Tile& tile)
 {
-    order_.push_back(int(store_.size()));
+    order_.push_back(int(slots_.size()));
+    slots_.push_back({-1, int(store_.size())});
     store_.append(tile);
 }
 
 void TileModel::Rows::append(QList<Tile>&& tiles)
 {
-    for (qsizetype i = 0; i < tiles.size(); ++i)
-        order_.push_back(int(store_.size() + i));
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        order_.push_back(int(slots_.size()));
+        slots_.push_back({-1, int(store_.size() + i)});
+    }
     store_.append(std::move(tiles));
+}
+
+void TileModel::Rows::append(std::shared_ptr<const TileBatch> batch)
+{
+    const int b = int(batches_.size());
+    const qsizetype n = batch->size();
+    order_.reserve(order_.size() + size_t(n));
+    slots_.reserve(slots_.size() + size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        order_.push_back(int(slots_.size()));
+        slots_.push_back({b, int(i)});
+    }
+    batches_.push_back(std::move(batch));
 }
 
 void TileModel::Rows::place(const QList<int>& rows, std::vector<int>* newRowOf)
@@ -104,20 +157,32 @@ void TileModel::Rows::place(const QList<int>& rows, std::vector<int>* newRowOf)
 
 void TileModel::insertAt(QList<Tile>&& tiles, const QList<int>& rows)
 {
-    if (tiles.isEmpty())
+    const int added = int(tiles.size());
+    insertRows(added, rows, [&tiles](Rows& to) { to.append(std::move(tiles)); });
+}
+
+void TileModel::insertAt(std::shared_ptr<const TileBatch> batch, const QList<int>& rows)
+{
+    const int added = batch ? int(batch->size()) : 0;
+    insertRows(added, rows, [&batch](Rows& to) { to.append(std::move(batch)); });
+}
+
+template <typename Append>
+void TileModel::insertRows(int added, const QList<int>& rows, Append append)
+{
+    if (added == 0)
         return;
     if (depth_ > 0) {
-        staging_.append(std::move(tiles));
+        append(staging_);
         staging_.place(rows);
         stagingChanged_ = true;
         return;
     }
     const int old = int(tiles_.size());
-    const int added = int(tiles.size());
     // New rows at the end first, then, unless that is where they belong, one move of every
     // row to its place, so the view keeps the selection and the current tile through it.
     beginInsertRows({}, old, old + added - 1);
-    tiles_.append(std::move(tiles));
+    append(tiles_);
     endInsertRows();
     if (rows.first() >= old)
         return;

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "app/SelectBatch.h"
+#include "app/SelectListing.h"
 #include "app/SelectTab.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderListing.h"
@@ -610,4 +612,43 @@ TEST_F(SelectTabTest, TheFirstWindowShowsBeforeAStartFolderOf100000FilesIsListed
     waitForTiles();
     EXPECT_GT(tab().TileList1->count(), 100000);
     EXPECT_EQ(m.state.paths.SETFOLDER, data.path());
+}
+
+// A listing's compact records make the tiles selectTile makes of the same entries, field by
+// field, whatever the kind, and whether or not a path is its folder's path and its name.
+TEST(SelectBatch, MakesTheTilesOfItsEntries)
+{
+    QImage icon(4, 4, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    using E = catalogue::SelectEntry;
+    const std::vector<std::pair<E, bool>> entries{
+        {E{"/a/b/Sub", "Sub", "/icons/Folder.png", "", true}, false},
+        {E{"/a/b/pic.jpg", "pic.jpg", "", ".JPG", false}, true},
+        {E{"/a/b/gone.jpg", "gone.jpg", "", ".JPG", false, true}, true},
+        {E{"/a/b/song.mp3", "song.mp3", "", ".MP3", false}, false},
+        {E{"/a/b/README", "README", "", "", false}, false},
+        {E{"/elsewhere/x.png", "x.png", "", ".PNG", false}, true},
+        {E{"/a/b/résumé.pdf", "résumé.pdf", "", ".PDF", false}, false},
+        {E{"/a/b/Two", "Two", "/icons/Folder.png", "", true}, false}};
+    catalogue::SelectBatch batch;
+    for (const auto& [e, picture] : entries)
+        batch.add(e, picture, e.folder ? icon : QImage());
+    ASSERT_EQ(batch.size(), qsizetype(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].first.path.toStdString());
+        const auto& [e, picture] = entries[i];
+        const platform::ui::Tile want =
+            catalogue::selectTile(e, e.folder ? icon : QImage(), picture);
+        const platform::ui::Tile got = batch.tile(qsizetype(i));
+        EXPECT_EQ(got.Caption, want.Caption);
+        EXPECT_EQ(got.Notes, want.Notes);
+        EXPECT_EQ(got.Badge, want.Badge);
+        EXPECT_EQ(got.Bitmap.cacheKey(), want.Bitmap.cacheKey());
+        EXPECT_EQ(got.BitmapPath, want.BitmapPath);
+        EXPECT_EQ(got.BitmapKey, want.BitmapKey);
+        EXPECT_EQ(got.Tag, want.Tag);
+        EXPECT_EQ(got.DataString, want.DataString);
+        EXPECT_EQ(got.BackgroundColor, want.BackgroundColor);
+        EXPECT_EQ(got.CaptionColor, want.CaptionColor);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QMap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -203,4 +204,47 @@ TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeave
         EXPECT_EQ(pictureAt(i), QColor(30, 200, 40)) << i;
     for (int i : {1, 2, 3, 4, 5})
         EXPECT_NE(pictureAt(i), QColor(30, 200, 40)) << i;
+}
+
+// A picture that arrives redraws its own tile, not the whole list, without anything else
+// asking for a paint; a missing one turns into its file glyph the same way.
+TEST(TileListPictures, AnArrivingPictureRedrawsOnlyItsTile)
+{
+    DataFolder dir;
+    const QString photo = writeColourPhoto(dir, "green.jpg", QColor(30, 200, 40));
+    TileList list;
+    list.setColumns(4);
+    list.setRows(2);
+    QMap<QString, int> draws;
+    list.setCustomizeTile([&](Tile& t) { ++draws[t.Caption]; });
+    {
+        TileList::UpdateGuard guard(list);
+        for (int i = 0; i < 8; ++i) {
+            Tile t;
+            t.Caption = QStringLiteral("t%1").arg(i);
+            if (i == 0)
+                t.BitmapPath = photo;
+            if (i == 1)
+                t.BitmapPath = dir.file("missing.jpg");
+            list.addTile(t);
+        }
+    }
+    QSignalSpy ready(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailReady);
+    QSignalSpy failed(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailFailed);
+    list.resize(800, 500);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.size() == 1 && failed.size() == 1; }, 10000));
+    QTest::qWait(50);
+    // Every paint of the whole list drew each tile; the answers drew their own tiles once
+    // more each (and perhaps a neighbour whose edge touches them), the far ones not again.
+    const int wholePaints = draws.value("t7");
+    ASSERT_GE(wholePaints, 1);
+    EXPECT_EQ(draws.value("t0"), wholePaints + 1);
+    EXPECT_EQ(draws.value("t1"), wholePaints + 1);
+    for (const char* far : {"t3", "t6"})
+        EXPECT_EQ(draws.value(far), wholePaints) << far;
+    const QRect r = list.tileRect(0);
+    const QImage shot = list.viewport()->grab().toImage();
+    EXPECT_GT(shot.pixelColor(r.center().x(), r.top() + r.height() / 3).green(), 150);
 }
