@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -100,12 +101,15 @@ void TVimbrel1::buildFrame()
     select_ = new catalogue::SelectTab(state, *this);
     organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
     share_ = new sharing::ShareTab(state, *this, ClientDataSet1, ClientDataSet2);
-    distribute_ = new sharing::DistributeTab(state, *this, ClientDataSet1, ClientDataSet2, copies);
     options_ = new catalogue::OptionsTab(state, *this);
     TabItem1 = select_;
     TabItem2 = organize_;
     TabItem3 = share_;
-    TabItem4 = distribute_;
+    // Built when first shown or asked for; until then an empty page holds its place.
+    TabItem4 = new QWidget;
+    TabItem4->setObjectName(QStringLiteral("TabItem4"));
+    auto* page4 = new QVBoxLayout(TabItem4);
+    page4->setContentsMargins(0, 0, 0, 0);
     TabItem5 = options_;
     TabControl1->addTab(TabItem1, QStringLiteral("Select"));
     TabControl1->addTab(TabItem2, QStringLiteral("Organize"));
@@ -113,6 +117,8 @@ void TVimbrel1::buildFrame()
     TabControl1->addTab(TabItem4, QStringLiteral("Distribute"));
     TabControl1->addTab(TabItem5, QStringLiteral("Options"));
     setCentralWidget(TabControl1);
+    connect(TabControl1, &QTabWidget::currentChanged, this,
+            [this](int index) { guarded(this, [&] { buildTab(index); }); });
     auto* watch = new ResizeWatch(this, [this] { FormResize(); });
     Select().TileList1->installEventFilter(watch);
     Organize().TileList2->installEventFilter(watch);
@@ -128,6 +134,39 @@ void TVimbrel1::buildFrame()
     Timer1->setInterval(1000);
     connectGuarded(Timer1, &QTimer::timeout, this, &TVimbrel1::Timer1Timer);
     Timer1->start();
+}
+
+void TVimbrel1::buildTab(int index)
+{
+    if (TabControl1->widget(index) == TabItem4)
+        Distribute();
+}
+
+sharing::DistributeTab& TVimbrel1::Distribute()
+{
+    if (!distribute_) {
+        distribute_ =
+            new sharing::DistributeTab(state, *this, ClientDataSet1, ClientDataSet2, copies);
+        TabItem4->layout()->addWidget(distribute_);
+        if (TabItem4->isVisible())
+            distribute_->show();
+        attachDistribute(*distribute_);
+        if (onDistributeBuilt)
+            onDistributeBuilt(*distribute_);
+    }
+    return *distribute_;
+}
+
+// What the start gives the Distribute tab, from state kept outside it.
+void TVimbrel1::attachDistribute(sharing::DistributeTab& tab)
+{
+    tab.Edit22->setText(state.html.HPHEIGHT);
+    tab.Edit23->setText(state.html.HPWIDTH);
+    tab.Label7->setText(QStringLiteral(" - Copy Mode - "));
+    tab.CMBALBUMS3->addItems(albumNames_);
+    tab.CMBSLS3->addItems(showNames_);
+    guarded(this, [&tab] { tab.LoadSendPackages(); });
+    guarded(this, [&tab] { tab.LoadImportPackages(); });
 }
 
 void TVimbrel1::BldTileList1(const QString& folder)
@@ -222,9 +261,6 @@ void TVimbrel1::FormCreate()
     catalogue::setStartPaths(state.paths, QDir::currentPath(),
                              platform::os::resourcePath(QStringLiteral("styles")),
                              platform::os::resourcePath(QStringLiteral("icons")));
-    Distribute().Edit22->setText(state.html.HPHEIGHT);
-    Distribute().Edit23->setText(state.html.HPWIDTH);
-    Distribute().Label7->setText(QStringLiteral(" - Copy Mode - "));
 
     // 4: fatal. Later windows keep their files in these folders, and the trees their icons.
     try {
@@ -251,9 +287,7 @@ void TVimbrel1::FormCreate()
     FillFileKinds();
     guarded(this, [this] { BldTileList1(state.paths.SETFOLDER); });
     // 10: the directory tree sizes its own columns.
-    // 11: the package lists.
-    guarded(this, [this] { Distribute().LoadSendPackages(); });
-    guarded(this, [this] { Distribute().LoadImportPackages(); });
+    // 11: the package lists come with the Distribute tab when it is built.
     Select().NextBtn->setEnabled(false);
     Select().PriorBtn->setEnabled(false);
 }
@@ -290,7 +324,9 @@ void TVimbrel1::FormShow()
     ShowTreeFolder(state.paths.FILE_DELIM);
     state.mail.WKUSER = QString::number(QRandomGenerator::global()->bounded(150));
     Share().CMBSLS2->clear();
-    Distribute().CMBSLS3->clear();
+    if (distribute_)
+        distribute_->CMBSLS3->clear();
+    showNames_.clear();
     guarded(this, [this] { fillShowLists(); });
     if (!state.options.QKSTRTNO_FLG && QuikStart1.ensure()) {
         QRect r = QuikStart1->frameGeometry();
@@ -319,8 +355,10 @@ void TVimbrel1::fillShowLists()
     }
     if (!wasOpen)
         headers.Close();
+    showNames_ = names;
     Share().CMBSLS2->addItems(names);
-    Distribute().CMBSLS3->addItems(names);
+    if (distribute_)
+        distribute_->CMBSLS3->addItems(names);
 }
 
 void TVimbrel1::CornerButton3Click()
@@ -463,10 +501,12 @@ void TVimbrel1::FormClose()
 
 void TVimbrel1::BldTileList2H()
 {
-    const QStringList names = Organize().BldTileList2H();
-    for (QComboBox* c : {Share().CMBALBUMS, Distribute().CMBALBUMS3}) {
+    albumNames_ = Organize().BldTileList2H();
+    for (QComboBox* c : {Share().CMBALBUMS, distribute_ ? distribute_->CMBALBUMS3 : nullptr}) {
+        if (!c)
+            continue;
         c->clear();
-        c->addItems(names);
+        c->addItems(albumNames_);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -98,7 +99,14 @@ public:
     catalogue::SelectTab& Select() { return *select_; }
     catalogue::OrganizeTab& Organize() { return *organize_; }
     sharing::ShareTab& Share() { return *share_; }
-    sharing::DistributeTab& Distribute() { return *distribute_; }
+    // The Distribute tab is built when first shown or first asked for; DistributeIfBuilt
+    // checks without building.
+    sharing::DistributeTab& Distribute();
+    sharing::DistributeTab* DistributeIfBuilt() const { return distribute_; }
+    // The start code's wiring of the Distribute tab, run once it is built.
+    std::function<void(sharing::DistributeTab&)> onDistributeBuilt;
+    // The album names of the header table, as the album lists of the tabs show them.
+    const QStringList& AlbumNames() const { return albumNames_; }
     catalogue::OptionsTab& Options() { return *options_; }
 
     // --- handlers ---
@@ -187,12 +195,17 @@ private:
     void fillShowLists();
     void encryptAtExit();
     void failStart(const QString& reason);
+    void buildTab(int index);
+    void attachDistribute(sharing::DistributeTab& tab);
 
     catalogue::SelectTab* select_ = nullptr;
     catalogue::OrganizeTab* organize_ = nullptr;
     sharing::ShareTab* share_ = nullptr;
     sharing::DistributeTab* distribute_ = nullptr;
     catalogue::OptionsTab* options_ = nullptr;
+    // Kept here so a tab built late shows the same lists as one built at start.
+    QStringList albumNames_;
+    QStringList showNames_;
     platform::os::FolderLock dataFolderLock_;
     bool refused_ = false;
     platform::ui::Instance<TVimbrel1> instance_{Vimbrel1, this};

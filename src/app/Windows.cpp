@@ -134,15 +134,20 @@ std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
 }
 
 // The Distribute tab's links: the three slide-show tables, opened through their openers when
-// closed, and the photo-icons option.
-void linkDistributeTab(TVimbrel1& m)
+// closed, the photo-icons option, and Send, which starts a new message with the package's zip
+// attached.
+void linkDistributeTab(TVimbrel1& m, sharing::DistributeTab& d)
 {
-    sharing::DistributeTab& d = m.Distribute();
     d.PhotoIconsOption = [&m] { return m.Options().CHKDSPICNS->isChecked(); };
     d.SlideShowTables = [&m]() -> std::array<platform::TClientDataSet*, 3> {
         openShowTables(m);
         return {&m.catalogue.ShowHeaders, &m.catalogue.Slides, &m.catalogue.Sounds};
     };
+    QObject::connect(&d, &sharing::DistributeTab::SendPackageRequested, m.Share().Mail,
+                     [&m](const QString& zip) {
+                         platform::ui::guarded(
+                             &m, [&] { m.Share().Mail->startMessageWithAttachment(zip); });
+                     });
 }
 
 // The peers panel's links: the copy tables, the slide-show tables (through their openers) and
@@ -189,14 +194,11 @@ AppWindows::AppWindows()
     if (m.StartFailed())
         return; // the program ends; no other window is needed
     registerMakers(m);
-    linkDistributeTab(m);
+    // The Distribute tab is wired when it is built, on first showing or first use.
+    m.onDistributeBuilt = [&m](sharing::DistributeTab& d) { linkDistributeTab(m, d); };
+    if (sharing::DistributeTab* d = m.DistributeIfBuilt())
+        linkDistributeTab(m, *d);
     attachPeers(m);
-    // Send on the Distribute tab starts a new message with the package's zip attached.
-    QObject::connect(&m.Distribute(), &sharing::DistributeTab::SendPackageRequested, m.Share().Mail,
-                     [&m](const QString& zip) {
-                         platform::ui::guarded(
-                             &m, [&] { m.Share().Mail->startMessageWithAttachment(zip); });
-                     });
     // Made now: its creation loads the groups into the Organize tab's group list, which the
     // user sees with the main window.
     Group1.ensure();
