@@ -100,16 +100,12 @@ void TVimbrel1::buildFrame()
     TabControl1->setDocumentMode(true);
     select_ = new catalogue::SelectTab(state, *this);
     organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
-    share_ = new sharing::ShareTab(state, *this, ClientDataSet1, ClientDataSet2);
     options_ = new catalogue::OptionsTab(state, *this);
     TabItem1 = select_;
     TabItem2 = organize_;
-    TabItem3 = share_;
-    // Built when first shown or asked for; until then an empty page holds its place.
-    TabItem4 = new QWidget;
-    TabItem4->setObjectName(QStringLiteral("TabItem4"));
-    auto* page4 = new QVBoxLayout(TabItem4);
-    page4->setContentsMargins(0, 0, 0, 0);
+    // Built when first shown or asked for; until then an empty page holds each one's place.
+    TabItem3 = emptyPage("TabItem3");
+    TabItem4 = emptyPage("TabItem4");
     TabItem5 = options_;
     TabControl1->addTab(TabItem1, QStringLiteral("Select"));
     TabControl1->addTab(TabItem2, QStringLiteral("Organize"));
@@ -136,10 +132,55 @@ void TVimbrel1::buildFrame()
     Timer1->start();
 }
 
+QWidget* TVimbrel1::emptyPage(const char* name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
 void TVimbrel1::buildTab(int index)
 {
-    if (TabControl1->widget(index) == TabItem4)
+    if (TabControl1->widget(index) == TabItem3)
+        Share();
+    else if (TabControl1->widget(index) == TabItem4)
         Distribute();
+}
+
+sharing::ShareTab& TVimbrel1::Share()
+{
+    if (!share_) {
+        share_ = new sharing::ShareTab(state, *this, ClientDataSet1, ClientDataSet2);
+        TabItem3->layout()->addWidget(share_);
+        if (TabItem3->isVisible())
+            share_->show();
+        attachShare(*share_);
+        if (onShareBuilt)
+            onShareBuilt(*share_);
+    }
+    return *share_;
+}
+
+QStringList TVimbrel1::AlbumNames() const
+{
+    if (!share_)
+        return albumNames_;
+    QStringList names;
+    for (int i = 0; i < share_->CMBALBUMS->count(); ++i)
+        names << share_->CMBALBUMS->itemText(i);
+    return names;
+}
+
+// What the start gives the Share tab, from state kept outside it.
+void TVimbrel1::attachShare(sharing::ShareTab& tab)
+{
+    tab.CMBALBUMS->addItems(albumNames_);
+    tab.CMBSLS2->addItems(showNames_);
+    if (MailPasswords)
+        attachMail(*tab.Mail);
+    tab.Mail->LayoutMailPanel();
 }
 
 sharing::DistributeTab& TVimbrel1::Distribute()
@@ -306,10 +347,15 @@ void TVimbrel1::connectFrameButtons()
     connectGuarded(Select().CornerButton3, &QToolButton::clicked, this,
                    &TVimbrel1::CornerButton3Click);
     connectGuarded(Options().ObkRstBtn, &QPushButton::clicked, this, &TVimbrel1::ObkRstBtnClick);
-    connectGuarded(Select().TSendBtn, &QToolButton::clicked, Share().Peers,
-                   &sharing::PeersPanel::TSendBtnClick);
-    connectGuarded(Organize().TOSendBtn, &QToolButton::clicked, Share().Peers,
-                   &sharing::PeersPanel::TOSendBtnClick);
+    // The peers panel is the Share tab's: a click builds it when it is not yet built.
+    connect(Select().TSendBtn, &QToolButton::clicked, this, [this] {
+        sharing::PeersPanel* peers = Share().Peers;
+        guarded(peers, [peers] { peers->TSendBtnClick(); });
+    });
+    connect(Organize().TOSendBtn, &QToolButton::clicked, this, [this] {
+        sharing::PeersPanel* peers = Share().Peers;
+        guarded(peers, [peers] { peers->TOSendBtnClick(); });
+    });
     // Features that are not built yet keep their buttons, greyed out.
     for (QToolButton* b : {Select().TCameraBtn})
         b->setEnabled(false);
@@ -323,7 +369,8 @@ void TVimbrel1::FormShow()
     Select().Body->setCurrentWidget(Select().TileList1);
     ShowTreeFolder(state.paths.FILE_DELIM);
     state.mail.WKUSER = QString::number(QRandomGenerator::global()->bounded(150));
-    Share().CMBSLS2->clear();
+    if (share_)
+        share_->CMBSLS2->clear();
     if (distribute_)
         distribute_->CMBSLS3->clear();
     showNames_.clear();
@@ -356,7 +403,8 @@ void TVimbrel1::fillShowLists()
     if (!wasOpen)
         headers.Close();
     showNames_ = names;
-    Share().CMBSLS2->addItems(names);
+    if (share_)
+        share_->CMBSLS2->addItems(names);
     if (distribute_)
         distribute_->CMBSLS3->addItems(names);
 }
@@ -502,7 +550,8 @@ void TVimbrel1::FormClose()
 void TVimbrel1::BldTileList2H()
 {
     albumNames_ = Organize().BldTileList2H();
-    for (QComboBox* c : {Share().CMBALBUMS, distribute_ ? distribute_->CMBALBUMS3 : nullptr}) {
+    for (QComboBox* c :
+         {share_ ? share_->CMBALBUMS : nullptr, distribute_ ? distribute_->CMBALBUMS3 : nullptr}) {
         if (!c)
             continue;
         c->clear();

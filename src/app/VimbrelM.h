@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QTabWidget;
@@ -38,6 +40,7 @@ class OptionsTab;
 } // namespace catalogue
 
 namespace sharing {
+class MailPanel;
 class ShareTab;
 class DistributeTab;
 } // namespace sharing
@@ -98,15 +101,17 @@ public:
     QTimer* Timer1 = nullptr;
     catalogue::SelectTab& Select() { return *select_; }
     catalogue::OrganizeTab& Organize() { return *organize_; }
-    sharing::ShareTab& Share() { return *share_; }
-    // The Distribute tab is built when first shown or first asked for; DistributeIfBuilt
-    // checks without building.
+    // The Share and Distribute tabs are built when first shown or first asked for; the IfBuilt
+    // forms check without building.
+    sharing::ShareTab& Share();
     sharing::DistributeTab& Distribute();
+    sharing::ShareTab* ShareIfBuilt() const { return share_; }
     sharing::DistributeTab* DistributeIfBuilt() const { return distribute_; }
-    // The start code's wiring of the Distribute tab, run once it is built.
+    // The start code's wiring of those tabs, run once each is built.
+    std::function<void(sharing::ShareTab&)> onShareBuilt;
     std::function<void(sharing::DistributeTab&)> onDistributeBuilt;
-    // The album names of the header table, as the album lists of the tabs show them.
-    const QStringList& AlbumNames() const { return albumNames_; }
+    // The album names the Share tab's album list shows (kept here until that tab is built).
+    QStringList AlbumNames() const;
     catalogue::OptionsTab& Options() { return *options_; }
 
     // --- handlers ---
@@ -196,7 +201,11 @@ private:
     void encryptAtExit();
     void failStart(const QString& reason);
     void buildTab(int index);
+    void attachShare(sharing::ShareTab& tab);
+    void attachMail(sharing::MailPanel& mail);
+    QStringList optionToAddresses() const;
     void attachDistribute(sharing::DistributeTab& tab);
+    QWidget* emptyPage(const char* name);
 
     catalogue::SelectTab* select_ = nullptr;
     catalogue::OrganizeTab* organize_ = nullptr;
@@ -206,6 +215,8 @@ private:
     // Kept here so a tab built late shows the same lists as one built at start.
     QStringList albumNames_;
     QStringList showNames_;
+    // A new message's addresses as the options loaded them, for a mail panel not built yet.
+    std::optional<std::pair<QString, QString>> pendingMailAddresses_;
     platform::os::FolderLock dataFolderLock_;
     bool refused_ = false;
     platform::ui::Instance<TVimbrel1> instance_{Vimbrel1, this};
