@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -99,13 +100,12 @@ void TVimbrel1::buildFrame()
     TabControl1->setDocumentMode(true);
     select_ = new catalogue::SelectTab(state, *this);
     organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
-    share_ = new sharing::ShareTab(state, *this, ClientDataSet1, ClientDataSet2);
-    distribute_ = new sharing::DistributeTab(state, *this, ClientDataSet1, ClientDataSet2, copies);
     options_ = new catalogue::OptionsTab(state, *this);
     TabItem1 = select_;
     TabItem2 = organize_;
-    TabItem3 = share_;
-    TabItem4 = distribute_;
+    // Built when first shown or asked for; until then an empty page holds each one's place.
+    TabItem3 = emptyPage("TabItem3");
+    TabItem4 = emptyPage("TabItem4");
     TabItem5 = options_;
     TabControl1->addTab(TabItem1, QStringLiteral("Select"));
     TabControl1->addTab(TabItem2, QStringLiteral("Organize"));
@@ -113,6 +113,8 @@ void TVimbrel1::buildFrame()
     TabControl1->addTab(TabItem4, QStringLiteral("Distribute"));
     TabControl1->addTab(TabItem5, QStringLiteral("Options"));
     setCentralWidget(TabControl1);
+    connect(TabControl1, &QTabWidget::currentChanged, this,
+            [this](int index) { guarded(this, [&] { buildTab(index); }); });
     auto* watch = new ResizeWatch(this, [this] { FormResize(); });
     Select().TileList1->installEventFilter(watch);
     Organize().TileList2->installEventFilter(watch);
@@ -128,6 +130,84 @@ void TVimbrel1::buildFrame()
     Timer1->setInterval(1000);
     connectGuarded(Timer1, &QTimer::timeout, this, &TVimbrel1::Timer1Timer);
     Timer1->start();
+}
+
+QWidget* TVimbrel1::emptyPage(const char* name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
+void TVimbrel1::buildTab(int index)
+{
+    if (TabControl1->widget(index) == TabItem3)
+        Share();
+    else if (TabControl1->widget(index) == TabItem4)
+        Distribute();
+}
+
+sharing::ShareTab& TVimbrel1::Share()
+{
+    if (!share_) {
+        share_ = new sharing::ShareTab(state, *this, ClientDataSet1, ClientDataSet2);
+        TabItem3->layout()->addWidget(share_);
+        if (TabItem3->isVisible())
+            share_->show();
+        attachShare(*share_);
+        if (onShareBuilt)
+            onShareBuilt(*share_);
+    }
+    return *share_;
+}
+
+QStringList TVimbrel1::AlbumNames() const
+{
+    if (!share_)
+        return albumNames_;
+    QStringList names;
+    for (int i = 0; i < share_->CMBALBUMS->count(); ++i)
+        names << share_->CMBALBUMS->itemText(i);
+    return names;
+}
+
+// What the start gives the Share tab, from state kept outside it.
+void TVimbrel1::attachShare(sharing::ShareTab& tab)
+{
+    tab.CMBALBUMS->addItems(albumNames_);
+    tab.CMBSLS2->addItems(showNames_);
+    if (MailPasswords)
+        attachMail(*tab.Mail);
+    tab.Mail->LayoutMailPanel();
+}
+
+sharing::DistributeTab& TVimbrel1::Distribute()
+{
+    if (!distribute_) {
+        distribute_ =
+            new sharing::DistributeTab(state, *this, ClientDataSet1, ClientDataSet2, copies);
+        TabItem4->layout()->addWidget(distribute_);
+        if (TabItem4->isVisible())
+            distribute_->show();
+        attachDistribute(*distribute_);
+        if (onDistributeBuilt)
+            onDistributeBuilt(*distribute_);
+    }
+    return *distribute_;
+}
+
+// What the start gives the Distribute tab, from state kept outside it.
+void TVimbrel1::attachDistribute(sharing::DistributeTab& tab)
+{
+    tab.Edit22->setText(state.html.HPHEIGHT);
+    tab.Edit23->setText(state.html.HPWIDTH);
+    tab.Label7->setText(QStringLiteral(" - Copy Mode - "));
+    tab.CMBALBUMS3->addItems(albumNames_);
+    tab.CMBSLS3->addItems(showNames_);
+    guarded(this, [&tab] { tab.LoadSendPackages(); });
+    guarded(this, [&tab] { tab.LoadImportPackages(); });
 }
 
 void TVimbrel1::BldTileList1(const QString& folder)
@@ -222,9 +302,6 @@ void TVimbrel1::FormCreate()
     catalogue::setStartPaths(state.paths, QDir::currentPath(),
                              platform::os::resourcePath(QStringLiteral("styles")),
                              platform::os::resourcePath(QStringLiteral("icons")));
-    Distribute().Edit22->setText(state.html.HPHEIGHT);
-    Distribute().Edit23->setText(state.html.HPWIDTH);
-    Distribute().Label7->setText(QStringLiteral(" - Copy Mode - "));
 
     // 4: fatal. Later windows keep their files in these folders, and the trees their icons.
     try {
@@ -251,9 +328,7 @@ void TVimbrel1::FormCreate()
     FillFileKinds();
     guarded(this, [this] { BldTileList1(state.paths.SETFOLDER); });
     // 10: the directory tree sizes its own columns.
-    // 11: the package lists.
-    guarded(this, [this] { Distribute().LoadSendPackages(); });
-    guarded(this, [this] { Distribute().LoadImportPackages(); });
+    // 11: the package lists come with the Distribute tab when it is built.
     Select().NextBtn->setEnabled(false);
     Select().PriorBtn->setEnabled(false);
 }
@@ -272,10 +347,15 @@ void TVimbrel1::connectFrameButtons()
     connectGuarded(Select().CornerButton3, &QToolButton::clicked, this,
                    &TVimbrel1::CornerButton3Click);
     connectGuarded(Options().ObkRstBtn, &QPushButton::clicked, this, &TVimbrel1::ObkRstBtnClick);
-    connectGuarded(Select().TSendBtn, &QToolButton::clicked, Share().Peers,
-                   &sharing::PeersPanel::TSendBtnClick);
-    connectGuarded(Organize().TOSendBtn, &QToolButton::clicked, Share().Peers,
-                   &sharing::PeersPanel::TOSendBtnClick);
+    // The peers panel is the Share tab's: a click builds it when it is not yet built.
+    connect(Select().TSendBtn, &QToolButton::clicked, this, [this] {
+        sharing::PeersPanel* peers = Share().Peers;
+        guarded(peers, [peers] { peers->TSendBtnClick(); });
+    });
+    connect(Organize().TOSendBtn, &QToolButton::clicked, this, [this] {
+        sharing::PeersPanel* peers = Share().Peers;
+        guarded(peers, [peers] { peers->TOSendBtnClick(); });
+    });
     // Features that are not built yet keep their buttons, greyed out.
     for (QToolButton* b : {Select().TCameraBtn})
         b->setEnabled(false);
@@ -289,8 +369,11 @@ void TVimbrel1::FormShow()
     Select().Body->setCurrentWidget(Select().TileList1);
     ShowTreeFolder(state.paths.FILE_DELIM);
     state.mail.WKUSER = QString::number(QRandomGenerator::global()->bounded(150));
-    Share().CMBSLS2->clear();
-    Distribute().CMBSLS3->clear();
+    if (share_)
+        share_->CMBSLS2->clear();
+    if (distribute_)
+        distribute_->CMBSLS3->clear();
+    showNames_.clear();
     guarded(this, [this] { fillShowLists(); });
     if (!state.options.QKSTRTNO_FLG && QuikStart1.ensure()) {
         QRect r = QuikStart1->frameGeometry();
@@ -319,8 +402,11 @@ void TVimbrel1::fillShowLists()
     }
     if (!wasOpen)
         headers.Close();
-    Share().CMBSLS2->addItems(names);
-    Distribute().CMBSLS3->addItems(names);
+    showNames_ = names;
+    if (share_)
+        share_->CMBSLS2->addItems(names);
+    if (distribute_)
+        distribute_->CMBSLS3->addItems(names);
 }
 
 void TVimbrel1::CornerButton3Click()
@@ -463,10 +549,13 @@ void TVimbrel1::FormClose()
 
 void TVimbrel1::BldTileList2H()
 {
-    const QStringList names = Organize().BldTileList2H();
-    for (QComboBox* c : {Share().CMBALBUMS, Distribute().CMBALBUMS3}) {
+    albumNames_ = Organize().BldTileList2H();
+    for (QComboBox* c :
+         {share_ ? share_->CMBALBUMS : nullptr, distribute_ ? distribute_->CMBALBUMS3 : nullptr}) {
+        if (!c)
+            continue;
         c->clear();
-        c->addItems(names);
+        c->addItems(albumNames_);
     }
 }
 

@@ -16,9 +16,12 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QTabWidget;
@@ -37,6 +40,7 @@ class OptionsTab;
 } // namespace catalogue
 
 namespace sharing {
+class MailPanel;
 class ShareTab;
 class DistributeTab;
 } // namespace sharing
@@ -97,8 +101,17 @@ public:
     QTimer* Timer1 = nullptr;
     catalogue::SelectTab& Select() { return *select_; }
     catalogue::OrganizeTab& Organize() { return *organize_; }
-    sharing::ShareTab& Share() { return *share_; }
-    sharing::DistributeTab& Distribute() { return *distribute_; }
+    // The Share and Distribute tabs are built when first shown or first asked for; the IfBuilt
+    // forms check without building.
+    sharing::ShareTab& Share();
+    sharing::DistributeTab& Distribute();
+    sharing::ShareTab* ShareIfBuilt() const { return share_; }
+    sharing::DistributeTab* DistributeIfBuilt() const { return distribute_; }
+    // The start code's wiring of those tabs, run once each is built.
+    std::function<void(sharing::ShareTab&)> onShareBuilt;
+    std::function<void(sharing::DistributeTab&)> onDistributeBuilt;
+    // The album names the Share tab's album list shows (kept here until that tab is built).
+    QStringList AlbumNames() const;
     catalogue::OptionsTab& Options() { return *options_; }
 
     // --- handlers ---
@@ -187,12 +200,23 @@ private:
     void fillShowLists();
     void encryptAtExit();
     void failStart(const QString& reason);
+    void buildTab(int index);
+    void attachShare(sharing::ShareTab& tab);
+    void attachMail(sharing::MailPanel& mail);
+    QStringList optionToAddresses() const;
+    void attachDistribute(sharing::DistributeTab& tab);
+    QWidget* emptyPage(const char* name);
 
     catalogue::SelectTab* select_ = nullptr;
     catalogue::OrganizeTab* organize_ = nullptr;
     sharing::ShareTab* share_ = nullptr;
     sharing::DistributeTab* distribute_ = nullptr;
     catalogue::OptionsTab* options_ = nullptr;
+    // Kept here so a tab built late shows the same lists as one built at start.
+    QStringList albumNames_;
+    QStringList showNames_;
+    // A new message's addresses as the options loaded them, for a mail panel not built yet.
+    std::optional<std::pair<QString, QString>> pendingMailAddresses_;
     platform::os::FolderLock dataFolderLock_;
     bool refused_ = false;
     platform::ui::Instance<TVimbrel1> instance_{Vimbrel1, this};

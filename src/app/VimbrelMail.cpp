@@ -25,22 +25,39 @@ void TVimbrel1::BldAlphaArrays()
     MailPasswords->tellUser = [this](const QString& text) {
         platform::ui::dialogs().notice(this, text);
     };
-    Share().Mail->attach(ClientDataSet4, *MailPasswords, Alpha, [this] {
-        QStringList to;
-        for (const QLineEdit* e : Options().ToEdits)
-            to << e->text();
-        return to;
-    });
+    // The mail panel gets them when the Share tab is built (attachMail).
+}
+
+// The mail panel's tables, its account list and the addresses the options gave a new message.
+void TVimbrel1::attachMail(sharing::MailPanel& mail)
+{
+    mail.attach(ClientDataSet4, *MailPasswords, Alpha, [this] { return optionToAddresses(); });
+    if (ClientDataSet4.Active() && ClientDataSet4.RecordCount() > 0)
+        mail.SetEMAccounts(); // keeps the current account row
+    if (pendingMailAddresses_) {
+        mail.Edit18->setText(pendingMailAddresses_->first);
+        mail.Edit19->setText(pendingMailAddresses_->second);
+        pendingMailAddresses_.reset();
+    }
+}
+
+// The Options tab's To addresses, in their order.
+QStringList TVimbrel1::optionToAddresses() const
+{
+    QStringList to;
+    for (const QLineEdit* e : options_->ToEdits)
+        to << e->text();
+    return to;
 }
 
 void TVimbrel1::OpenEMailCfgFile()
 {
-    sharing::MailPanel& mail = *Share().Mail;
     sharing::mail::OpenEMailCfgFile(ClientDataSet4, state.paths.ROOTPATH, *MailPasswords, Alpha);
     if (ClientDataSet4.RecordCount() > 0) {
-        mail.SetEMAccounts();
+        if (share_)
+            share_->Mail->SetEMAccounts();
         ClientDataSet4.First();
-        mail.SelectEMAccount();
+        sharing::mail::SelectEMAccount(ClientDataSet4, state.mail, *MailPasswords, Alpha);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
+#include "sharing/mail/MailRules.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,8 +92,13 @@ void TVimbrel1::LoadOptions()
     showLoadedOptions();
     state.paths.SETFOLDER = state.paths.STRTFLDRPATH;
     // 14: a new message's address boxes from the options.
-    if (state.mail.AUTOFILLEM_FLG)
-        Share().Mail->FillEMAddresses();
+    if (state.mail.AUTOFILLEM_FLG) {
+        if (share_)
+            share_->Mail->FillEMAddresses();
+        else
+            pendingMailAddresses_ = {sharing::mail::autoFillTo(true, optionToAddresses()),
+                                     state.mail.FROM_EMAIL};
+    }
 }
 
 void TVimbrel1::showLoadedOptions()

@@ -75,30 +75,17 @@ std::unique_ptr<THelpWin1> makeHelpWindow(TVimbrel1& m, QStringList* problems)
 
 SldShowLinks slideShowLinks(TVimbrel1& m)
 {
-    QComboBox* albums = m.Share().CMBALBUMS;
     return {m.state,
             m,
             m.catalogue,
-            [albums] {
-                QStringList names;
-                for (int i = 0; i < albums->count(); ++i)
-                    names << albums->itemText(i);
-                return names;
-            },
+            [&m] { return m.AlbumNames(); },
             [&m] { return m.Options().CHKDSPICNS->isChecked(); },
             [&m](qint64 counter) { m.Options().SLSCOUNT->setValue(int(counter)); }};
 }
 
 PrintWindowLinks printWindowLinks(TVimbrel1& m)
 {
-    QComboBox* albums = m.Share().CMBALBUMS;
-    return {[&m] { return m.TabControl1->currentIndex(); },
-            [albums] {
-                QStringList names;
-                for (int i = 0; i < albums->count(); ++i)
-                    names << albums->itemText(i);
-                return names;
-            },
+    return {[&m] { return m.TabControl1->currentIndex(); }, [&m] { return m.AlbumNames(); },
             [&m] { return m.ClientDataSet1.FileName(); }, [&m] { return m.pos(); }};
 }
 
@@ -134,20 +121,24 @@ std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
 }
 
 // The Distribute tab's links: the three slide-show tables, opened through their openers when
-// closed, and the photo-icons option.
-void linkDistributeTab(TVimbrel1& m)
+// closed, the photo-icons option, and Send, which starts a new message with the package's zip
+// attached.
+void linkDistributeTab(TVimbrel1& m, sharing::DistributeTab& d)
 {
-    sharing::DistributeTab& d = m.Distribute();
     d.PhotoIconsOption = [&m] { return m.Options().CHKDSPICNS->isChecked(); };
     d.SlideShowTables = [&m]() -> std::array<platform::TClientDataSet*, 3> {
         openShowTables(m);
         return {&m.catalogue.ShowHeaders, &m.catalogue.Slides, &m.catalogue.Sounds};
     };
+    QObject::connect(
+        &d, &sharing::DistributeTab::SendPackageRequested, &m, [&m](const QString& zip) {
+            platform::ui::guarded(&m, [&] { m.Share().Mail->startMessageWithAttachment(zip); });
+        });
 }
 
 // The peers panel's links: the copy tables, the slide-show tables (through their openers) and
 // the other tabs' Send buttons.
-void attachPeers(TVimbrel1& m)
+void attachPeers(TVimbrel1& m, sharing::ShareTab& share)
 {
     sharing::PeersLinks links;
     links.copies = &m.copies;
@@ -173,7 +164,7 @@ void attachPeers(TVimbrel1& m)
         const auto* tile = m.Organize().TileList2->selectedTile();
         return tile ? tile->DataString : QString();
     };
-    m.Share().Peers->attach(std::move(links));
+    share.Peers->attach(std::move(links));
 }
 
 } // namespace
@@ -189,14 +180,13 @@ AppWindows::AppWindows()
     if (m.StartFailed())
         return; // the program ends; no other window is needed
     registerMakers(m);
-    linkDistributeTab(m);
-    attachPeers(m);
-    // Send on the Distribute tab starts a new message with the package's zip attached.
-    QObject::connect(&m.Distribute(), &sharing::DistributeTab::SendPackageRequested, m.Share().Mail,
-                     [&m](const QString& zip) {
-                         platform::ui::guarded(
-                             &m, [&] { m.Share().Mail->startMessageWithAttachment(zip); });
-                     });
+    // The Distribute tab is wired when it is built, on first showing or first use.
+    m.onDistributeBuilt = [&m](sharing::DistributeTab& d) { linkDistributeTab(m, d); };
+    if (sharing::DistributeTab* d = m.DistributeIfBuilt())
+        linkDistributeTab(m, *d);
+    m.onShareBuilt = [&m](sharing::ShareTab& s) { attachPeers(m, s); };
+    if (sharing::ShareTab* s = m.ShareIfBuilt())
+        attachPeers(m, *s);
     // Made now: its creation loads the groups into the Organize tab's group list, which the
     // user sees with the main window.
     Group1.ensure();

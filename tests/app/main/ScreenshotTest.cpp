@@ -76,6 +76,33 @@ TEST_F(Screenshots, MainWindows)
         EXPECT_TRUE(QFileInfo::exists(out + "/" + name + ".png")) << name;
 }
 
+// Each tab of a fresh main window as first shown, in the default style and in a second one:
+// tab-<style>-<n>.png; for comparing the tabs' looks across changes to how they are built.
+TEST_F(Screenshots, EveryTab)
+{
+    const QString out = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+    ASSERT_FALSE(out.isEmpty()) << "set QM_SCREENSHOT_DIR to the folder for the pictures";
+    for (const int style : {-1, 1}) {
+        TVimbrel1& m = start();
+        m.Now = [] { return QDateTime(QDate(2026, 12, 17), QTime(12, 0)); }; // a still clock
+        m.Timer1Timer();
+        m.resize(1280, 760);
+        m.show();
+        settle();
+        if (QuikStart1)
+            QuikStart1->close();
+        if (style >= 0)
+            m.ApplyStyle(style);
+        for (int i = 0; i < m.TabControl1->count(); ++i) {
+            m.TabControl1->setCurrentIndex(i);
+            settle(300);
+            const QString name = QString("%1/tab-%2-%3.png").arg(out).arg(style + 1).arg(i);
+            EXPECT_TRUE(m.grab().save(name)) << name.toStdString();
+        }
+        stop();
+    }
+}
+
 // The Organize tab as a new user fills it: an album of the photos and a music list, made with
 // the tab's own Open, in both modes: organize-lists.png, organize-album.png.
 TEST_F(Screenshots, OrganizeTab)

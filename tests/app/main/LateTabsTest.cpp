@@ -1,0 +1,263 @@
+// The Share and Distribute tabs are built when first shown or first asked for, not at start;
+// built late each shows what it would have shown at start and is wired as the start code wires it.
+
+#include "AppFixture.h"
+#include "app/OptionsTab.h"
+#include "app/Tabs.h"
+#include "catalogue/tables/MediaTables.h"
+#include "presentation/PrntPrmpt.h"
+#include "presentation/SldShow.h"
+#include "sharing/MailPanel.h"
+#include "sharing/PeersPanel.h"
+#include "sharing/mail/MailRules.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+using LateTabs = AppFixture;
+
+QStringList comboItems(const QComboBox* c)
+{
+    QStringList items;
+    for (int i = 0; i < c->count(); ++i)
+        items << c->itemText(i);
+    return items;
+}
+
+// A header table on disk with these albums, as an earlier run left it.
+void writeAlbums(const QString& path, const QStringList& names)
+{
+    platform::TClientDataSet h;
+    catalogue::defineMediaHeaderTable(h);
+    h.SetFileName(path);
+    h.CreateDataSet();
+    for (const QString& name : names) {
+        h.Append();
+        h.FieldByName("MediaType").SetAsString("P");
+        h.FieldByName("MediaList").SetAsString(name);
+        h.Post();
+    }
+    h.Close();
+}
+
+// The ways each late tab gets built: switching to it, and code asking for it.
+const struct {
+    const char* how;
+    std::function<void(TVimbrel1&)> share, distribute;
+} kBuilds[] = {
+    {"shown", [](TVimbrel1& m) { m.TabControl1->setCurrentWidget(m.TabItem3); },
+     [](TVimbrel1& m) { m.TabControl1->setCurrentWidget(m.TabItem4); }},
+    {"asked for", [](TVimbrel1& m) { m.Share(); }, [](TVimbrel1& m) { m.Distribute(); }},
+};
+
+} // namespace
+
+TEST_F(LateTabs, AFreshMainWindowHasNotBuiltTheShareAndDistributeTabs)
+{
+    TVimbrel1& m = start();
+    m.show();
+    EXPECT_EQ(m.ShareIfBuilt(), nullptr);
+    EXPECT_EQ(m.DistributeIfBuilt(), nullptr);
+    EXPECT_EQ(m.TabItem3->findChild<sharing::ShareTab*>(), nullptr);
+    EXPECT_EQ(m.TabItem4->findChild<sharing::DistributeTab*>(), nullptr);
+    EXPECT_EQ(m.TabControl1->tabText(m.TabControl1->indexOf(m.TabItem3)), "Share");
+    EXPECT_EQ(m.TabControl1->tabText(m.TabControl1->indexOf(m.TabItem4)), "Distribute");
+    // Other tabs shown and the album list rebuilt do not build them either.
+    m.TabControl1->setCurrentWidget(m.TabItem2);
+    m.TabControl1->setCurrentWidget(m.TabItem5);
+    m.BldTileList2H();
+    EXPECT_EQ(m.ShareIfBuilt(), nullptr);
+    EXPECT_EQ(m.DistributeIfBuilt(), nullptr);
+    // Each builds only itself.
+    m.TabControl1->setCurrentWidget(m.TabItem4);
+    EXPECT_NE(m.DistributeIfBuilt(), nullptr);
+    EXPECT_EQ(m.ShareIfBuilt(), nullptr);
+}
+
+TEST_F(LateTabs, BuiltLateTheTabShowsTheAlbumsShowsAndPackages)
+{
+    for (const auto& c : kBuilds) {
+        SCOPED_TRACE(c.how);
+        qmtest::DataFolder folder;
+        QDir::setCurrent(folder.path());
+        writeAlbums(folder.file("MediaH.cds"), {"Beach", "Alps"});
+        QDir().mkpath(folder.file("ExportFiles/PKG20261215"));
+        QDir().mkpath(folder.file("ImportFiles/PKG20261101"));
+        TVimbrel1& m = start();
+        m.show();
+        ASSERT_EQ(m.DistributeIfBuilt(), nullptr);
+        c.share(m);
+        sharing::ShareTab* s = m.ShareIfBuilt();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->parentWidget(), m.TabItem3);
+        EXPECT_EQ(comboItems(s->CMBALBUMS).size(), 2);
+        EXPECT_EQ(s->CMBALBUMS->currentIndex(), 0);
+        c.distribute(m);
+        sharing::DistributeTab* d = m.DistributeIfBuilt();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->parentWidget(), m.TabItem4);
+        EXPECT_TRUE(d->isVisibleTo(m.TabItem4));
+        EXPECT_EQ(comboItems(d->CMBALBUMS3), comboItems(m.Share().CMBALBUMS));
+        EXPECT_EQ(comboItems(d->CMBALBUMS3).size(), 2);
+        EXPECT_EQ(d->CMBALBUMS3->currentIndex(), 0);
+        EXPECT_EQ(comboItems(d->CMBSNDPKG), QStringList{"PKG20261215"});
+        EXPECT_EQ(comboItems(d->CMBIMPORTS), QStringList{"PKG20261101"});
+        EXPECT_EQ(d->Edit22->text(), m.state.html.HPHEIGHT);
+        EXPECT_EQ(d->Edit23->text(), m.state.html.HPWIDTH);
+        EXPECT_EQ(d->Label7->text(), " - Copy Mode - ");
+        // Built once: showing it again or asking again gives the same tab.
+        m.TabControl1->setCurrentWidget(m.TabItem1);
+        m.TabControl1->setCurrentWidget(m.TabItem4);
+        EXPECT_EQ(&m.Distribute(), d);
+        stop();
+    }
+}
+
+TEST_F(LateTabs, AlbumsAddedBeforeTheTabIsBuiltAreInItsList)
+{
+    TVimbrel1& m = start();
+    m.show();
+    auto& headers = m.ClientDataSet2;
+    headers.Append();
+    headers.FieldByName("MediaType").SetAsString("P");
+    headers.FieldByName("MediaList").SetAsString("Harbour");
+    headers.Post();
+    m.BldTileList2H(); // as the album window does after adding one
+    ASSERT_EQ(m.DistributeIfBuilt(), nullptr);
+    ASSERT_EQ(m.ShareIfBuilt(), nullptr);
+    EXPECT_EQ(m.AlbumNames(), QStringList{"Harbour"});
+    EXPECT_EQ(comboItems(m.Distribute().CMBALBUMS3), QStringList{"Harbour"});
+    EXPECT_EQ(comboItems(m.Share().CMBALBUMS), QStringList{"Harbour"});
+    // Built, it follows later changes as before.
+    headers.Append();
+    headers.FieldByName("MediaType").SetAsString("P");
+    headers.FieldByName("MediaList").SetAsString("Quay");
+    headers.Post();
+    m.BldTileList2H();
+    EXPECT_EQ(comboItems(m.Distribute().CMBALBUMS3), comboItems(m.Share().CMBALBUMS));
+    EXPECT_EQ(m.Distribute().CMBALBUMS3->count(), 2);
+}
+
+TEST_F(LateTabs, TheStartWiringReachesTheTabBuiltLate)
+{
+    for (const auto& c : kBuilds) {
+        SCOPED_TRACE(c.how);
+        qmtest::DataFolder folder;
+        QDir::setCurrent(folder.path());
+        TVimbrel1& m = start();
+        m.show();
+        c.distribute(m);
+        sharing::DistributeTab& d = m.Distribute();
+        // The photo-icons option is the Options tab's, read when asked.
+        ASSERT_TRUE(d.PhotoIconsOption);
+        for (const bool on : {true, false}) {
+            m.Options().CHKDSPICNS->setChecked(on);
+            EXPECT_EQ(d.PhotoIconsOption(), on);
+        }
+        // The slide-show tables are the catalogue's, opened through their openers.
+        ASSERT_TRUE(d.SlideShowTables);
+        const auto tables = d.SlideShowTables();
+        EXPECT_EQ(tables[0], &m.catalogue.ShowHeaders);
+        EXPECT_EQ(tables[1], &m.catalogue.Slides);
+        EXPECT_EQ(tables[2], &m.catalogue.Sounds);
+        EXPECT_TRUE(m.catalogue.ShowHeaders.Active());
+        // Send hands the package to the Share tab's mail panel, built for it.
+        const QString zip = folder.file("ExportFiles/PKG1/PKG1.Zip");
+        EXPECT_EQ(m.ShareIfBuilt(), nullptr);
+        emit d.SendPackageRequested(zip);
+        ASSERT_NE(m.ShareIfBuilt(), nullptr);
+        sharing::MailPanel& mail = *m.Share().Mail;
+        ASSERT_EQ(mail.ListBox6->count(), 1);
+        EXPECT_EQ(mail.ListBox6->item(0)->text(), zip);
+        stop();
+    }
+}
+
+// The Send buttons of the Select and Organize tabs are the peers panel's: before the Share tab
+// is built a click builds it, hands it the photo and shows it, as the start code's links do.
+TEST_F(LateTabs, SelectSendBuildsTheShareTabAndHandsItThePhoto)
+{
+    TVimbrel1& m = start();
+    m.show();
+    const QString pic = picture("send.png", Qt::blue);
+    m.SetStatus(pic);
+    ASSERT_EQ(m.ShareIfBuilt(), nullptr);
+    ASSERT_TRUE(m.Select().TSendBtn->isEnabled());
+    m.Select().TSendBtn->click();
+    ASSERT_NE(m.ShareIfBuilt(), nullptr);
+    EXPECT_EQ(m.Share().Edit13C->text(), pic);
+    EXPECT_EQ(m.TabControl1->currentWidget(), m.TabItem3);
+    EXPECT_TRUE(m.Share().isVisible());
+    EXPECT_TRUE(dialogs.script.notices().isEmpty());
+    // The peers panel drives the Select tab's Send button through its links.
+    EXPECT_TRUE(m.Select().TSendBtn->isEnabled());
+}
+
+// A new message's addresses are the ones the options gave at start, whenever the tab is built.
+TEST_F(LateTabs, TheMailPanelBuiltLateHasTheAddressesTheOptionsGave)
+{
+    for (const auto& c : kBuilds) {
+        SCOPED_TRACE(c.how);
+        qmtest::DataFolder folder;
+        QDir::setCurrent(folder.path());
+        {
+            TVimbrel1& m = start();
+            m.Options().ToEdits[0]->setText("ann@example.org");
+            m.Options().ToEdits[3]->setText("bo@example.org");
+            m.Options().CHKTOEMAIL->setChecked(true);
+            m.Options().Edit5->setText("me@example.org");
+            m.Options().OSaveBtnClick();
+            stop();
+        }
+        TVimbrel1& m = start();
+        ASSERT_TRUE(m.state.mail.AUTOFILLEM_FLG);
+        m.show();
+        ASSERT_EQ(m.ShareIfBuilt(), nullptr);
+        c.share(m);
+        const sharing::MailPanel& mail = *m.Share().Mail;
+        EXPECT_EQ(mail.Edit18->text(), "ann@example.org;bo@example.org");
+        EXPECT_EQ(mail.Edit19->text(), "me@example.org");
+        stop();
+    }
+}
+
+// The slide-show builder and the print window list the albums without building the Share tab;
+// once it is built they list what its album list holds.
+TEST_F(LateTabs, WindowsListingAlbumsDoNotBuildTheShareTab)
+{
+    writeAlbums(file("MediaH.cds"), {"Beach", "Alps"});
+    TVimbrel1& m = start();
+    m.show();
+    const QStringList names = m.AlbumNames();
+    ASSERT_EQ(names.size(), 2);
+    const struct {
+        const char* window;
+        std::function<QComboBox*()> shownList;
+    } cases[] = {
+        {"slide-show builder",
+         [] {
+             SldShow1->show();
+             return SldShow1->CMBALBUMS;
+         }},
+        {"print window",
+         [] {
+             PrntPrmpt1->show();
+             return PrntPrmpt1->CMBALBUMS;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        EXPECT_EQ(comboItems(c.shownList()), names);
+        EXPECT_EQ(m.ShareIfBuilt(), nullptr);
+    }
+    m.Share().CMBALBUMS->addItem("Moor");
+    EXPECT_EQ(m.AlbumNames(), names + QStringList{"Moor"});
+}
