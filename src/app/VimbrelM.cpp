@@ -149,13 +149,23 @@ void TVimbrel1::buildTab(int index)
         Distribute();
 }
 
+namespace {
+
+// A tab built late goes into the page that stood for it, shown if that page is.
+void placeInPage(QWidget* page, QWidget* tab)
+{
+    page->layout()->addWidget(tab);
+    if (page->isVisible())
+        tab->show();
+}
+
+} // namespace
+
 sharing::ShareTab& TVimbrel1::Share()
 {
     if (!share_) {
         share_ = new sharing::ShareTab(state, *this, ClientDataSet1, ClientDataSet2);
-        TabItem3->layout()->addWidget(share_);
-        if (TabItem3->isVisible())
-            share_->show();
+        placeInPage(TabItem3, share_);
         attachShare(*share_);
         if (onShareBuilt)
             onShareBuilt(*share_);
@@ -188,9 +198,7 @@ sharing::DistributeTab& TVimbrel1::Distribute()
     if (!distribute_) {
         distribute_ =
             new sharing::DistributeTab(state, *this, ClientDataSet1, ClientDataSet2, copies);
-        TabItem4->layout()->addWidget(distribute_);
-        if (TabItem4->isVisible())
-            distribute_->show();
+        placeInPage(TabItem4, distribute_);
         attachDistribute(*distribute_);
         if (onDistributeBuilt)
             onDistributeBuilt(*distribute_);

@@ -11,6 +11,11 @@ namespace platform::image::magick {
 
 namespace {
 
+QString notAllowed(const QString& what)
+{
+    return QStringLiteral("its format is not allowed (%1).").arg(what);
+}
+
 QString reasonOf(const Magick::Exception& e)
 {
     const QString what = QString::fromLocal8Bit(e.what()).trimmed();
@@ -19,7 +24,7 @@ QString reasonOf(const Magick::Exception& e)
         what.contains(QLatin1String("exceeds limit")))
         return QStringLiteral("it is larger than the limits allow (%1).").arg(what);
     if (dynamic_cast<const Magick::ErrorPolicy*>(&e))
-        return QStringLiteral("its format is not allowed (%1).").arg(what);
+        return notAllowed(what);
     return QStringLiteral("the file is damaged or incomplete (%1).").arg(what);
 }
 
@@ -60,8 +65,7 @@ QImage toQImage(Magick::Image& image)
 Header ping(const QByteArray& bytes, const QByteArray& coder)
 {
     if (!readAllowed(coder))
-        return {{},
-                QStringLiteral("its format is not allowed (%1).").arg(QString::fromLatin1(coder))};
+        return {{}, notAllowed(QString::fromLatin1(coder))};
     ensureStarted();
     try {
         Magick::Image image;
@@ -80,8 +84,7 @@ Header ping(const QByteArray& bytes, const QByteArray& coder)
 ImageResult decode(const QByteArray& bytes, const QByteArray& coder, const SizeRule& rule)
 {
     if (!readAllowed(coder))
-        return {{},
-                QStringLiteral("its format is not allowed (%1).").arg(QString::fromLatin1(coder))};
+        return {{}, notAllowed(QString::fromLatin1(coder))};
     ensureStarted();
     try {
         Magick::Image image;

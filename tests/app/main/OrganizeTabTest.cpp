@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TileCaptions.h"
 
 #include "app/OptionsTab.h"
 #include "app/OrganizeTab.h"
@@ -30,21 +31,8 @@ using platform::ui::Answer;
 
 namespace {
 
-QStringList captions(const platform::ui::TileList& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i)
-        out << list.tile(i).Caption;
-    return out;
-}
-
-int indexOf(const platform::ui::TileList& list, const QString& caption)
-{
-    for (int i = 0; i < list.count(); ++i)
-        if (list.tile(i).Caption == caption)
-            return i;
-    return -1;
-}
+using qmtest::captions;
+using qmtest::indexOf;
 
 QStringList comboItems(const QComboBox* c)
 {

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "TileCaptions.h"
 
 #include "app/SelectBatch.h"
 #include "app/SelectListing.h"
@@ -22,21 +23,8 @@ using catalogue::SelectTab;
 
 namespace {
 
-QStringList captions(const platform::ui::TileList& list)
-{
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i)
-        out << list.tile(i).Caption;
-    return out;
-}
-
-int indexOf(const platform::ui::TileList& list, const QString& caption)
-{
-    for (int i = 0; i < list.count(); ++i)
-        if (list.tile(i).Caption == caption)
-            return i;
-    return -1;
-}
+using qmtest::captions;
+using qmtest::indexOf;
 
 void click(SelectTab& tab, const QString& caption)
 {
