@@ -37,21 +37,26 @@ platform::ui::Tile selectTile(const SelectEntry& e, const QImage& icon, bool pic
 
 namespace {
 
-// What tiles of one listing share: each icon read once, whether an extension is a picture's
-// worked out once.
+// What tiles of one listing share: each icon read once, whether a badge is a picture's worked
+// out once.
 class TileMaker {
 public:
-    void add(SelectBatch& batch, const SelectEntry& e)
+    std::shared_ptr<SelectBatch> batch(ListedRecords&& records)
     {
-        if (e.folder) {
-            batch.add(e, false, icon(e.icon));
-            return;
-        }
+        QList<QImage> icons;
+        icons.reserve(records.icons.size());
+        for (const QString& path : std::as_const(records.icons))
+            icons.append(icon(path));
         // The kind follows from the upper-case extension, which is the badge.
-        auto kind = pictures_.find(e.badge);
-        if (kind == pictures_.end())
-            kind = pictures_.insert(e.badge, fileKindOfName(e.path) == FileKind::Picture);
-        batch.add(e, *kind, QImage());
+        std::vector<bool> pictures;
+        pictures.reserve(size_t(records.badges.size()));
+        for (const QString& badge : std::as_const(records.badges)) {
+            auto kind = pictures_.find(badge);
+            if (kind == pictures_.end())
+                kind = pictures_.insert(badge, fileKindOfName(badge) == FileKind::Picture);
+            pictures.push_back(*kind);
+        }
+        return std::make_shared<SelectBatch>(std::move(records), std::move(icons), pictures);
     }
 
 private:
@@ -130,24 +135,35 @@ void SelectListing::start(const QString& folder, int filterIndex, const QString&
     job_ = job;
     pool_.start([this, job, folder, filterIndex, bmpPath] {
         TileMaker maker;
-        scanSelectFolder(
+        bool ended = false;
+        scanSelectRecords(
             folder, filterIndex, bmpPath, [&job] { return job->load(); },
-            [&](ListedPiece&& piece) {
-                auto batch = std::make_shared<SelectBatch>();
+            [&](ListedRecords&& records) {
                 auto rows = std::make_shared<QList<int>>();
-                rows->reserve(qsizetype(piece.rows.size()));
-                for (size_t i = 0; i < piece.entries.size(); ++i) {
-                    maker.add(*batch, piece.entries[i]);
-                    rows->append(piece.rows[i] + 1); // below the up tile
-                }
-                post(job, [this, batch, rows] { onBatch_(batch, std::move(*rows)); });
+                rows->reserve(qsizetype(records.rows.size()));
+                for (const int row : records.rows)
+                    rows->append(row + 1); // below the up tile
+                // The last tiles and the end of the listing come together, so whoever waits
+                // for every tile hears of it as soon as they are in.
+                ended = records.last;
+                std::shared_ptr<const platform::ui::TileBatch> batch =
+                    maker.batch(std::move(records));
+                post(job, [this, job, batch, rows, last = ended] {
+                    onBatch_(batch, std::move(*rows));
+                    if (last)
+                        finish(job);
+                });
             });
-        post(job, [this, job] {
-            if (job_ == job)
-                job_.reset();
-            onDone_();
-        });
+        if (!ended)
+            post(job, [this, job] { finish(job); });
     });
+}
+
+void SelectListing::finish(const Flag& job)
+{
+    if (job_ == job)
+        job_.reset();
+    onDone_();
 }
 
 } // namespace catalogue
