@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -23,6 +24,8 @@ using platform::ui::DirNode;
 using platform::ui::Tile;
 
 namespace {
+
+constexpr int kPaintHoldMs = 25;
 
 // A tool bar hides a widget of its own through the widget's action, not the widget.
 void hideToolWidget(QToolBar* bar, QWidget* widget)
@@ -83,10 +86,15 @@ SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
             TileList1->insertTiles(std::move(batch), rows);
         },
         [this] {
+            releasePaints();
             TileList1->unsetCursor();
             emit tilesFilled();
         },
         this);
+    paintHold_ = new QTimer(this);
+    paintHold_->setSingleShot(true);
+    paintHold_->setInterval(kPaintHoldMs);
+    connect(paintHold_, &QTimer::timeout, this, &SelectTab::releasePaints);
 
     auto* v = columnLayout(this);
     v->addWidget(ToolBar1);
@@ -182,7 +190,23 @@ void SelectTab::BldTileList1(const QString& folder)
     state_.paths.SETFOLDER = folder;
     tilesFolder_ = folder;
     TileList1->setCursor(Qt::BusyCursor);
+    holdPaints();
     listing_->start(folder, CMBFILTER->currentIndex(), icons);
+}
+
+// The list is drawn again a moment after the folder is asked for, or once it is read if that is
+// sooner: a folder read at once is drawn once, not bare first and full a few milliseconds
+// later, and the first tiles of a large one show without waiting for the rest.
+void SelectTab::holdPaints()
+{
+    TileList1->viewport()->setUpdatesEnabled(false);
+    paintHold_->start();
+}
+
+void SelectTab::releasePaints()
+{
+    paintHold_->stop();
+    TileList1->viewport()->setUpdatesEnabled(true);
 }
 
 void SelectTab::TileList1CustomizeTile(Tile& tile) const

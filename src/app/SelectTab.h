@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QTimer;
 
 class QToolBar;
 class QToolButton;
@@ -75,12 +76,15 @@ private:
     QImage icon(const QString& path);
     void selectFile(const QString& path);
     void showFolderTiles(const QString& folder);
+    void holdPaints();
+    void releasePaints();
 
     QString tilesFolder_; // the folder the tiles show
     SharedState& state_;
     MainServices& main_;
     QHash<QString, QImage> icons_;
     SelectListing* listing_;
+    QTimer* paintHold_;
 };
 
 } // namespace catalogue

@@ -248,6 +248,8 @@ public:
         const bool first = delivered_ == 0;
         if (first ? fresh < size_t(p_.minPiece) : fresh * 4 < delivered_)
             return false;
+        if (first && fresh >= size_t(p_.firstCount))
+            return true;
         const int wait = first ? p_.firstMs : p_.intervalMs;
         return wait <= 0 || ((++ticks_ & 31) == 0 && since_.elapsed() >= wait);
     }

@@ -40,15 +40,17 @@ struct ListedRecords {
     SelectEntry entry(size_t i) const;
 };
 
-// When a piece goes out: the first once it holds minPiece entries and firstMs passed (a folder
-// read at once comes in one piece); then each once it holds a quarter as many entries as went
-// out before it and intervalMs passed since the last piece (so a slow folder shows as it is
-// read, and a fast one is not merged and drawn again and again). Either way each entry is moved
-// into place a few times at most, however large the folder.
+// When a piece goes out: the first once it holds minPiece entries and either firstMs passed
+// or it holds firstCount entries (a small folder read at once comes in one piece, a large one
+// shows its first tiles early however fast it is read); then each once it holds a quarter as
+// many entries as went out before it and intervalMs passed since the last piece (so a slow
+// folder shows as it is read, and a fast one is not merged again and again). Either way each
+// entry is moved into place a few times at most, however large the folder.
 struct ScanPacing {
     int minPiece = 64;
     int firstMs = 25;
     int intervalMs = 200;
+    int firstCount = 8192;
 };
 
 // Reads folder as listSelectFolder does, handing out pieces to deliver as they are read;

@@ -587,6 +587,68 @@ TEST_F(SelectTabTest, TilesCanBeClickedWhileTheyFillInAndTheSelectionStays)
     EXPECT_EQ(m.state.current.CURRFILE_PATH, file("big/trips/c.png"));
 }
 
+// While a folder is read the list waits a moment before it is drawn again; it is drawn again
+// whatever the listing comes to: tiles, none, an error, another folder, or a large folder
+// still being read.
+TEST_F(SelectTabTest, TheListIsDrawnAgainWhateverTheListingComesTo)
+{
+    TVimbrel1& m = start();
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    manyFiles(file("big"), 20000, "txt");
+    QDir().mkpath(file("empty"));
+    platform::ui::TileList& list = *tab().TileList1;
+    int paints = 0;
+    struct PaintCount : QObject {
+        int* n;
+        explicit PaintCount(int* count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            *n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count(&paints);
+    list.viewport()->installEventFilter(&count);
+
+    struct Case {
+        const char* how;
+        std::function<void()> list;
+        QStringList captions; // none: not checked
+    };
+    const std::vector<Case> cases{
+        {"a folder",
+         [&] { m.BldTileList1(file("photos")); },
+         {".", "Pictures", "trips", "a.MOV", "b.jpg", "notes.txt", "README"}},
+        {"an empty folder", [&] { m.BldTileList1(file("empty")); }, {"."}},
+        {"a folder that cannot be listed",
+         [&] { EXPECT_THROW(tab().BldTileList1(file("gone")), std::exception); },
+         {"."}},
+        {"another folder while one is read",
+         [&] {
+             m.BldTileList1(file("big"));
+             m.BldTileList1(file("photos/trips"));
+         },
+         {".", "c.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.list();
+        waitForTiles();
+        EXPECT_TRUE(list.viewport()->updatesEnabled());
+        paints = 0;
+        QTest::qWait(50);
+        EXPECT_GE(paints, 1);
+        EXPECT_EQ(captions(list), c.captions);
+    }
+
+    // A large folder: drawn again with its first tiles, and every tile comes.
+    m.BldTileList1(file("big"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return list.viewport()->updatesEnabled() && list.count() > 1; }, 5000));
+    waitForTiles();
+    EXPECT_EQ(list.count(), 20001);
+}
+
 TEST_F(SelectTabTest, TheFirstWindowShowsBeforeAStartFolderOf100000FilesIsListed)
 {
     manyFiles(data.path(), 100000, "txt"); // the data folder is the start folder
