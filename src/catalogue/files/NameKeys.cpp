@@ -30,15 +30,12 @@ quint32 NameKeys::add(std::string_view utf8, const QString& wide)
     for (size_t i = 0; i < 8; ++i)
         head = head << 8 | (i < utf8.size() ? quint8(lower(utf8[i])) : 0u);
     heads_.push_back(head);
-    // The C locale's sort keys keep case, so there names are compared as they stand.
-    if (!plain_) {
-        const QString name =
-            isAscii ? QString::fromLatin1(utf8.data(), qsizetype(utf8.size())) : wide;
-        collated_.push_back(collator_.sortKey(name));
-        wide_.emplace(id, name);
-    } else if (!isAscii) {
+    if (!isAscii)
         wide_.emplace(id, wide);
-    }
+    // The C locale's sort keys keep case, so there names are compared as they stand.
+    if (!plain_)
+        collated_.push_back(collator_.sortKey(
+            isAscii ? QString::fromLatin1(utf8.data(), qsizetype(utf8.size())) : wide));
     return id;
 }
 

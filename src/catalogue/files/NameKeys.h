@@ -39,7 +39,7 @@ private:
     std::vector<quint32> starts_{0}; // name id is bytes_[starts_[id], starts_[id + 1])
     std::vector<quint64> heads_;     // first eight bytes in lower case, big end first
     std::vector<quint8> ascii_;
-    std::unordered_map<quint32, QString> wide_; // names that are not ASCII, or all collated
+    std::unordered_map<quint32, QString> wide_; // names that are not ASCII
     std::vector<QCollatorSortKey> collated_;    // by id, for other locales than C
 };
 
