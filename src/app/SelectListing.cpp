@@ -134,28 +134,32 @@ void SelectListing::start(const QString& folder, int filterIndex, const QString&
     Flag job = std::make_shared<std::atomic<bool>>(false);
     job_ = job;
     pool_.start([this, job, folder, filterIndex, bmpPath] {
-        TileMaker maker;
-        bool ended = false;
-        scanSelectRecords(
-            folder, filterIndex, bmpPath, [&job] { return job->load(); },
-            [&](ListedRecords&& records) {
-                auto rows = std::make_shared<QList<int>>();
-                rows->reserve(qsizetype(records.rows.size()));
-                for (const int row : records.rows)
-                    rows->append(row + 1); // below the up tile
-                // The last tiles and the end of the listing come together, so whoever waits
-                // for every tile hears of it as soon as they are in.
-                ended = records.last;
-                std::shared_ptr<const platform::ui::TileBatch> batch =
-                    maker.batch(std::move(records));
-                post(job, [this, job, batch, rows, last = ended] {
-                    onBatch_(batch, std::move(*rows));
-                    if (last)
-                        finish(job);
+        // The last tiles and the end of the listing go together, once the reading is over, so
+        // whoever waits for every tile hears of it as soon as they are in.
+        std::function<void()> last = [this, job] { finish(job); };
+        {
+            TileMaker maker;
+            scanSelectRecords(
+                folder, filterIndex, bmpPath, [&job] { return job->load(); },
+                [&](ListedRecords&& records) {
+                    auto rows = std::make_shared<QList<int>>();
+                    rows->reserve(qsizetype(records.rows.size()));
+                    for (const int row : records.rows)
+                        rows->append(row + 1); // below the up tile
+                    const bool end = records.last;
+                    std::shared_ptr<const platform::ui::TileBatch> batch =
+                        maker.batch(std::move(records));
+                    auto handOver = [this, batch, rows] { onBatch_(batch, std::move(*rows)); };
+                    if (!end)
+                        post(job, std::move(handOver));
+                    else
+                        last = [this, job, handOver] {
+                            handOver();
+                            finish(job);
+                        };
                 });
-            });
-        if (!ended)
-            post(job, [this, job] { finish(job); });
+        }
+        post(job, std::move(last));
     });
 }
 

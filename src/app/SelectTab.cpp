@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 namespace catalogue {
 
@@ -95,6 +96,7 @@ SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
     paintHold_->setSingleShot(true);
     paintHold_->setInterval(kPaintHoldMs);
     connect(paintHold_, &QTimer::timeout, this, &SelectTab::releasePaints);
+    TileList1->viewport()->installEventFilter(this);
 
     auto* v = columnLayout(this);
     v->addWidget(ToolBar1);
@@ -199,14 +201,21 @@ void SelectTab::BldTileList1(const QString& folder)
 // later, and the first tiles of a large one show without waiting for the rest.
 void SelectTab::holdPaints()
 {
-    TileList1->viewport()->setUpdatesEnabled(false);
+    paintsHeld_ = true;
     paintHold_->start();
 }
 
 void SelectTab::releasePaints()
 {
     paintHold_->stop();
-    TileList1->viewport()->setUpdatesEnabled(true);
+    if (std::exchange(paintsHeld_, false))
+        TileList1->viewport()->update();
+}
+
+bool SelectTab::eventFilter(QObject* watched, QEvent* event)
+{
+    // While held, the list's paints are dropped; it is painted whole when released.
+    return paintsHeld_ && watched == TileList1->viewport() && event->type() == QEvent::Paint;
 }
 
 void SelectTab::TileList1CustomizeTile(Tile& tile) const

@@ -67,9 +67,15 @@ public:
     // Whether the folder's tiles are still being read.
     bool filling() const { return listing_->running(); }
 
+    // Whether the list's paints wait for the folder being read.
+    bool paintsHeld() const { return paintsHeld_; }
+
 signals:
     // Every tile of the folder is in.
     void tilesFilled();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectHandlers();
@@ -85,6 +91,7 @@ private:
     QHash<QString, QImage> icons_;
     SelectListing* listing_;
     QTimer* paintHold_;
+    bool paintsHeld_ = false;
 };
 
 } // namespace catalogue

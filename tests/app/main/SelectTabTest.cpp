@@ -598,16 +598,18 @@ TEST_F(SelectTabTest, TheListIsDrawnAgainWhateverTheListingComesTo)
     manyFiles(file("big"), 20000, "txt");
     QDir().mkpath(file("empty"));
     platform::ui::TileList& list = *tab().TileList1;
+    // The paints that reach the list (the tab drops those it holds back).
     int paints = 0;
     struct PaintCount : QObject {
         int* n;
-        explicit PaintCount(int* count) : n(count) {}
+        const SelectTab* tab;
+        PaintCount(int* count, const SelectTab* t) : n(count), tab(t) {}
         bool eventFilter(QObject*, QEvent* e) override
         {
-            *n += e->type() == QEvent::Paint;
+            *n += e->type() == QEvent::Paint && !tab->paintsHeld();
             return false;
         }
-    } count(&paints);
+    } count(&paints, &tab());
     list.viewport()->installEventFilter(&count);
 
     struct Case {
@@ -632,10 +634,10 @@ TEST_F(SelectTabTest, TheListIsDrawnAgainWhateverTheListingComesTo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        paints = 0;
         c.list();
         waitForTiles();
-        EXPECT_TRUE(list.viewport()->updatesEnabled());
-        paints = 0;
+        EXPECT_FALSE(tab().paintsHeld());
         QTest::qWait(50);
         EXPECT_GE(paints, 1);
         EXPECT_EQ(captions(list), c.captions);
@@ -643,8 +645,7 @@ TEST_F(SelectTabTest, TheListIsDrawnAgainWhateverTheListingComesTo)
 
     // A large folder: drawn again with its first tiles, and every tile comes.
     m.BldTileList1(file("big"));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return list.viewport()->updatesEnabled() && list.count() > 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab().paintsHeld() && list.count() > 1; }, 5000));
     waitForTiles();
     EXPECT_EQ(list.count(), 20001);
 }
