@@ -202,14 +202,18 @@ void SelectTab::BldTileList1(const QString& folder)
 void SelectTab::holdPaints()
 {
     paintsHeld_ = true;
+    // Nor is its background filled meanwhile: what was on screen stays for that moment.
+    TileList1->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     paintHold_->start();
 }
 
 void SelectTab::releasePaints()
 {
     paintHold_->stop();
-    if (std::exchange(paintsHeld_, false))
-        TileList1->viewport()->update();
+    if (!std::exchange(paintsHeld_, false))
+        return;
+    TileList1->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    TileList1->viewport()->update();
 }
 
 bool SelectTab::eventFilter(QObject* watched, QEvent* event)

@@ -50,7 +50,7 @@ struct ScanPacing {
     int minPiece = 64;
     int firstMs = 25;
     int intervalMs = 200;
-    int firstCount = 4096;
+    int firstCount = 8192;
 };
 
 // Reads folder as listSelectFolder does, handing out pieces to deliver as they are read;
