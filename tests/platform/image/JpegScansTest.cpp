@@ -295,3 +295,29 @@ TEST(JpegScans, ADamagedFileGetsTheSameErrorAsBefore)
         EXPECT_TRUE(r.error.contains(c.reason)) << r.error.toStdString();
     }
 }
+
+// Damage inside a scan the thumbnail leaves unread (corrupt detail of the luma) cannot touch
+// the thumbnail's pixels and goes unseen there: the thumbnail is the undamaged file's. Every
+// decode that reads the scan, a larger one or the whole picture, still reports the damage.
+TEST(JpegScans, DamageInsideALeftOutScanIsReportedByTheDecodesThatReadIt)
+{
+    const QByteArray good = progressiveJpeg(qmtest::photoLike(kPhoto, 12), {});
+    const std::vector<qsizetype> sos = scanStarts(good);
+    ASSERT_GE(sos.size(), 5u);
+    QByteArray damaged = good;
+    for (qsizetype i = sos[4] + 40; i < sos[4] + 240; ++i) // the luma's detail 6-63
+        damaged[i] = char(0x5A + i % 7);
+    const QSize target = fitWithin(kPhoto, kBox);
+    const jpeg::Decoded needed = decode(damaged, target, jpeg::Scans::Needed);
+    EXPECT_TRUE(needed.skippedScans);
+    EXPECT_TRUE(sameBytes(needed.image, decode(good, target, jpeg::Scans::All).image));
+    EXPECT_TRUE(decode(damaged, target, jpeg::Scans::All).image.isNull());
+    const ImageResult thumbnail = decodeBytes(damaged, kBox);
+    EXPECT_TRUE(thumbnail.ok()) << thumbnail.error.toStdString();
+    for (const QSize box : {QSize(400, 400), QSize()}) {
+        const ImageResult r = decodeBytes(damaged, box);
+        EXPECT_FALSE(r.ok()) << box.width();
+        EXPECT_TRUE(r.error.contains("only part of the picture could be read"))
+            << r.error.toStdString();
+    }
+}
