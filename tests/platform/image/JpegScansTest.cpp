@@ -166,6 +166,17 @@ const std::vector<jpeg_scan_info> kNeverRefined = {
 
 } // namespace
 
+// A fill byte before one scan and a comment before another, as the format allows.
+QByteArray withFillAndComment(QByteArray bytes)
+{
+    const std::vector<qsizetype> sos = scanStarts(bytes);
+    bytes.insert(sos[3], QByteArray("\xFF\xFE\x00\x05"
+                                    "abc",
+                                    7));
+    bytes.insert(sos[2], QByteArray("\xFF\xFF", 2));
+    return bytes;
+}
+
 TEST(JpegScans, ThumbnailsAreTheDecodeOfEveryScanByteForByte)
 {
     QImage profiled = qmtest::photoLike(kPhoto, 4);
@@ -187,6 +198,8 @@ TEST(JpegScans, ThumbnailsAreTheDecodeOfEveryScanByteForByte)
          progressiveJpeg(qmtest::photoLike(kPhoto, 8), {3, 2, 2, kManySteps, 0})},
         {"spectral selection alone",
          progressiveJpeg(qmtest::photoLike(kPhoto, 9), {3, 2, 2, kSpectralOnly, 0})},
+        {"fill bytes and a comment between scans",
+         withFillAndComment(progressiveJpeg(qmtest::photoLike(kPhoto, 13), {}))},
         {"Qt's writer, colour profile and EXIF",
          qmtest::withExifOrientation(qmtest::jpegBytes(profiled, 90, true), 6)},
     };
