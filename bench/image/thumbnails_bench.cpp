@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -205,6 +206,18 @@ int runLoader(const QString& folder, int threads, int budgetMb)
     return failed == 0 ? 0 : 1;
 }
 
+bool sameBytes(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size() || a.format() != b.format() ||
+        a.colorSpace() != b.colorSpace())
+        return false;
+    const size_t row = size_t(a.width()) * size_t(a.depth() / 8);
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), row) != 0)
+            return false;
+    return true;
+}
+
 // Child: each JPEG of the folder decoded to its thumbnail size reading only the scans needed
 // and reading them all, three photos at a time.
 int compareScans(const QString& folder)
@@ -225,8 +238,7 @@ int compareScans(const QString& folder)
             };
             const auto needed = decode(Scans::Needed);
             const auto all = decode(Scans::All);
-            if (!needed.image.isNull() && needed.image == all.image &&
-                needed.image.colorSpace() == all.image.colorSpace())
+            if (sameBytes(needed.image, all.image))
                 ++identical;
             else
                 std::fprintf(stderr, "%s: not the same picture\n", qPrintable(path));

@@ -29,8 +29,9 @@ struct Decoded {
     bool skippedScans = false; // some scans of the file were left unread
 };
 
-// decodeScaled(), reading the file's scans as asked. The picture is the same either way, pixel
-// for pixel: scans are left out only where that is so.
+// decodeScaled(), reading the file's scans as asked. Scans are left out only where the picture
+// stays the same byte for byte; damage inside a scan left out is not seen (what it would have
+// damaged is not in this picture).
 Decoded decode(QIODevice& device, QSize target, Scans scans);
 
 } // namespace platform::image::jpeg
