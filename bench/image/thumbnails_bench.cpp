@@ -44,7 +44,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -206,16 +205,10 @@ int runLoader(const QString& folder, int threads, int budgetMb)
     return failed == 0 ? 0 : 1;
 }
 
+// Every pixel the same (Qt compares them byte for byte), colour profile included.
 bool sameBytes(const QImage& a, const QImage& b)
 {
-    if (a.isNull() || a.size() != b.size() || a.format() != b.format() ||
-        a.colorSpace() != b.colorSpace())
-        return false;
-    const size_t row = size_t(a.width()) * size_t(a.depth() / 8);
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), row) != 0)
-            return false;
-    return true;
+    return !a.isNull() && a == b && a.colorSpace() == b.colorSpace();
 }
 
 // Child: each JPEG of the folder decoded to its thumbnail size reading only the scans needed

@@ -95,16 +95,10 @@ jpeg::Decoded decode(const QByteArray& bytes, QSize target, jpeg::Scans scans)
     return jpeg::decode(buffer, target, scans);
 }
 
-// Every pixel byte the same.
+// Every pixel the same: Qt compares them byte for byte, and the format and size.
 bool sameBytes(const QImage& a, const QImage& b)
 {
-    if (a.isNull() || a.size() != b.size() || a.format() != b.format())
-        return false;
-    const size_t row = size_t(a.width()) * size_t(a.depth() / 8);
-    for (int y = 0; y < a.height(); ++y)
-        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), row) != 0)
-            return false;
-    return true;
+    return !a.isNull() && a == b;
 }
 
 qint64 keptBytes(const QByteArray& bytes, const jpeg::DcOnly& dcOnly)
