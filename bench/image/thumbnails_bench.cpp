@@ -14,12 +14,19 @@
 // faster of vipsthumbnail's all-in-one and batch runs, one core at most 1.5x one core, peak
 // resident memory at most 200 MB.
 //
+// Before timing a JPEG set, every photo's thumbnail as the loader decodes it (leaving unread the
+// scans a 1/8 decode does not need) is compared byte for byte with the decode of all its scans.
+//
 //   bench_thumbnails [photo-folder [set]]  (default: $TMPDIR/qm-bench-thumbs, made once; every
 //                                          set, or only the one named: jpeg, progressive, webp)
 //   bench_thumbnails --child <folder> <threads, 0: one per core> [decode budget in MB]
+//   bench_thumbnails --compare <folder>   (prints "<photos> <identical> <with scans left out>")
 
+#include "platform/image/ImageFile.h"
+#include "platform/image/JpegDecode.h"
 #include "platform/image/ThumbnailLoader.h"
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,6 +42,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -197,6 +205,45 @@ int runLoader(const QString& folder, int threads, int budgetMb)
     return failed == 0 ? 0 : 1;
 }
 
+// Every pixel the same (Qt compares them byte for byte), colour profile included.
+bool sameBytes(const QImage& a, const QImage& b)
+{
+    return !a.isNull() && a == b && a.colorSpace() == b.colorSpace();
+}
+
+// Child: each JPEG of the folder decoded to its thumbnail size reading only the scans needed
+// and reading them all, three photos at a time.
+int compareScans(const QString& folder)
+{
+    using platform::image::jpeg::Scans;
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    std::atomic<int> identical = 0, skipped = 0;
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    for (const QString& name : names) {
+        pool.start([&identical, &skipped, path = folder + "/" + name] {
+            const QSize target = platform::image::fitWithin(QImageReader(path).size(), kBox);
+            const auto decode = [&](Scans scans) {
+                QFile file(path);
+                return file.open(QIODevice::ReadOnly)
+                           ? platform::image::jpeg::decode(file, target, scans)
+                           : platform::image::jpeg::Decoded();
+            };
+            const auto needed = decode(Scans::Needed);
+            const auto all = decode(Scans::All);
+            if (sameBytes(needed.image, all.image))
+                ++identical;
+            else
+                std::fprintf(stderr, "%s: not the same picture\n", qPrintable(path));
+            skipped += needed.skippedScans ? 1 : 0;
+        });
+    }
+    pool.waitForDone();
+    std::printf("%lld %d %d\n", static_cast<long long>(names.size()), identical.load(),
+                skipped.load());
+    return identical.load() == names.size() ? 0 : 1;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -327,6 +374,20 @@ bool sameSizes(const LoaderRun& ours, const QStringList& paths, const QString& v
     return same;
 }
 
+// Every thumbnail the loader's JPEG decode makes is byte for byte the decode of all the scans.
+bool sameAsAllScans(const QString& self, const QString& folder)
+{
+    QProcess child;
+    child.start(self, {"--compare", folder});
+    if (!finished(child, "comparison"))
+        return false;
+    const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+    std::printf("byte for byte the decode of every scan: %s of %s photos (%s read only the scans "
+                "a 1/8 decode needs)\n",
+                f.value(1).constData(), f.value(0).constData(), f.value(2).constData());
+    return f.value(0) == f.value(1);
+}
+
 struct Outcome {
     bool fastEnough = true;
     bool smallEnough = true;
@@ -443,6 +504,11 @@ Outcome benchSet(const QString& self, const QString& folder, const PhotoSet& set
                     qPrintable(check.sizes.begin()->first), check.sizes.begin()->second.width(),
                     check.sizes.begin()->second.height());
     }
+    if (QByteArray(set.format) == "jpeg" && !sameAsAllScans(self, folder)) {
+        std::printf("the loader's pictures differ from the decode of every scan: not timed\n");
+        outcome.fastEnough = false;
+        return outcome;
+    }
 
     const Timings t = timeBothSides(self, folder, paths, cores, cpu);
     if (!t.complete) {
@@ -482,6 +548,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == "--child")
         return runLoader(args[2], args[3].toInt(), args.value(4).toInt());
+    if (args.size() >= 3 && args[1] == "--compare")
+        return compareScans(args[2]);
 
     const QString root = args.size() > 1 ? args[1] : QDir::tempPath() + "/qm-bench-thumbs";
     const int cores = QThread::idealThreadCount();

@@ -86,11 +86,7 @@ void OrganizeTab::connectHandlers()
 
 QImage OrganizeTab::icon(const QString& file)
 {
-    const QString path = state_.paths.BMP_PATH + file;
-    auto it = icons_.find(path);
-    if (it == icons_.end())
-        it = icons_.insert(path, QFileInfo::exists(path) ? QImage(path) : QImage());
-    return *it;
+    return icons_.get(state_.paths.BMP_PATH + file);
 }
 
 namespace {

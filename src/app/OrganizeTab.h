@@ -7,6 +7,7 @@
 #include "catalogue/organize/AddFile.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
+#include "platform/image/IconCache.h"
 #include "platform/ui/TileList.h"
 
 #include <QHash>
@@ -87,7 +88,7 @@ private:
     MainServices& main_;
     platform::TClientDataSet& items_;
     platform::TClientDataSet& headers_;
-    QHash<QString, QImage> icons_;
+    platform::image::IconCache icons_;
     QProgressDialog* progress_ = nullptr;
     quint64 rebuilds_ = 0; // names the stored pictures of one item rebuild
     bool adding_ = false;

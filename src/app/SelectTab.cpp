@@ -152,10 +152,7 @@ void SelectTab::THelpBtnClick()
 
 QImage SelectTab::icon(const QString& path)
 {
-    auto it = icons_.find(path);
-    if (it == icons_.end())
-        it = icons_.insert(path, QFileInfo::exists(path) ? QImage(path) : QImage());
-    return *it;
+    return icons_.get(path);
 }
 
 // ---------------------------------------------------------------- tiles

@@ -6,6 +6,7 @@
 #include "app/SelectListing.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/SharedState.h"
+#include "platform/image/IconCache.h"
 #include "platform/ui/DirTree.h"
 #include "platform/ui/TileList.h"
 
@@ -88,7 +89,7 @@ private:
     QString tilesFolder_; // the folder the tiles show
     SharedState& state_;
     MainServices& main_;
-    QHash<QString, QImage> icons_;
+    platform::image::IconCache icons_;
     SelectListing* listing_;
     QTimer* paintHold_;
     bool paintsHeld_ = false;

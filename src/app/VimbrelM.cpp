@@ -91,6 +91,12 @@ TVimbrel1::TVimbrel1(catalogue::Catalogue& catalogue, QWidget* parent)
 
 TVimbrel1::~TVimbrel1() = default;
 
+void TVimbrel1::waitForStartSweep()
+{
+    if (startSweep_.joinable())
+        startSweep_.join();
+}
+
 void TVimbrel1::buildFrame()
 {
     resize(1273, 756);
@@ -299,7 +305,8 @@ void TVimbrel1::FormCreate()
     // 1-3: platform flag, data folder, the paths built from it, the other start values.
     state.options.MAC_FLG = true;
     // Fatal: another copy of the program holds the data folder.
-    const QString refusal = catalogue::claimDataFolder(dataFolderLock_, QDir::currentPath());
+    const QString refusal =
+        catalogue::claimDataFolder(dataFolderLock_, QDir::currentPath(), &startSweep_);
     if (!refusal.isEmpty()) {
         refused_ = true;
         failStart(refusal);

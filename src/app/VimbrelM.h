@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 
 class QLabel;
@@ -105,6 +106,8 @@ public:
     // forms check without building.
     sharing::ShareTab& Share();
     sharing::DistributeTab& Distribute();
+    // Waits until the start's sweep of the data folder's own temporaries has ended.
+    void waitForStartSweep();
     sharing::ShareTab* ShareIfBuilt() const { return share_; }
     sharing::DistributeTab* DistributeIfBuilt() const { return distribute_; }
     // The start code's wiring of those tabs, run once each is built.
@@ -218,6 +221,8 @@ private:
     // A new message's addresses as the options loaded them, for a mail panel not built yet.
     std::optional<std::pair<QString, QString>> pendingMailAddresses_;
     platform::os::FolderLock dataFolderLock_;
+    // The start's sweep of the data folder's own temporaries; after the lock, so it ends first.
+    std::jthread startSweep_;
     bool refused_ = false;
     platform::ui::Instance<TVimbrel1> instance_{Vimbrel1, this};
     bool shownOnce_ = false;

@@ -17,6 +17,7 @@
 #include "catalogue/tables/ShowOpeners.h"
 #include "catalogue/tables/ShowTables.h"
 #include "platform/os/Resources.h"
+#include "platform/ui/DeferredIcons.h"
 #include "presentation/CameraWin.h"
 #include "presentation/MediaPlay.h"
 #include "presentation/PicPrmpt.h"
@@ -174,6 +175,7 @@ void attachPeers(TVimbrel1& m, sharing::ShareTab& share)
 // tables live in the catalogue and the main window, so a window made late sees the same data.
 AppWindows::AppWindows()
 {
+    platform::ui::deferStyleIcons();
     auto main = std::make_unique<TVimbrel1>(catalogue_);
     TVimbrel1& m = *main;
     windows_.emplace_back(std::move(main));
@@ -187,9 +189,11 @@ AppWindows::AppWindows()
     m.onShareBuilt = [&m](sharing::ShareTab& s) { attachPeers(m, s); };
     if (sharing::ShareTab* s = m.ShareIfBuilt())
         attachPeers(m, *s);
-    // Made now: its creation loads the groups into the Organize tab's group list, which the
-    // user sees with the main window.
-    Group1.ensure();
+    // The Organize tab's group list is filled now; the Group window waits until it is shown.
+    platform::ui::guarded(&m, [&m] {
+        showGroupNames(m.Organize().CMBGROUP,
+                       openGroups(m.state, m.catalogue.Groups, QDateTime::currentDateTime()));
+    });
 }
 
 template <class W, class Make>

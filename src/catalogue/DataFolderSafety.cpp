@@ -10,7 +10,17 @@
 
 namespace catalogue {
 
-void removeCrashLeftovers(const QString& root)
+namespace {
+
+void warnNotRemoved(const QStringList& failed)
+{
+    for (const QString& path : failed)
+        qWarning("cannot remove the temporary %s", qPrintable(path));
+}
+
+// All but the temporaries in root itself; false when an interrupted change could not be undone
+// (then nothing else is touched).
+bool removeLeftoversBelow(const QString& root)
 {
     try {
         // First: the copies a change left aside are temporaries until they are put back.
@@ -20,16 +30,25 @@ void removeCrashLeftovers(const QString& root)
                   qPrintable(back.join(QStringLiteral(", "))));
     } catch (const platform::Error& e) {
         qWarning("%s", e.what());
-        return;
+        return false;
     }
-    QStringList failed = platform::os::removeStaleTemporaries(root);
+    QStringList failed;
     for (const QString& folder : workingFolders())
         failed << platform::os::removeStaleTemporariesBelow(QDir(root).filePath(folder));
-    for (const QString& path : failed)
-        qWarning("cannot remove the temporary %s", qPrintable(path));
+    warnNotRemoved(failed);
+    return true;
 }
 
-QString claimDataFolder(platform::os::FolderLock& lock, const QString& root)
+} // namespace
+
+void removeCrashLeftovers(const QString& root)
+{
+    if (removeLeftoversBelow(root))
+        warnNotRemoved(platform::os::removeStaleTemporaries(root));
+}
+
+QString claimDataFolder(platform::os::FolderLock& lock, const QString& root,
+                        std::jthread* rootSweep)
 {
     bool locked = false;
     try {
@@ -43,7 +62,19 @@ QString claimDataFolder(platform::os::FolderLock& lock, const QString& root)
         return QStringLiteral("Another copy of Quillmere is already using the data folder "
                               "\"%1\". This copy ends without changing anything.")
             .arg(root);
-    removeCrashLeftovers(root);
+    if (!removeLeftoversBelow(root))
+        return {};
+    if (!rootSweep) {
+        warnNotRemoved(platform::os::removeStaleTemporaries(root));
+        return {};
+    }
+    *rootSweep = std::jthread([root] {
+        try {
+            warnNotRemoved(platform::os::removeStaleTemporaries(root));
+        } catch (const std::exception& e) {
+            qWarning("the data folder's temporaries were not all looked at: %s", e.what());
+        }
+    });
     return {};
 }
 

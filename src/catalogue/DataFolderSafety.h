@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <thread>
 #include <vector>
 
 namespace catalogue {
@@ -22,9 +23,13 @@ namespace catalogue {
 void removeCrashLeftovers(const QString& root);
 
 // Takes lock on root; then, under it, removes what a killed run left (removeCrashLeftovers).
-// Returns the message for the user when another copy holds the folder or no lock
+// Given rootSweep, the temporaries in root itself are looked for on that thread, while the start
+// goes on: a data folder may hold many thousand files, and reading their names would hold up the
+// first window; the caller keeps the thread (ending it waits for the sweep) until the lock is
+// released. Returns the message for the user when another copy holds the folder or no lock
 // can be made there (nothing is written then), else an empty text.
-QString claimDataFolder(platform::os::FolderLock& lock, const QString& root);
+QString claimDataFolder(platform::os::FolderLock& lock, const QString& root,
+                        std::jthread* rootSweep = nullptr);
 
 // Closes each table (writing its pending changes), then encrypts the files of those that
 // closed. A table that fails to close keeps its file unencrypted, named in leftPlain.

@@ -36,7 +36,8 @@ TGroup1::TGroup1(catalogue::SharedState& state, catalogue::Catalogue& catalogue,
     setObjectName(QStringLiteral("Group1"));
     setWindowTitle(QStringLiteral("Group Maintenance"));
     resize(640, 320);
-    catalogue::defineGroupsTable(ClientDataSet1);
+    if (!ClientDataSet1.Active()) // the start code opens it to list the groups
+        catalogue::defineGroupsTable(ClientDataSet1);
     ClientDataSet1.BeforePost = [this](platform::TClientDataSet&) { ClientDataSet1BeforePost(); };
 
     auto* bar = new QToolBar(this);
@@ -99,11 +100,17 @@ QWidget* TGroup1::buildEditor()
     return page;
 }
 
-void TGroup1::OpenDataFile()
+org::GroupNames openGroups(const catalogue::SharedState& state, platform::TClientDataSet& groups,
+                           const QDateTime& now)
 {
     const QString path =
-        state_.paths.ROOTPATH + state_.paths.FILE_DELIM + QLatin1String(catalogue::kGroupsFile);
-    const org::GroupNames names = org::OpenDataFile(ClientDataSet1, path, Now());
+        state.paths.ROOTPATH + state.paths.FILE_DELIM + QLatin1String(catalogue::kGroupsFile);
+    return org::OpenDataFile(groups, path, now);
+}
+
+void TGroup1::OpenDataFile()
+{
+    const org::GroupNames names = openGroups(state_, ClientDataSet1, Now());
     if (showNames_)
         showNames_(names);
 }

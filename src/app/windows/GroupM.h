@@ -30,9 +30,13 @@ extern platform::ui::OnDemand<TGroup1> Group1;
 // names.chooseFirst, none chosen otherwise.
 void showGroupNames(QComboBox* combo, const catalogue::organize::GroupNames& names);
 
-// Window "Group Maintenance": the groups items may carry, in "Groups.cds". Created once at
-// start, which makes the default groups on a first start and hands the names to the main
-// window's group list.
+// Opens "Groups.cds" of the data folder into groups (the catalogue's group table), making the
+// default groups on a first start; the names to show in a group list.
+catalogue::organize::GroupNames openGroups(const catalogue::SharedState& state,
+                                           platform::TClientDataSet& groups, const QDateTime& now);
+
+// Window "Group Maintenance": the groups items may carry, in "Groups.cds". The start code fills
+// the main window's group list with openGroups; the window is made when first shown.
 class TGroup1 : public platform::ui::Window<QWidget> {
     Q_OBJECT
 public:

@@ -1,13 +1,16 @@
 #include "platform/image/JpegDecode.h"
 
 #include "platform/image/AreaReduce.h"
+#include "platform/image/JpegScans.h"
 
 #include <QColorSpace>
 #include <QIODevice>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -33,6 +36,12 @@ struct Decoder {
     JOCTET* bytes = nullptr;
     JOCTET* icc = nullptr;
     unsigned iccSize = 0;
+    // Set: only these pieces of the device are read, then an end-of-image marker.
+    const Piece* pieces = nullptr;
+    size_t pieceCount = 0;
+    size_t piece = 0;
+    qint64 pieceRead = 0;
+    bool endFed = false;
 };
 
 Decoder& decoderOf(j_common_ptr info)
@@ -55,12 +64,35 @@ void onMessage(j_common_ptr info, int level)
 void initSource(j_decompress_ptr) {}
 void termSource(j_decompress_ptr) {}
 
+// The next bytes of the device, or of its pieces when only some are read; -2 after the last
+// piece.
+qint64 readMore(Decoder& d)
+{
+    if (!d.pieces)
+        return d.device->read(reinterpret_cast<char*>(d.bytes), kReadBytes);
+    while (d.piece < d.pieceCount && d.pieceRead == d.pieces[d.piece].size) {
+        ++d.piece;
+        d.pieceRead = 0;
+    }
+    if (d.piece == d.pieceCount)
+        return -2;
+    const Piece& p = d.pieces[d.piece];
+    if (d.pieceRead == 0 && !d.device->seek(p.at))
+        return -1;
+    const qint64 got = d.device->read(reinterpret_cast<char*>(d.bytes),
+                                      std::min<qint64>(kReadBytes, p.size - d.pieceRead));
+    d.pieceRead += std::max<qint64>(got, 0);
+    return got;
+}
+
 boolean fillInput(j_decompress_ptr info)
 {
     Decoder& d = decoderOf(reinterpret_cast<j_common_ptr>(info));
-    const qint64 got = d.device->read(reinterpret_cast<char*>(d.bytes), kReadBytes);
+    const qint64 got = readMore(d);
     if (got <= 0) {
-        d.warned = true; // the data ends too early
+        // The data ends too early, or libjpeg wants more than the pieces and their end marker.
+        d.warned = d.warned || got != -2 || d.endFed;
+        d.endFed = true;
         d.source.next_input_byte = kEndOfImage;
         d.source.bytes_in_buffer = sizeof kEndOfImage;
         return TRUE;
@@ -86,7 +118,7 @@ void skipInput(j_decompress_ptr info, long count)
 
 // Reads the header and picks libjpeg's smallest scale (n/8) that still covers target. False
 // when the picture is not one this decoder takes.
-bool readHeader(Decoder& d, QSize target)
+bool readHeader(Decoder& d, QSize target, bool readProfile)
 {
     if (setjmp(d.failed))
         return false;
@@ -110,7 +142,8 @@ bool readHeader(Decoder& d, QSize target)
             int(d.info.output_height) >= target.height())
             break;
     }
-    jpeg_read_icc_profile(&d.info, &d.icc, &d.iccSize);
+    if (readProfile)
+        jpeg_read_icc_profile(&d.info, &d.icc, &d.iccSize);
     return true;
 }
 
@@ -127,9 +160,59 @@ bool readPixels(Decoder& d, uchar* pixels, qsizetype bytesPerLine)
     return !d.warned;
 }
 
+// Components that libjpeg reduces to one pixel a block at the chosen scale: their 1x1 inverse
+// DCT reads the DC coefficient alone.
+DcOnly dcOnlyComponents(const jpeg_decompress_struct& info)
+{
+    DcOnly dcOnly;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+#if JPEG_LIB_VERSION >= 70
+        const bool single = component.DCT_h_scaled_size == 1 && component.DCT_v_scaled_size == 1;
+#else
+        const bool single = component.DCT_scaled_size == 1;
+#endif
+        if (single)
+            dcOnly.set(size_t(component.component_id & 0xFF));
+    }
+    return dcOnly;
+}
+
+// The pieces of a progressive file this decode needs, when some of it can go unread.
+bool planPieces(Decoder& d, std::vector<Piece>& pieces)
+{
+    if (!d.info.progressive_mode)
+        return false;
+    const DcOnly dcOnly = dcOnlyComponents(d.info);
+    if (dcOnly.none())
+        return false;
+    // The walk puts the device back where libjpeg's reading left it.
+    std::optional<std::vector<Piece>> needed = scansNeeded(*d.device, dcOnly);
+    if (!needed)
+        return false;
+    pieces = std::move(*needed);
+    return true;
+}
+
+// Starts again on the needed pieces alone. Block smoothing, which libjpeg applies while any
+// coefficient is unrefined, stays off: the whole file brings every coefficient (the walk made
+// sure), so its decode smooths nothing either.
+bool readPiecesOnly(Decoder& d, QSize target, const std::vector<Piece>& pieces)
+{
+    jpeg_abort_decompress(&d.info);
+    d.pieces = pieces.data();
+    d.pieceCount = pieces.size();
+    d.source.next_input_byte = nullptr;
+    d.source.bytes_in_buffer = 0;
+    if (!readHeader(d, target, false))
+        return false;
+    d.info.do_block_smoothing = FALSE;
+    return true;
+}
+
 } // namespace
 
-QImage decodeScaled(QIODevice& device, QSize target)
+Decoded decode(QIODevice& device, QSize target, Scans scans)
 {
     if (target.isEmpty() || !device.isOpen())
         return {};
@@ -148,22 +231,33 @@ QImage decodeScaled(QIODevice& device, QSize target)
     d.source.term_source = termSource;
     d.info.src = &d.source;
 
-    QImage image;
-    if (readHeader(d, target)) {
-        const bool grey = d.info.out_color_space == JCS_GRAYSCALE;
-        image = QImage(int(d.info.output_width), int(d.info.output_height),
-                       grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-        if (!image.isNull() && !readPixels(d, image.bits(), image.bytesPerLine()))
-            image = QImage();
+    Decoded out;
+    std::vector<Piece> pieces;
+    bool ready = readHeader(d, target, true);
+    if (ready && scans == Scans::Needed && planPieces(d, pieces)) {
+        ready = readPiecesOnly(d, target, pieces);
+        out.skippedScans = true;
     }
-    if (!image.isNull() && d.icc)
-        image.setColorSpace(QColorSpace::fromIccProfile(
+    if (ready) {
+        const bool grey = d.info.out_color_space == JCS_GRAYSCALE;
+        out.image = QImage(int(d.info.output_width), int(d.info.output_height),
+                           grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+        if (!out.image.isNull() && !readPixels(d, out.image.bits(), out.image.bytesPerLine()))
+            out.image = QImage();
+    }
+    if (!out.image.isNull() && d.icc)
+        out.image.setColorSpace(QColorSpace::fromIccProfile(
             QByteArray(reinterpret_cast<const char*>(d.icc), qsizetype(d.iccSize))));
     std::free(d.icc);
     jpeg_destroy_decompress(&d.info);
-    if (!image.isNull() && image.size() != target)
-        image = reduceByArea(image, target);
-    return image;
+    if (!out.image.isNull() && out.image.size() != target)
+        out.image = reduceByArea(out.image, target);
+    return out;
+}
+
+QImage decodeScaled(QIODevice& device, QSize target)
+{
+    return decode(device, target, Scans::Needed).image;
 }
 
 } // namespace platform::image::jpeg

@@ -18,4 +18,20 @@ namespace platform::image::jpeg {
 // the device): Qt's reader is then used as before.
 QImage decodeScaled(QIODevice& device, QSize target);
 
+// Which scans of a progressive JPEG are read.
+enum class Scans {
+    Needed, // at 1/8 scale, the detail of components reduced to a pixel a block is left unread
+    All,
+};
+
+struct Decoded {
+    QImage image;
+    bool skippedScans = false; // some scans of the file were left unread
+};
+
+// decodeScaled(), reading the file's scans as asked. Scans are left out only where the picture
+// stays the same byte for byte; damage inside a scan left out is not seen (what it would have
+// damaged is not in this picture).
+Decoded decode(QIODevice& device, QSize target, Scans scans);
+
 } // namespace platform::image::jpeg

@@ -5,13 +5,15 @@
 #include "platform/os/RandomSource.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -77,14 +79,41 @@ void sweep(const QString& folder, QStringList& failed)
     }
 }
 
+// Every temporary name this process gave out.
+std::mutex& madeMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::set<QString>& madeNames()
+{
+    static std::set<QString> names;
+    return names;
+}
+
 } // namespace
 
 QString temporaryPathFor(const QString& destination)
 {
     const QFileInfo dest(destination);
     const QString base = dest.fileName().left(200); // room for the suffix within NAME_MAX
-    return dest.absolutePath() + QStringLiteral("/.") + base + QLatin1Char('.') + randomHex() +
-           QStringLiteral(".tmp");
+    const QString name =
+        QStringLiteral(".") + base + QLatin1Char('.') + randomHex() + QStringLiteral(".tmp");
+    {
+        const std::lock_guard hold(madeMutex());
+        madeNames().insert(name);
+    }
+    return dest.absolutePath() + QLatin1Char('/') + name;
+}
+
+bool isMadeByThisProcess(const QString& fileName)
+{
+    const std::lock_guard hold(madeMutex());
+    const std::set<QString>& made = madeNames();
+    // The greatest name made that sorts at or before fileName is the only one it can extend.
+    auto it = made.upper_bound(fileName);
+    return it != made.begin() && fileName.startsWith(*--it);
 }
 
 bool isAtomicFileTemporary(const QString& fileName)
@@ -104,21 +133,27 @@ bool isTemporaryName(const QString& fileName)
 
 QStringList removeStaleTemporaries(const QString& folder)
 {
-    // Only dot-names can be temporaries: in a folder of many thousand files (a data folder that
-    // is also the start folder) the others are passed over by their first character, before
-    // the window shows.
-    QFileInfoList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (name.startsWith(QLatin1Char('.')) && isTemporaryName(name))
-            found << it.fileInfo();
+    // Only dot-names can be temporaries, and the names are read as the system gives them: in a
+    // folder of many thousand files (a data folder that is also the start folder) the others
+    // cost one look at their first byte, before the window shows.
+    QStringList found;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        const QDir in(folder);
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] != '.')
+                continue;
+            const QString name = QFile::decodeName(entry->d_name);
+            if (isTemporaryName(name) && !isMadeByThisProcess(name))
+                found << in.filePath(name);
+        }
+        ::closedir(dir);
     }
     QStringList failed;
-    for (const QFileInfo& e : found)
-        if (!(e.isDir() && !e.isSymLink() ? removeTree(e.filePath()) : unlinkPath(e.filePath())))
-            failed << e.filePath();
+    for (const QString& path : found) {
+        const QFileInfo e(path);
+        if (!(e.isDir() && !e.isSymLink() ? removeTree(path) : unlinkPath(path)))
+            failed << path;
+    }
     return failed;
 }
 

@@ -20,8 +20,13 @@ bool isTemporaryName(const QString& fileName);
 // The rule for files only, as AtomicFile makes them (kept for the callers that check it).
 bool isAtomicFileTemporary(const QString& fileName);
 
-// Removes the temporary files and folders a killed run left in folder (not below it). Call only
-// while no other writer can be at work there. Returns the paths that could not be removed.
+// True for a name temporaryPathFor gave out in this process, or one SQLite or libzip made from
+// it: a temporary of this run, never stale.
+bool isMadeByThisProcess(const QString& fileName);
+
+// Removes the temporary files and folders a killed run left in folder (not below it), never one
+// of this process, so it may run while this process is at work there (no other process may be).
+// Returns the paths that could not be removed.
 QStringList removeStaleTemporaries(const QString& folder);
 // Removes every temporary file and folder in folder and in the folders below it (links are
 // not followed), and a sub-folder that held nothing but temporaries. Returns the paths that

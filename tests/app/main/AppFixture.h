@@ -32,6 +32,8 @@ protected:
     TVimbrel1& start()
     {
         windows = std::make_unique<AppWindows>();
+        // What a killed run left in the data folder itself is gone, as for a user a moment later.
+        Vimbrel1->waitForStartSweep();
         return *Vimbrel1;
     }
     void stop()

@@ -7,6 +7,7 @@
 #include "app/Tabs.h"
 #include "app/VimbrelM.h"
 #include "app/help/QuikStart.h"
+#include "catalogue/DataFolderSafety.h"
 #include "catalogue/tables/MediaTables.h"
 #include "encryption/AESObj.h"
 #include "encryption/CatalogueKey.h"
@@ -14,6 +15,7 @@
 #include "encryption/UserCatalogueKeyring.h"
 #include "platform/os/FileSetChange.h"
 #include "platform/os/FolderLock.h"
+#include "platform/os/Temporaries.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -30,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -571,6 +575,28 @@ TEST_F(CatalogueSafetyTest, TheStartRemovesWhatAKilledRunLeftInEveryWorkingFolde
     m.ClientDataSet1.SetFiltered(false);
     EXPECT_EQ(m.ClientDataSet1.RecordCount(), 3);
     stop();
+}
+
+// The data folder itself may hold many thousand files: its own temporaries are looked for on a
+// thread beside the start, the working folders' before the start goes on. A temporary this run
+// has made meanwhile stays.
+TEST_F(CatalogueSafetyTest, TheDataFolderItselfIsSweptBesideTheStart)
+{
+    const QString hex = ".0a1b2c3d4e5f.tmp";
+    data.write(".MediaD.cds" + hex, "plain rows of a killed run");
+    data.write("DownldFiles/.beach.jpg" + hex, "bytes");
+    const QString ours = platform::os::temporaryPathFor(file("MediaH.cds"));
+    data.write(QFileInfo(ours).fileName(), "this run's");
+    data.write(QFileInfo(ours).fileName() + "-journal", "this run's journal");
+
+    platform::os::FolderLock lock;
+    std::jthread sweep;
+    ASSERT_EQ(catalogue::claimDataFolder(lock, data.path(), &sweep), QString());
+    EXPECT_FALSE(exists("DownldFiles/.beach.jpg" + hex));
+    sweep.join();
+    EXPECT_FALSE(exists(".MediaD.cds" + hex));
+    EXPECT_TRUE(QFileInfo::exists(ours));
+    EXPECT_TRUE(QFileInfo::exists(ours + "-journal"));
 }
 
 TEST_F(CatalogueSafetyTest, ALinkedTableFileIsRefusedAndNeverDeleted)

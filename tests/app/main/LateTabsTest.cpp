@@ -2,6 +2,7 @@
 // built late each shows what it would have shown at start and is wired as the start code wires it.
 
 #include "AppFixture.h"
+#include "ComboItems.h"
 #include "app/OptionsTab.h"
 #include "app/Tabs.h"
 #include "catalogue/tables/MediaTables.h"
@@ -22,15 +23,9 @@
 
 namespace {
 
-using LateTabs = AppFixture;
+using qmtest::comboItems;
 
-QStringList comboItems(const QComboBox* c)
-{
-    QStringList items;
-    for (int i = 0; i < c->count(); ++i)
-        items << c->itemText(i);
-    return items;
-}
+using LateTabs = AppFixture;
 
 // A header table on disk with these albums, as an earlier run left it.
 void writeAlbums(const QString& path, const QStringList& names)

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "ComboItems.h"
 #include "TileCaptions.h"
 
 #include "app/OptionsTab.h"
@@ -31,16 +32,10 @@ using platform::ui::Answer;
 
 namespace {
 
+using qmtest::comboItems;
+
 using qmtest::captions;
 using qmtest::indexOf;
-
-QStringList comboItems(const QComboBox* c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
-}
 
 // What the header window does: a header saved through a table object of its own, then the
 // main window reloads its header table.

@@ -3,6 +3,7 @@
 // table writes over rows another table object saved.
 
 #include "AppFixture.h"
+#include "ComboItems.h"
 #include "app/OptionsTab.h"
 #include "app/OrganizeTab.h"
 #include "app/Tabs.h"
@@ -32,6 +33,8 @@ using platform::TClientDataSet;
 using Nav = platform::ui::BindNavigator::Button;
 
 namespace {
+
+using qmtest::comboItems;
 
 // The item window is built alone over the catalogue's item tables; the header and group windows
 // need the whole program, whose tabs and options show what they save.
@@ -92,14 +95,6 @@ void addItems(TClientDataSet& items, const std::vector<Row>& rows)
     }
     items.SaveToFile();
     items.SetFiltered(filtered);
-}
-
-QStringList comboEntries(const QComboBox* c)
-{
-    QStringList out;
-    for (int i = 0; i < c->count(); ++i)
-        out << c->itemText(i);
-    return out;
 }
 
 } // namespace
@@ -300,7 +295,7 @@ TEST_F(OrganizeWindows, ItemWindowMadeBeforeTheFileAddsItsItemToTheFileAnotherSa
     EXPECT_EQ(Organize1->ClientDataSet1.State(), platform::TDataSetState::dsInsert);
     EXPECT_EQ(Organize1->CMBPRIORITY->currentText(), "06-  Better than Average");
     EXPECT_EQ(Organize1->CMBGROUP->currentText(), "Associates");
-    EXPECT_EQ(comboEntries(Organize1->CMBGROUP).size(), 10);
+    EXPECT_EQ(comboItems(Organize1->CMBGROUP).size(), 10);
     Organize1->Edit1->setText("song.mp3");
     Organize1->BindNavigator1->button(Nav::Post)->click();
 
@@ -470,14 +465,14 @@ TEST_F(OrganizeWindows, GroupsDefaultOrderOnTheFirstAndLaterStarts)
     const QStringList made = {"Family",   "Friends", "Associates", "Doctor", "Dentist",
                               "Vacation", "Holiday", "Church",     "Work",   "Recent"};
     TVimbrel1& m = start();
-    EXPECT_EQ(comboEntries(m.Organize().CMBGROUP), made);
+    EXPECT_EQ(comboItems(m.Organize().CMBGROUP), made);
     EXPECT_EQ(m.Organize().CMBGROUP->currentIndex(), -1);
     stop();
 
     TVimbrel1& again = start();
     QStringList byName = made;
     byName.sort();
-    EXPECT_EQ(comboEntries(again.Organize().CMBGROUP), byName);
+    EXPECT_EQ(comboItems(again.Organize().CMBGROUP), byName);
     EXPECT_EQ(again.Organize().CMBGROUP->currentText(), "Associates");
     Group1->show();
     QCoreApplication::processEvents(); // the grid fills from the event loop

@@ -2,6 +2,7 @@
 // tab's group list); every other window is made when first used, and then sees the same data.
 
 #include "AppFixture.h"
+#include "ComboItems.h"
 #include "app/OptionsTab.h"
 #include "app/OrganizeTab.h"
 #include "app/SelectTab.h"
@@ -59,13 +60,29 @@ std::vector<std::string> namesOfMade()
 
 } // namespace
 
-TEST_F(WindowsOnDemand, StartMakesTheMainWindowAndTheGroupsOnly)
+TEST_F(WindowsOnDemand, StartMakesTheMainWindowOnlyAndFillsTheGroupList)
 {
     TVimbrel1& m = start();
     EXPECT_EQ(namesOfMade(), std::vector<std::string>{});
-    ASSERT_TRUE(Group1);
-    EXPECT_FALSE(Group1->isVisible());
+    EXPECT_FALSE(Group1);
     EXPECT_EQ(m.Organize().CMBGROUP->count(), 10); // the default groups, made at first start
+    EXPECT_TRUE(exists("Groups.cds"));
+    stop();
+
+    // A later start lists the stored groups by name, the first chosen; the Group window made
+    // afterwards shows the same groups and leaves the list as it was.
+    TVimbrel1& again = start();
+    EXPECT_FALSE(Group1);
+    const QStringList listed = qmtest::comboItems(again.Organize().CMBGROUP);
+    ASSERT_EQ(listed.size(), 10);
+    EXPECT_EQ(listed.first(), "Associates");
+    EXPECT_EQ(again.Organize().CMBGROUP->currentIndex(), 0);
+    again.Organize().TOGrpBtn->click();
+    ASSERT_TRUE(Group1);
+    EXPECT_TRUE(Group1->isVisible());
+    EXPECT_EQ(Group1->ClientDataSet1.RecordCount(), 10);
+    EXPECT_EQ(qmtest::comboItems(again.Organize().CMBGROUP), listed);
+    Group1->close();
 }
 
 TEST_F(WindowsOnDemand, EachButtonMakesAndShowsItsWindowAlone)

@@ -1,5 +1,6 @@
 #include "platform/image/ThumbnailLoader.h"
 #include "PictureFixtures.h"
+#include "platform/image/JpegDecode.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -177,6 +178,33 @@ TEST(ThumbnailLoader, AJpegThumbnailDoesNotWaitForTheSharedThreadPool)
     ASSERT_TRUE(settle(loader));
     ASSERT_EQ(ready.size(), 1);
     EXPECT_EQ(ready.at(0).at(2).value<QImage>().size(), QSize(400, 300));
+}
+
+// A progressive photo's thumbnail leaves unread the scans its 1/8 decode does not need: the
+// same picture as the decode of every scan, and a photo cut short still fails with its reason.
+TEST(ThumbnailLoader, AProgressiveThumbnailIsTheDecodeOfEveryScan)
+{
+    DataFolder dir;
+    const QByteArray bytes = qmtest::jpegBytes(qmtest::photoLike({1600, 1200}, 3), 90, true);
+    const QString whole = dir.write("whole.jpg", bytes);
+    const QString cut = dir.write("cut.jpg", bytes.left(bytes.size() * 6 / 10));
+    ThumbnailLoader loader;
+    QSignalSpy ready(&loader, &ThumbnailLoader::thumbnailReady);
+    QSignalSpy failed(&loader, &ThumbnailLoader::thumbnailFailed);
+    loader.request(whole, kBox);
+    loader.request(cut, kBox);
+    ASSERT_TRUE(settle(loader));
+
+    ASSERT_EQ(ready.size(), 1);
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const jpeg::Decoded all = jpeg::decode(file, {64, 48}, jpeg::Scans::All);
+    ASSERT_FALSE(all.image.isNull());
+    EXPECT_EQ(ready[0][2].value<QImage>(), all.image);
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][0].toString(), cut);
+    EXPECT_TRUE(failed[0][2].toString().contains("only part of the picture"))
+        << failed[0][2].toString().toStdString();
 }
 
 TEST(ThumbnailLoader, CancelledRequestsAreNeverAnswered)

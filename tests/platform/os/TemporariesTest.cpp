@@ -73,6 +73,36 @@ TEST(Temporaries, TheSweepGoesDownTheTreeButNotThroughLinks)
     EXPECT_TRUE(QFileInfo::exists(outside.file(".z.jpg" + hex)));
 }
 
+// The data folder's sweep may run while this process is at work there: what this process
+// named (and the journal or zip SQLite and libzip make beside it) stays; what a killed run left
+// goes, whatever its kind.
+TEST(Temporaries, TheFolderSweepTakesAKilledRunsTemporariesNeverThisProcesss)
+{
+    qmtest::DataFolder dir;
+    const QString hex = ".0a1b2c3d4e5f.tmp";
+    const QString ours = QFileInfo(temporaryPathFor(dir.file("MediaD.cds"))).fileName();
+    const QString oursZip = QFileInfo(temporaryPathFor(dir.file("PKG.Zip"))).fileName();
+    const QString oursFolder = QFileInfo(temporaryPathFor(dir.file("PKG1"))).fileName();
+    ASSERT_TRUE(QDir().mkpath(dir.file(oursFolder + "/inner")));
+    const QStringList kept = {ours, ours + "-journal", oursZip + ".Ab12Cd", "MediaD.cds",
+                              ".notes.tmp"};
+    const QStringList gone = {".MediaD.cds" + hex, ".MediaD.cds" + hex + "-journal",
+                              ".MediaD.cds.restore.tmp", ".PKG.Zip" + hex + ".Xy12Zw",
+                              ".show-Qw12Er/TransferSLS.cds"};
+    for (const QString& name : kept + gone)
+        dir.write(name, "bytes");
+
+    EXPECT_EQ(removeStaleTemporaries(dir.path()), QStringList());
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.file(name))) << name.toStdString();
+    for (const QString& name : gone)
+        EXPECT_FALSE(QFileInfo::exists(dir.file(name))) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.file(".show-Qw12Er")));
+    EXPECT_TRUE(QFileInfo(dir.file(oursFolder + "/inner")).isDir());
+    EXPECT_TRUE(isMadeByThisProcess(ours + "-journal"));
+    EXPECT_FALSE(isMadeByThisProcess(".MediaD.cds" + hex));
+}
+
 TEST(Temporaries, AFolderIsPutInPlaceWholeOrRemoved)
 {
     qmtest::DataFolder dir;
