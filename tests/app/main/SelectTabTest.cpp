@@ -552,7 +552,8 @@ TEST_F(SelectTabTest, TilesCanBeClickedWhileTheyFillInAndTheSelectionStays)
 {
     TVimbrel1& m = start();
     m.show();
-    manyFiles(file("big"), 20000, "txt");
+    // Enough that the first tiles come long before the last, however fast the folder is read.
+    manyFiles(file("big"), 100000, "txt");
     QDir().mkpath(file("big/trips"));
     picture("big/trips/c.png", Qt::yellow);
     m.BldTileList1(file("big"));
@@ -571,7 +572,7 @@ TEST_F(SelectTabTest, TilesCanBeClickedWhileTheyFillInAndTheSelectionStays)
     tab().TileList1TileClick(i);
     EXPECT_EQ(m.state.current.CURRFILE_PATH, file("big/" + chosen));
     waitForTiles();
-    ASSERT_EQ(tab().TileList1->count(), 1 + 1 + 20000);
+    ASSERT_EQ(tab().TileList1->count(), 1 + 1 + 100000);
     ASSERT_NE(tab().TileList1->selectedTile(), nullptr);
     EXPECT_EQ(tab().TileList1->selectedTile()->Caption, chosen);
     EXPECT_EQ(m.Status(), file("big/" + chosen)); // the end of the filling leaves it so
