@@ -4,10 +4,10 @@
 
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderScan.h"
+#include "platform/image/IconCache.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHash>
 
 namespace catalogue {
@@ -60,15 +60,9 @@ public:
     }
 
 private:
-    QImage icon(const QString& path)
-    {
-        auto it = icons_.find(path);
-        if (it == icons_.end())
-            it = icons_.insert(path, QFileInfo::exists(path) ? QImage(path) : QImage());
-        return *it;
-    }
+    QImage icon(const QString& path) { return icons_.get(path); }
     QHash<QString, bool> pictures_;
-    QHash<QString, QImage> icons_;
+    platform::image::IconCache icons_;
 };
 
 } // namespace
