@@ -1,8 +1,10 @@
 // The Select tab's own listing of a folder of 10,000 and of 100,000 files, against a bare
 // QDirIterator listing of the same folder in the same process. Both sides run on one core (the
 // bench pins itself to one), both are warmed first, and both must see the same number of files.
-// The tab is timed from BldTileList1 until its last tile is in and the list has painted: what a
-// user waits for; the first tiles on screen are timed too. Target: at most 3x the bare listing.
+// The tab is timed from BldTileList1 until its last tile is in and the list has painted since:
+// what a user waits for (the bench waits for the list's own paint, or asks for one that joins
+// any already asked for); the first tiles on screen are timed too. Target: at most 3x the bare
+// listing.
 // Memory: resident size of the process with the tab filled (freed heap given back first); the
 // 100,000-file tab must not take 10x the 10,000-file one.
 // Usage: bench_tilelist [work folder]    (under a display: xvfb-run -a)
@@ -16,6 +18,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -56,6 +59,34 @@ int bareListing(const QString& folder)
     return n;
 }
 
+// Whether the whole list has painted since its tiles last changed.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(platform::ui::TileList& list) : list_(list)
+    {
+        list.viewport()->installEventFilter(this);
+        QAbstractItemModel* model = list.model();
+        const auto changed = [this] { painted_ = false; };
+        connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+        connect(model, &QAbstractItemModel::modelReset, this, changed);
+        connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    }
+    bool painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(e)->rect().contains(list_.viewport()->rect()))
+            painted_ = true;
+        return false;
+    }
+
+private:
+    platform::ui::TileList& list_;
+    bool painted_ = false;
+};
+
 struct TabRun {
     double firstMs = -1; // first tiles of the folder in the list
     double allMs = -1;   // every tile in and painted
@@ -64,6 +95,7 @@ struct TabRun {
 
 TabRun tabListing(catalogue::SelectTab& tab, const QString& folder)
 {
+    static PaintWatch watch(*tab.TileList1);
     TabRun run;
     QElapsedTimer t;
     t.start();
@@ -73,7 +105,11 @@ TabRun tabListing(catalogue::SelectTab& tab, const QString& folder)
         if (run.firstMs < 0 && tab.TileList1->count() > 1)
             run.firstMs = t.nsecsElapsed() / 1e6;
     }
-    tab.TileList1->viewport()->repaint();
+    if (!watch.painted()) {
+        tab.TileList1->viewport()->update(); // one with a paint already asked for
+        while (!watch.painted())
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     run.allMs = t.nsecsElapsed() / 1e6;
     run.files = tab.TileList1->count() - 1; // the up tile
     return run;

@@ -2,8 +2,24 @@
 
 #include "app/SelectListing.h"
 #include "catalogue/files/FolderListing.h"
+#include "catalogue/files/FolderScan.h"
 
 namespace catalogue {
+
+SelectBatch::SelectBatch(ListedRecords&& records, QList<QImage> icons,
+                         const std::vector<bool>& pictures)
+    : prefix_(std::move(records.prefix)), names_(std::move(records.names)),
+      ends_(std::move(records.ends)), kinds_(std::move(records.kinds)),
+      extras_(std::move(records.extras)), badges_(std::move(records.badges)),
+      icons_(std::move(icons))
+{
+    for (size_t i = 0; i < kinds_.size(); ++i) {
+        const quint8 k = kinds_[i];
+        const bool folder = k & ListedRecords::kFolder;
+        kinds_[i] = quint8((folder ? kFolder : 0) | (k & ListedRecords::kBrokenLink ? kBroken : 0) |
+                           (!folder && pictures[extras_[i]] ? kPicture : 0));
+    }
+}
 
 void SelectBatch::add(const SelectEntry& e, bool picture, const QImage& icon)
 {

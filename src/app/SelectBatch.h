@@ -14,9 +14,14 @@
 namespace catalogue {
 
 struct SelectEntry;
+struct ListedRecords;
 
 class SelectBatch : public platform::ui::TileBatch {
 public:
+    SelectBatch() = default;
+    // The records of a listing taken over as they are; icons are the pictures of records.icons,
+    // pictures tells for each of records.badges whether its files are pictures.
+    SelectBatch(ListedRecords&& records, QList<QImage> icons, const std::vector<bool>& pictures);
     // An entry; picture tells whether the file is a picture, icon is a folder's picture.
     void add(const SelectEntry& e, bool picture, const QImage& icon);
     qsizetype size() const override { return qsizetype(kinds_.size()); }

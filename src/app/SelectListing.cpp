@@ -4,10 +4,10 @@
 
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderScan.h"
+#include "platform/image/IconCache.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHash>
 
 namespace catalogue {
@@ -37,33 +37,32 @@ platform::ui::Tile selectTile(const SelectEntry& e, const QImage& icon, bool pic
 
 namespace {
 
-// What tiles of one listing share: each icon read once, whether an extension is a picture's
-// worked out once.
+// What tiles of one listing share: each icon read once, whether a badge is a picture's worked
+// out once.
 class TileMaker {
 public:
-    void add(SelectBatch& batch, const SelectEntry& e)
+    std::shared_ptr<SelectBatch> batch(ListedRecords&& records)
     {
-        if (e.folder) {
-            batch.add(e, false, icon(e.icon));
-            return;
-        }
+        QList<QImage> icons;
+        icons.reserve(records.icons.size());
+        for (const QString& path : std::as_const(records.icons))
+            icons.append(icon(path));
         // The kind follows from the upper-case extension, which is the badge.
-        auto kind = pictures_.find(e.badge);
-        if (kind == pictures_.end())
-            kind = pictures_.insert(e.badge, fileKindOfName(e.path) == FileKind::Picture);
-        batch.add(e, *kind, QImage());
+        std::vector<bool> pictures;
+        pictures.reserve(size_t(records.badges.size()));
+        for (const QString& badge : std::as_const(records.badges)) {
+            auto kind = pictures_.find(badge);
+            if (kind == pictures_.end())
+                kind = pictures_.insert(badge, fileKindOfName(badge) == FileKind::Picture);
+            pictures.push_back(*kind);
+        }
+        return std::make_shared<SelectBatch>(std::move(records), std::move(icons), pictures);
     }
 
 private:
-    QImage icon(const QString& path)
-    {
-        auto it = icons_.find(path);
-        if (it == icons_.end())
-            it = icons_.insert(path, QFileInfo::exists(path) ? QImage(path) : QImage());
-        return *it;
-    }
+    QImage icon(const QString& path) { return icons_.get(path); }
     QHash<QString, bool> pictures_;
-    QHash<QString, QImage> icons_;
+    platform::image::IconCache icons_;
 };
 
 } // namespace
@@ -129,25 +128,40 @@ void SelectListing::start(const QString& folder, int filterIndex, const QString&
     Flag job = std::make_shared<std::atomic<bool>>(false);
     job_ = job;
     pool_.start([this, job, folder, filterIndex, bmpPath] {
-        TileMaker maker;
-        scanSelectFolder(
-            folder, filterIndex, bmpPath, [&job] { return job->load(); },
-            [&](ListedPiece&& piece) {
-                auto batch = std::make_shared<SelectBatch>();
-                auto rows = std::make_shared<QList<int>>();
-                rows->reserve(qsizetype(piece.rows.size()));
-                for (size_t i = 0; i < piece.entries.size(); ++i) {
-                    maker.add(*batch, piece.entries[i]);
-                    rows->append(piece.rows[i] + 1); // below the up tile
-                }
-                post(job, [this, batch, rows] { onBatch_(batch, std::move(*rows)); });
-            });
-        post(job, [this, job] {
-            if (job_ == job)
-                job_.reset();
-            onDone_();
-        });
+        // The last tiles and the end of the listing go together, once the reading is over, so
+        // whoever waits for every tile hears of it as soon as they are in.
+        std::function<void()> last = [this, job] { finish(job); };
+        {
+            TileMaker maker;
+            scanSelectRecords(
+                folder, filterIndex, bmpPath, [&job] { return job->load(); },
+                [&](ListedRecords&& records) {
+                    auto rows = std::make_shared<QList<int>>();
+                    rows->reserve(qsizetype(records.rows.size()));
+                    for (const int row : records.rows)
+                        rows->append(row + 1); // below the up tile
+                    const bool end = records.last;
+                    std::shared_ptr<const platform::ui::TileBatch> batch =
+                        maker.batch(std::move(records));
+                    auto handOver = [this, batch, rows] { onBatch_(batch, std::move(*rows)); };
+                    if (!end)
+                        post(job, std::move(handOver));
+                    else
+                        last = [this, job, handOver] {
+                            handOver();
+                            finish(job);
+                        };
+                });
+        }
+        post(job, std::move(last));
     });
+}
+
+void SelectListing::finish(const Flag& job)
+{
+    if (job_ == job)
+        job_.reset();
+    onDone_();
 }
 
 } // namespace catalogue

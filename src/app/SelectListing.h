@@ -48,6 +48,7 @@ protected:
 private:
     using Flag = std::shared_ptr<std::atomic<bool>>;
     void post(const Flag& job, std::function<void()> onUiThread);
+    void finish(const Flag& job);
 
     Batch onBatch_;
     std::function<void()> onDone_;

@@ -13,8 +13,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 namespace catalogue {
 
@@ -23,6 +25,8 @@ using platform::ui::DirNode;
 using platform::ui::Tile;
 
 namespace {
+
+constexpr int kPaintHoldMs = 25;
 
 // A tool bar hides a widget of its own through the widget's action, not the widget.
 void hideToolWidget(QToolBar* bar, QWidget* widget)
@@ -83,10 +87,16 @@ SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
             TileList1->insertTiles(std::move(batch), rows);
         },
         [this] {
+            releasePaints();
             TileList1->unsetCursor();
             emit tilesFilled();
         },
         this);
+    paintHold_ = new QTimer(this);
+    paintHold_->setSingleShot(true);
+    paintHold_->setInterval(kPaintHoldMs);
+    connect(paintHold_, &QTimer::timeout, this, &SelectTab::releasePaints);
+    TileList1->viewport()->installEventFilter(this);
 
     auto* v = columnLayout(this);
     v->addWidget(ToolBar1);
@@ -179,7 +189,34 @@ void SelectTab::BldTileList1(const QString& folder)
     state_.paths.SETFOLDER = folder;
     tilesFolder_ = folder;
     TileList1->setCursor(Qt::BusyCursor);
+    holdPaints();
     listing_->start(folder, CMBFILTER->currentIndex(), icons);
+}
+
+// The list is drawn again a moment after the folder is asked for, or once it is read if that is
+// sooner: a folder read at once is drawn once, not bare first and full a few milliseconds
+// later, and the first tiles of a large one show without waiting for the rest.
+void SelectTab::holdPaints()
+{
+    paintsHeld_ = true;
+    // Nor is its background filled meanwhile: what was on screen stays for that moment.
+    TileList1->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    paintHold_->start();
+}
+
+void SelectTab::releasePaints()
+{
+    paintHold_->stop();
+    if (!std::exchange(paintsHeld_, false))
+        return;
+    TileList1->viewport()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    TileList1->viewport()->update();
+}
+
+bool SelectTab::eventFilter(QObject* watched, QEvent* event)
+{
+    // While held, the list's paints are dropped; it is painted whole when released.
+    return paintsHeld_ && watched == TileList1->viewport() && event->type() == QEvent::Paint;
 }
 
 void SelectTab::TileList1CustomizeTile(Tile& tile) const

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QTimer;
 
 class QToolBar;
 class QToolButton;
@@ -67,21 +68,31 @@ public:
     // Whether the folder's tiles are still being read.
     bool filling() const { return listing_->running(); }
 
+    // Whether the list's paints wait for the folder being read.
+    bool paintsHeld() const { return paintsHeld_; }
+
 signals:
     // Every tile of the folder is in.
     void tilesFilled();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectHandlers();
     QImage icon(const QString& path);
     void selectFile(const QString& path);
     void showFolderTiles(const QString& folder);
+    void holdPaints();
+    void releasePaints();
 
     QString tilesFolder_; // the folder the tiles show
     SharedState& state_;
     MainServices& main_;
     platform::image::IconCache icons_;
     SelectListing* listing_;
+    QTimer* paintHold_;
+    bool paintsHeld_ = false;
 };
 
 } // namespace catalogue

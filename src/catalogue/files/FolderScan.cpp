@@ -1,143 +1,75 @@
 #include "catalogue/files/FolderScan.h"
 
 #include "catalogue/files/FileKinds.h"
+#include "catalogue/files/NameKeys.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
-#include <iterator>
-#include <numeric>
-#include <string_view>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace catalogue {
 
-NameOrder::NameOrder() : plain_(collator_.locale().language() == QLocale::C)
+QString ListedRecords::name(size_t i) const
 {
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    const quint32 start = i == 0 ? 0 : ends[i - 1];
+    return names.mid(start, ends[i] - start);
+}
+
+SelectEntry ListedRecords::entry(size_t i) const
+{
+    SelectEntry e;
+    e.caption = name(i);
+    e.path = prefix + e.caption;
+    e.folder = kinds[i] & kFolder;
+    e.brokenLink = kinds[i] & kBrokenLink;
+    (e.folder ? e.icon : e.badge) = (e.folder ? icons : badges).at(extras[i]);
+    return e;
 }
 
 namespace {
 
-// The name in lower case when it is all ASCII (the common case, compared much faster so),
-// else a null text.
-QByteArray asciiLower(const QString& name)
-{
-    QByteArray out(name.size(), Qt::Uninitialized);
-    char* o = out.data();
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80)
-            return {};
-        *o++ = char(u >= u'A' && u <= u'Z' ? u + 32 : u);
-    }
-    return out;
-}
-
-} // namespace
-
-NameOrder::Key NameOrder::key(const QString& name) const
-{
-    // The C locale's sort keys keep case, so there names are compared as they stand.
-    if (plain_) {
-        Key k{name, asciiLower(name), 0, nullptr};
-        for (qsizetype i = 0; i < 8; ++i)
-            k.head = k.head << 8 | (i < k.folded.size() ? quint8(k.folded[i]) : 0u);
-        return k;
-    }
-    return {name, QByteArray(), 0,
-            std::make_shared<const QCollatorSortKey>(collator_.sortKey(name))};
-}
-
-bool NameOrder::less(const Key& a, const Key& b) const
-{
-    int c = 0;
-    if (a.collated && b.collated)
-        c = a.collated->compare(*b.collated);
-    else if (!a.folded.isNull() && !b.folded.isNull() && a.head != b.head)
-        return a.head < b.head;
-    else if (!a.folded.isNull() && !b.folded.isNull())
-        c = std::string_view(a.folded.constData(), size_t(a.folded.size()))
-                .compare(std::string_view(b.folded.constData(), size_t(b.folded.size())));
-    else
-        c = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-    if (c == 0)
-        c = QString::compare(a.name, b.name, Qt::CaseSensitive);
-    return c < 0;
-}
-
-namespace {
-
-struct Read {
-    NameOrder::Key key;
-    SelectEntry entry;
-};
-
-// The keys of one kind of entry read so far, in order, and those read since the last piece.
+// The ids of one kind of entry read so far, in order, and those read since the last piece.
 class Column {
 public:
-    explicit Column(const NameOrder& order) : order_(order) {}
-    void add(Read&& r) { fresh_.push_back(std::move(r)); }
+    explicit Column(const NameKeys& keys) : keys_(keys) {}
+    void add(quint32 id) { fresh_.push_back(id); }
     size_t freshCount() const { return fresh_.size(); }
-    size_t size() const { return keys_.size(); }
+    size_t size() const { return sorted_.size(); }
 
-    // Merges the fresh entries in; appends them to piece with their place plus offset.
-    void mergeInto(ListedPiece& piece, int offset)
+    // Merges the fresh ids in; returns them in order with their rows plus offset.
+    void mergeInto(std::vector<quint32>& ids, std::vector<int>& rows, int offset)
     {
-        // Sorted by index, as an entry is large to move about; each finds its place among the
-        // keys there by halving, and the keys before it move over in one go.
-        std::vector<unsigned> sorted(fresh_.size());
-        std::iota(sorted.begin(), sorted.end(), 0u);
-        std::sort(sorted.begin(), sorted.end(), [this](unsigned a, unsigned b) {
-            return order_.less(fresh_[a].key, fresh_[b].key);
-        });
-        const auto keyLess = [this](const NameOrder::Key& a, const NameOrder::Key& b) {
-            return order_.less(a, b);
-        };
-        std::vector<NameOrder::Key> merged;
-        merged.reserve(keys_.size() + fresh_.size());
-        auto from = keys_.begin();
-        for (const unsigned k : sorted) {
-            Read& r = fresh_[k];
-            const auto upTo = std::upper_bound(from, keys_.end(), r.key, keyLess);
-            std::move(from, upTo, std::back_inserter(merged));
-            from = upTo;
-            piece.rows.push_back(int(merged.size()) + offset);
-            piece.entries.push_back(std::move(r.entry));
-            merged.push_back(std::move(r.key));
+        const auto less = [this](quint32 a, quint32 b) { return keys_.less(a, b); };
+        std::sort(fresh_.begin(), fresh_.end(), less);
+        std::vector<quint32> merged;
+        merged.reserve(sorted_.size() + fresh_.size());
+        size_t i = 0;
+        for (const quint32 id : fresh_) {
+            // After the names equal to it that are already in.
+            while (i < sorted_.size() && !less(id, sorted_[i]))
+                merged.push_back(sorted_[i++]);
+            rows.push_back(int(merged.size()) + offset);
+            ids.push_back(id);
+            merged.push_back(id);
         }
-        std::move(from, keys_.end(), std::back_inserter(merged));
-        keys_.swap(merged);
+        merged.insert(merged.end(), sorted_.begin() + qsizetype(i), sorted_.end());
+        sorted_.swap(merged);
         fresh_.clear();
     }
 
 private:
-    const NameOrder& order_;
-    std::vector<NameOrder::Key> keys_;
-    std::vector<Read> fresh_;
-};
-
-// Both kinds of entry: sub-folders take the first rows, files the rows after them.
-class Reading {
-public:
-    explicit Reading(const NameOrder& order) : folders_(order), files_(order) {}
-    Column& column(bool folder) { return folder ? folders_ : files_; }
-    size_t freshCount() const { return folders_.freshCount() + files_.freshCount(); }
-    ListedPiece take()
-    {
-        ListedPiece piece;
-        piece.entries.reserve(freshCount());
-        piece.rows.reserve(freshCount());
-        folders_.mergeInto(piece, 0);
-        files_.mergeInto(piece, int(folders_.size()));
-        return piece;
-    }
-
-private:
-    Column folders_, files_;
+    const NameKeys& keys_;
+    std::vector<quint32> sorted_;
+    std::vector<quint32> fresh_;
 };
 
 // What a file's extension makes of it, worked out once for each extension of a folder.
@@ -145,21 +77,197 @@ class Extensions {
 public:
     explicit Extensions(int filterIndex) : filter_(filterIndex) {}
     struct Info {
-        QString badge; // upper-case extension with its dot
+        int badge = 0; // index in badges
         bool passes = false;
     };
-    const Info& of(const QString& name, const QString& path)
+    // The extension's bytes (from the last dot of the name, empty when none) and its name.
+    const Info& of(std::string_view ext, const QString& name)
     {
-        const QString ext = pathExtension(name);
-        auto it = known_.find(ext);
-        if (it == known_.end())
-            it = known_.insert(ext, {upperExtension(path), fileMatchesFilter(path, filter_)});
-        return *it;
+        const QByteArray key = QByteArray::fromRawData(ext.data(), qsizetype(ext.size()));
+        auto it = known_.find(key);
+        if (it != known_.end())
+            return *it;
+        const QString badge = upperExtension(name);
+        qsizetype at = badges.indexOf(badge);
+        if (at < 0) {
+            badges.append(badge);
+            at = badges.size() - 1;
+        }
+        return *known_.insert(QByteArray(ext.data(), qsizetype(ext.size())),
+                              {int(at), fileMatchesFilter(name, filter_)});
     }
+    QStringList badges;
 
 private:
     const int filter_;
-    QHash<QString, Info> known_;
+    QHash<QByteArray, Info> known_;
+};
+
+// What an entry of the folder is: a folder, a file, a link that points nowhere, or nothing
+// the tiles show (pipes, sockets, devices, an entry gone meanwhile).
+enum class EntryType { Folder, File, Broken, Other };
+
+EntryType entryType(int dirFd, const dirent& d)
+{
+    if (d.d_type == DT_DIR)
+        return EntryType::Folder;
+    if (d.d_type == DT_REG)
+        return EntryType::File;
+    if (d.d_type != DT_LNK && d.d_type != DT_UNKNOWN)
+        return EntryType::Other;
+    struct stat st {};
+    if (::fstatat(dirFd, d.d_name, &st, 0) == 0)
+        return S_ISDIR(st.st_mode)   ? EntryType::Folder
+               : S_ISREG(st.st_mode) ? EntryType::File
+                                     : EntryType::Other;
+    const bool link =
+        d.d_type == DT_LNK ||
+        (::fstatat(dirFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode));
+    return link ? EntryType::Broken : EntryType::Other;
+}
+
+// Appends the name to text: ASCII names widened in place, others decoded.
+void appendName(QString& text, std::string_view bytes, bool ascii, const QString& wide)
+{
+    if (!ascii) {
+        text += wide;
+        return;
+    }
+    const qsizetype at = text.size();
+    text.resize(at + qsizetype(bytes.size()));
+    QChar* out = text.data() + at;
+    for (const char c : bytes)
+        *out++ = QLatin1Char(c);
+}
+
+// The entries of one folder as they are read, handed out in pieces.
+class Reading {
+public:
+    Reading(const QString& prefix, int filterIndex, const QString& bmpPath)
+        : prefix_(prefix), bmpPath_(bmpPath), folders_(keys_), files_(keys_),
+          extensions_(filterIndex)
+    {
+    }
+
+    // Takes in the entry name of the given type; false when it gets no tile.
+    bool add(std::string_view bytes, EntryType type)
+    {
+        if (bytes.empty() || bytes[0] == '.' || type == EntryType::Other)
+            return false; // hidden entries, and the folder itself and its parent
+        const bool ascii =
+            std::none_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) >= 0x80; });
+        const QString wide =
+            ascii
+                ? QString()
+                : QFile::decodeName(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+        const qsizetype length = ascii ? qsizetype(bytes.size()) : wide.size();
+        if (prefix_.size() + length > kMaxTilePath)
+            return false;
+        quint32 extra = 0;
+        if (type == EntryType::Folder) {
+            if (prefix_ == QLatin1String("/") && bytes == "Documents and Settings")
+                return false;
+            const QString name = ascii ? QString::fromLatin1(bytes.data(), length) : wide;
+            extra = iconIndex(bmpPath_ + folderIconName(name));
+        } else {
+            const size_t dot = bytes.rfind('.');
+            const std::string_view ext = dot == bytes.npos ? std::string_view() : bytes.substr(dot);
+            const QString extName =
+                ascii ? QString::fromLatin1(ext.data(), qsizetype(ext.size())) : wide;
+            const Extensions::Info& info = extensions_.of(ext, extName);
+            if (!info.passes)
+                return false;
+            extra = quint32(info.badge);
+        }
+        const quint32 id = keys_.add(bytes, wide);
+        kinds_.push_back(type == EntryType::Folder   ? ListedRecords::kFolder
+                         : type == EntryType::Broken ? ListedRecords::kBrokenLink
+                                                     : 0);
+        extras_.push_back(extra);
+        (type == EntryType::Folder ? folders_ : files_).add(id);
+        return true;
+    }
+
+    size_t freshCount() const { return folders_.freshCount() + files_.freshCount(); }
+
+    ListedRecords take()
+    {
+        std::vector<quint32> ids;
+        ListedRecords r;
+        ids.reserve(freshCount());
+        r.rows.reserve(freshCount());
+        folders_.mergeInto(ids, r.rows, 0);
+        files_.mergeInto(ids, r.rows, int(folders_.size()));
+        r.prefix = prefix_;
+        r.icons = icons_;
+        r.badges = extensions_.badges;
+        qsizetype chars = 0;
+        for (const quint32 id : ids)
+            chars += keys_.ascii(id) ? qsizetype(keys_.bytes(id).size()) : keys_.text(id).size();
+        r.names.reserve(chars);
+        r.ends.reserve(ids.size());
+        r.kinds.reserve(ids.size());
+        r.extras.reserve(ids.size());
+        for (const quint32 id : ids) {
+            const bool ascii = keys_.ascii(id);
+            appendName(r.names, keys_.bytes(id), ascii, ascii ? QString() : keys_.text(id));
+            r.ends.push_back(quint32(r.names.size()));
+            r.kinds.push_back(kinds_[id]);
+            r.extras.push_back(extras_[id]);
+        }
+        return r;
+    }
+
+private:
+    quint32 iconIndex(const QString& icon)
+    {
+        qsizetype at = icons_.indexOf(icon);
+        if (at < 0) {
+            icons_.append(icon);
+            at = icons_.size() - 1;
+        }
+        return quint32(at);
+    }
+
+    const QString prefix_;
+    const QString bmpPath_;
+    NameKeys keys_;
+    Column folders_, files_;
+    Extensions extensions_;
+    QStringList icons_;
+    std::vector<quint8> kinds_;   // by id
+    std::vector<quint32> extras_; // by id
+};
+
+// Whether a piece is due: the counts first, the clock only then, and not for every entry.
+class Pacing {
+public:
+    explicit Pacing(ScanPacing p) : p_(p) { since_.start(); }
+    bool due(size_t fresh)
+    {
+        const bool first = delivered_ == 0;
+        if (first ? fresh < size_t(p_.minPiece) : fresh * 4 < delivered_)
+            return false;
+        if (first && fresh >= size_t(p_.firstCount))
+            return true;
+        const int wait = first ? p_.firstMs : p_.intervalMs;
+        return wait <= 0 || ((++ticks_ & 31) == 0 && since_.elapsed() >= wait);
+    }
+    void handedOut(size_t fresh)
+    {
+        delivered_ += fresh;
+        since_.restart();
+    }
+
+private:
+    const ScanPacing p_;
+    QElapsedTimer since_;
+    size_t delivered_ = 0;
+    unsigned ticks_ = 0;
+};
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
 };
 
 } // namespace
@@ -172,62 +280,58 @@ QString folderListingError(const QString& folder)
     return QStringLiteral("Cannot list the folder \"%1\".").arg(folder);
 }
 
-QString scanSelectFolder(const QString& folder, int filterIndex, const QString& bmpPath,
-                         const std::function<bool()>& cancelled,
-                         const std::function<void(ListedPiece&&)>& deliver, ScanPacing pacing)
+QString scanSelectRecords(const QString& folder, int filterIndex, const QString& bmpPath,
+                          const std::function<bool()>& cancelled,
+                          const std::function<void(ListedRecords&&)>& deliver, ScanPacing pacing)
 {
     QString error = folderListingError(folder);
     if (!error.isEmpty())
         return error;
     const QString base = QDir(folder).absolutePath();
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-    const NameOrder order;
-    Reading reading(order);
-    Extensions extensions(filterIndex);
-    size_t delivered = 0;
-    QElapsedTimer sincePiece;
-    sincePiece.start();
-    // Links that point nowhere are system entries; pipes, sockets and devices are left out below.
-    QDirIterator it(base, QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
+    Reading reading(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'), filterIndex,
+                    bmpPath);
+    Pacing pace(pacing);
+    // The directory's entries as the system gives them: their type comes with the name, so
+    // only links (and file systems that give no type) cost a look at the entry itself.
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(base).constData()));
+    if (!dir)
+        return {};
+    const int fd = ::dirfd(dir.get());
+    while (const dirent* d = ::readdir(dir.get())) {
         if (cancelled())
             return {};
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        const QString name = fi.fileName();
-        const QString path = prefix + name;
-        if (path.size() > kMaxTilePath)
+        const std::string_view name(d->d_name);
+        if (name.empty() || name[0] == '.' || !reading.add(name, entryType(fd, *d)))
             continue;
-        if (fi.isDir()) {
-            if (path == QLatin1String("/Documents and Settings"))
-                continue;
-            reading.column(true).add(
-                {order.key(name), {path, name, bmpPath + folderIconName(name), QString(), true}});
-        } else {
-            const bool broken = fi.isSymLink() && !fi.exists();
-            if (!fi.isFile() && !broken)
-                continue;
-            const Extensions::Info& ext = extensions.of(name, path);
-            if (!ext.passes)
-                continue;
-            reading.column(false).add(
-                {order.key(name), {path, name, QString(), ext.badge, false, broken}});
-        }
         const size_t fresh = reading.freshCount();
-        const qint64 waited = sincePiece.elapsed();
-        const bool due =
-            delivered == 0
-                ? fresh >= size_t(pacing.minPiece) && waited >= pacing.firstMs
-                : fresh >= delivered || (fresh * 4 >= delivered && waited >= pacing.intervalMs);
-        if (due) {
-            delivered += fresh;
+        if (pace.due(fresh)) {
+            pace.handedOut(fresh);
             deliver(reading.take());
-            sincePiece.restart();
         }
     }
-    if (reading.freshCount() > 0 && !cancelled())
-        deliver(reading.take());
+    if (reading.freshCount() > 0 && !cancelled()) {
+        ListedRecords r = reading.take();
+        r.last = true;
+        deliver(std::move(r));
+    }
     return {};
+}
+
+QString scanSelectFolder(const QString& folder, int filterIndex, const QString& bmpPath,
+                         const std::function<bool()>& cancelled,
+                         const std::function<void(ListedPiece&&)>& deliver, ScanPacing pacing)
+{
+    return scanSelectRecords(
+        folder, filterIndex, bmpPath, cancelled,
+        [&deliver](ListedRecords&& r) {
+            ListedPiece piece;
+            piece.entries.reserve(r.size());
+            for (size_t i = 0; i < r.size(); ++i)
+                piece.entries.push_back(r.entry(i));
+            piece.rows = std::move(r.rows);
+            deliver(std::move(piece));
+        },
+        pacing);
 }
 
 void insertPiece(std::vector<SelectEntry>& list, ListedPiece&& piece)

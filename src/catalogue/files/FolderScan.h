@@ -6,10 +6,9 @@
 
 #include "catalogue/files/FolderListing.h"
 
-#include <QCollator>
+#include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace catalogue {
@@ -22,34 +21,36 @@ struct ListedPiece {
     std::vector<int> rows;
 };
 
-// The order of names in a folder listing: the locale's collation, ignoring case (as the
-// directory listing sorts by name). Names equal in that order go by their characters.
-class NameOrder {
-public:
-    NameOrder();
-    struct Key {
-        QString name;
-        QByteArray folded; // C locale, ASCII names: lower case
-        quint64 head = 0;  // its first eight bytes, big end first: most names differ there
-        std::shared_ptr<const QCollatorSortKey> collated; // absent for the C locale
-    };
-    [[nodiscard]] Key key(const QString& name) const;
-    [[nodiscard]] bool less(const Key& a, const Key& b) const;
+// The same piece as compact records, as the reading makes it: the names packed in one text,
+// an entry's path being prefix + its name, and the few icons and badges named once.
+struct ListedRecords {
+    enum Kind : quint8 { kFolder = 1, kBrokenLink = 2 };
+    QString prefix; // the folder's path with its final slash
+    QString names;
+    std::vector<quint32> ends;   // where each name ends in names
+    std::vector<quint8> kinds;   // Kind flags
+    std::vector<quint32> extras; // a folder's index in icons, a file's in badges
+    QStringList icons;           // icon files of folder entries
+    QStringList badges;          // upper-case extensions with their dot
+    std::vector<int> rows;       // as ListedPiece's
+    bool last = false;           // the folder is read to its end
 
-private:
-    QCollator collator_;
-    bool plain_; // the C locale: characters compared without case
+    size_t size() const { return kinds.size(); }
+    QString name(size_t i) const;
+    SelectEntry entry(size_t i) const;
 };
 
-// When a piece goes out: the first once it holds minPiece entries and firstMs passed (a folder
-// read at once comes in one piece); then each once it holds as many entries as went out
-// before it, or once it holds a quarter of those and intervalMs passed since the last piece
-// (so a slow folder shows as it is read). Either way each entry is moved into place a few
-// times at most, however large the folder.
+// When a piece goes out: the first once it holds minPiece entries and either firstMs passed
+// or it holds firstCount entries (a small folder read at once comes in one piece, a large one
+// shows its first tiles early however fast it is read); then each once it holds a quarter as
+// many entries as went out before it and intervalMs passed since the last piece (so a slow
+// folder shows as it is read, and a fast one is not merged again and again). Either way each
+// entry is moved into place a few times at most, however large the folder.
 struct ScanPacing {
     int minPiece = 64;
     int firstMs = 25;
     int intervalMs = 200;
+    int firstCount = 8192;
 };
 
 // Reads folder as listSelectFolder does, handing out pieces to deliver as they are read;
@@ -58,6 +59,11 @@ struct ScanPacing {
 QString scanSelectFolder(const QString& folder, int filterIndex, const QString& bmpPath,
                          const std::function<bool()>& cancelled,
                          const std::function<void(ListedPiece&&)>& deliver, ScanPacing pacing = {});
+// The same, the pieces as compact records.
+QString scanSelectRecords(const QString& folder, int filterIndex, const QString& bmpPath,
+                          const std::function<bool()>& cancelled,
+                          const std::function<void(ListedRecords&&)>& deliver,
+                          ScanPacing pacing = {});
 
 // Why folder cannot be listed, or an empty text when it can; cheap, for the caller's thread.
 QString folderListingError(const QString& folder);

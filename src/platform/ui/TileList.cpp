@@ -89,11 +89,21 @@ int TileList::addTile(const Tile& tile)
 void TileList::insertTiles(QList<Tile>&& tiles, const QList<int>& rows)
 {
     model_->insertAt(std::move(tiles), rows);
+    layOutNow();
 }
 
 void TileList::insertTiles(std::shared_ptr<const TileBatch> batch, const QList<int>& rows)
 {
     model_->insertAt(std::move(batch), rows);
+    layOutNow();
+}
+
+void TileList::layOutNow()
+{
+    // Laid out before the next paint rather than in it: there the new scroll range would
+    // resize the viewport and have the whole list painted a second time.
+    if (!model_->updating())
+        executeDelayedItemsLayout();
 }
 
 int TileList::count() const
@@ -213,7 +223,36 @@ void TileList::paintEvent(QPaintEvent* event)
     loader_->beginBatch();
     if (event->rect().contains(viewport()->rect()))
         awaited_.clear(); // what is drawn waiting is recorded again as it is drawn
+    else if (event->region().rectCount() > 1) {
+        paintTilesIn(event->region());
+        return;
+    }
     QListView::paintEvent(event);
+}
+
+void TileList::paintTilesIn(const QRegion& region)
+{
+    // QListView draws every tile within the bounding rectangle of what is to be painted, so
+    // tiles redrawn here and there (pictures arriving) would redraw all those between them:
+    // each tile the region touches is drawn once, on its own.
+    const QSize step = gridSize().isValid() ? gridSize() : QSize(kMinTile, kMinTile);
+    QList<int> rows;
+    for (const QRect& r : region)
+        for (int y = r.top();; y = qMin(y + step.height(), r.bottom())) {
+            for (int x = r.left();; x = qMin(x + step.width(), r.right())) {
+                const QModelIndex index = indexAt(QPoint(x, y));
+                if (index.isValid() && !rows.contains(index.row()))
+                    rows.append(index.row());
+                if (x == r.right())
+                    break;
+            }
+            if (y == r.bottom())
+                break;
+        }
+    for (const int row : std::as_const(rows)) {
+        QPaintEvent part(visualRect(model_->index(row)));
+        QListView::paintEvent(&part);
+    }
 }
 
 void TileList::pictureArrived(const QString& path)

@@ -119,6 +119,8 @@ private:
     // Redraws the tiles drawn waiting for the picture at path: only those when it is known
     // which they are, else the whole view.
     void pictureArrived(const QString& path);
+    void paintTilesIn(const QRegion& region);
+    void layOutNow();
 
     TileModel* model_;
     TileDelegate* delegate_;

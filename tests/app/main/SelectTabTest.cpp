@@ -552,7 +552,8 @@ TEST_F(SelectTabTest, TilesCanBeClickedWhileTheyFillInAndTheSelectionStays)
 {
     TVimbrel1& m = start();
     m.show();
-    manyFiles(file("big"), 20000, "txt");
+    // Enough that the first tiles come long before the last, however fast the folder is read.
+    manyFiles(file("big"), 100000, "txt");
     QDir().mkpath(file("big/trips"));
     picture("big/trips/c.png", Qt::yellow);
     m.BldTileList1(file("big"));
@@ -571,7 +572,7 @@ TEST_F(SelectTabTest, TilesCanBeClickedWhileTheyFillInAndTheSelectionStays)
     tab().TileList1TileClick(i);
     EXPECT_EQ(m.state.current.CURRFILE_PATH, file("big/" + chosen));
     waitForTiles();
-    ASSERT_EQ(tab().TileList1->count(), 1 + 1 + 20000);
+    ASSERT_EQ(tab().TileList1->count(), 1 + 1 + 100000);
     ASSERT_NE(tab().TileList1->selectedTile(), nullptr);
     EXPECT_EQ(tab().TileList1->selectedTile()->Caption, chosen);
     EXPECT_EQ(m.Status(), file("big/" + chosen)); // the end of the filling leaves it so
@@ -585,6 +586,69 @@ TEST_F(SelectTabTest, TilesCanBeClickedWhileTheyFillInAndTheSelectionStays)
     EXPECT_EQ(captions(*tab().TileList1), QStringList({".", "c.png"}));
     click(tab(), "c.png");
     EXPECT_EQ(m.state.current.CURRFILE_PATH, file("big/trips/c.png"));
+}
+
+// While a folder is read the list waits a moment before it is drawn again; it is drawn again
+// whatever the listing comes to: tiles, none, an error, another folder, or a large folder
+// still being read.
+TEST_F(SelectTabTest, TheListIsDrawnAgainWhateverTheListingComesTo)
+{
+    TVimbrel1& m = start();
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    manyFiles(file("big"), 20000, "txt");
+    QDir().mkpath(file("empty"));
+    platform::ui::TileList& list = *tab().TileList1;
+    // The paints that reach the list (the tab drops those it holds back).
+    int paints = 0;
+    struct PaintCount : QObject {
+        int* n;
+        const SelectTab* tab;
+        PaintCount(int* count, const SelectTab* t) : n(count), tab(t) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            *n += e->type() == QEvent::Paint && !tab->paintsHeld();
+            return false;
+        }
+    } count(&paints, &tab());
+    list.viewport()->installEventFilter(&count);
+
+    struct Case {
+        const char* how;
+        std::function<void()> list;
+        QStringList captions; // none: not checked
+    };
+    const std::vector<Case> cases{
+        {"a folder",
+         [&] { m.BldTileList1(file("photos")); },
+         {".", "Pictures", "trips", "a.MOV", "b.jpg", "notes.txt", "README"}},
+        {"an empty folder", [&] { m.BldTileList1(file("empty")); }, {"."}},
+        {"a folder that cannot be listed",
+         [&] { EXPECT_THROW(tab().BldTileList1(file("gone")), std::exception); },
+         {"."}},
+        {"another folder while one is read",
+         [&] {
+             m.BldTileList1(file("big"));
+             m.BldTileList1(file("photos/trips"));
+         },
+         {".", "c.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        paints = 0;
+        c.list();
+        waitForTiles();
+        EXPECT_FALSE(tab().paintsHeld());
+        QTest::qWait(50);
+        EXPECT_GE(paints, 1);
+        EXPECT_EQ(captions(list), c.captions);
+    }
+
+    // A large folder: drawn again with its first tiles, and every tile comes.
+    m.BldTileList1(file("big"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab().paintsHeld() && list.count() > 1; }, 5000));
+    waitForTiles();
+    EXPECT_EQ(list.count(), 20001);
 }
 
 TEST_F(SelectTabTest, TheFirstWindowShowsBeforeAStartFolderOf100000FilesIsListed)

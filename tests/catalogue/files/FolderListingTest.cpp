@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace catalogue;
 
 namespace {
@@ -190,4 +192,96 @@ TEST(FolderListing, AListingCancelledStopsAndHandsOutNothingMore)
         dir.path(), TOTAL_FILTERS, "", [&] { return pieces >= 3; },
         [&](ListedPiece&&) { ++pieces; }, ScanPacing{1, 0, 0});
     EXPECT_EQ(pieces, 3);
+}
+
+// Names are put in the directory listing's order however they compare: a shared start longer
+// than eight characters, case alone, digits and punctuation, letters beyond ASCII among ASCII
+// ones; read in pieces or at once, the listing is the same.
+TEST(FolderListing, NamesInTheDirectoryListingsOrderWhateverTheyShare)
+{
+    // No two names differ by case alone: the directory listing leaves those in any order.
+    const std::vector<std::vector<const char*>> cases{
+        {"file12345.jpg", "file1234.jpg", "file12346.jpg", "file123450.jpg", "file1.jpg"},
+        {"photograph_b.png", "Photograph_a.png", "PHOTOGRAPH.png", "photographs.png"},
+        {"a.jpg", "B.jpg", "ab.jpg", "a b.jpg", "a-b.jpg", "a_b.jpg", "Ab c.jpg"},
+        {"été.jpg", "ete.jpg", "etz.jpg", "éa.jpg", "zz.jpg", "Ωmega.jpg", "omega.jpg"},
+        {"10.mov", "9.mov", "0009.mov", "~x.mov", "(1).mov", "[1].mov", "1.mov"},
+    };
+    for (const auto& names : cases) {
+        qmtest::DataFolder dir;
+        QDir().mkpath(dir.file("sub folder longer than eight a"));
+        QDir().mkpath(dir.file("sub folder longer than Eight b"));
+        for (const char* n : names)
+            dir.write(QString::fromUtf8(n), "x");
+        const auto sort = QDir::Name | QDir::IgnoreCase | QDir::LocaleAware;
+        QStringList expected = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, sort);
+        expected += QDir(dir.path()).entryList(QDir::Files, sort);
+        SCOPED_TRACE(expected.join(" | ").toStdString());
+
+        const FolderListing whole = listSelectFolder(dir.path(), TOTAL_FILTERS, "");
+        QStringList atOnce = captions(whole.folders);
+        atOnce += captions(whole.files);
+        EXPECT_EQ(atOnce, expected);
+
+        std::vector<SelectEntry> built;
+        std::vector<bool> lastFlags;
+        scanSelectRecords(
+            dir.path(), TOTAL_FILTERS, "", [] { return false; },
+            [&](ListedRecords&& r) {
+                lastFlags.push_back(r.last);
+                ListedPiece piece;
+                for (size_t i = 0; i < r.size(); ++i)
+                    piece.entries.push_back(r.entry(i));
+                piece.rows = r.rows;
+                insertPiece(built, std::move(piece));
+            },
+            ScanPacing{2, 0, 0});
+        EXPECT_EQ(captions(built), expected);
+        // Only the piece that ends the folder says so.
+        ASSERT_FALSE(lastFlags.empty());
+        EXPECT_EQ(std::count(lastFlags.begin(), lastFlags.end(), true), lastFlags.back() ? 1 : 0);
+    }
+}
+
+// A link is what it points to: a file or a folder tile, a broken link tile when it points
+// nowhere or at itself, no tile when it points at a pipe.
+TEST(FolderListing, LinksAreWhatTheyPointTo)
+{
+    qmtest::DataFolder dir;
+    const QString target = dir.write("target.jpg", "x");
+    QDir().mkpath(dir.file("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.mp3")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(target, dir.file("toFile.jpg")));
+    ASSERT_TRUE(QFile::link(dir.file("folder"), dir.file("toFolder")));
+    ASSERT_TRUE(QFile::link(dir.file("gone.jpg"), dir.file("toNothing.jpg")));
+    ASSERT_TRUE(QFile::link(dir.file("loop.jpg"), dir.file("loop.jpg")));
+    ASSERT_TRUE(QFile::link(dir.file("pipe.mp3"), dir.file("toPipe.mp3")));
+
+    const FolderListing l = listSelectFolder(dir.path(), TOTAL_FILTERS, "/i/");
+    EXPECT_EQ(captions(l.folders), QStringList({"folder", "toFolder"}));
+    EXPECT_EQ(captions(l.files),
+              QStringList({"loop.jpg", "target.jpg", "toFile.jpg", "toNothing.jpg"}));
+    for (const SelectEntry& e : l.files)
+        EXPECT_EQ(e.brokenLink, e.caption == "loop.jpg" || e.caption == "toNothing.jpg")
+            << e.caption.toStdString();
+    EXPECT_EQ(l.folders[1].icon, "/i/Closed.png");
+    EXPECT_EQ(l.files[2].badge, ".JPG");
+}
+
+// Names that differ by case alone go by their characters: capitals first.
+TEST(FolderListing, NamesDifferingByCaseAloneGoCapitalsFirst)
+{
+    qmtest::DataFolder dir;
+    const std::vector<std::pair<QString, QString>> pairs{
+        {"A.jpg", "a.jpg"}, {"Été.jpg", "été.jpg"}, {"Photograph_a.jpg", "photograph_a.jpg"}};
+    dir.write("b.jpg", "x");
+    for (const auto& [upper, lower] : pairs) {
+        dir.write(lower, "x");
+        dir.write(upper, "x");
+    }
+    const QStringList listed = captions(listSelectFolder(dir.path(), TOTAL_FILTERS, "").files);
+    ASSERT_EQ(listed.size(), 7);
+    for (const auto& [upper, lower] : pairs)
+        EXPECT_EQ(listed.indexOf(upper) + 1, listed.indexOf(lower))
+            << listed.join(" | ").toStdString();
 }

@@ -248,3 +248,62 @@ TEST(TileListPictures, AnArrivingPictureRedrawsOnlyItsTile)
     const QImage shot = list.viewport()->grab().toImage();
     EXPECT_GT(shot.pixelColor(r.center().x(), r.top() + r.height() / 3).green(), 150);
 }
+
+// Pictures that arrive together for tiles far apart redraw those tiles only, not every tile
+// between them, whether a picture comes or turns out not to be one.
+TEST(TileListPictures, PicturesArrivingTogetherFarApartRedrawOnlyTheirTiles)
+{
+    QImage green(320, 240, QImage::Format_RGB32);
+    green.fill(QColor(30, 200, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    TileList list;
+    list.setColumns(4);
+    list.setRows(3);
+    // Both answers held back until the first paint is over, so they come in one go.
+    std::atomic<bool> gate = false;
+    list.setPictureSource([&](const Tile& t) -> platform::image::PieceFetch {
+        return [&, tag = t.Tag](const platform::image::PieceSink& sink) {
+            while (!gate)
+                QThread::msleep(1);
+            if (tag == 0)
+                sink(png.constData(), png.size());
+            else
+                sink("not a picture", 13);
+        };
+    });
+    QMap<QString, int> draws;
+    list.setCustomizeTile([&](Tile& t) { ++draws[t.Caption]; });
+    {
+        TileList::UpdateGuard guard(list);
+        for (int i = 0; i < 12; ++i) {
+            Tile t;
+            t.Caption = QStringLiteral("t%1").arg(i);
+            t.Tag = i;
+            if (i == 0 || i == 11)
+                t.BitmapKey = QStringLiteral("key:%1").arg(i);
+            list.addTile(t);
+        }
+    }
+    QSignalSpy ready(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailReady);
+    QSignalSpy failed(&list.thumbnailLoader(), &ThumbnailLoader::thumbnailFailed);
+    list.resize(800, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.viewport()->repaint();
+    const int wholePaints = draws.value("t5");
+    ASSERT_GE(wholePaints, 1);
+    gate = true;
+    list.thumbnailLoader().waitForIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.size() == 1 && failed.size() == 1; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(draws.value("t0"), wholePaints + 1);
+    EXPECT_EQ(draws.value("t11"), wholePaints + 1);
+    for (const char* between : {"t1", "t5", "t6", "t10"})
+        EXPECT_EQ(draws.value(between), wholePaints) << between;
+    const QRect r = list.tileRect(0);
+    const QImage shot = list.viewport()->grab().toImage();
+    EXPECT_GT(shot.pixelColor(r.center().x(), r.top() + r.height() / 3).green(), 150);
+}

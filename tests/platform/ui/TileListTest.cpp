@@ -1,6 +1,7 @@
 #include "platform/ui/TileList.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -338,4 +339,33 @@ TEST(TileList, TilesPutInAtTheirRowsKeepTheOthersInOrderAndTheSelectionOnItsTile
         }
         EXPECT_EQ(list.tile(list.count() - 1).Notes, "/photos/" + c.after.last());
     }
+}
+
+// Tiles put in are laid out at once, so the scroll range is right before the next paint and
+// the list is drawn once for them, not once more when a layout made in the paint moves it.
+TEST(TileList, TilesPutInAreLaidOutAtOnceAndDrawnOnce)
+{
+    TileList list;
+    list.setColumns(4);
+    list.setRows(2);
+    QMap<QString, int> draws;
+    list.setCustomizeTile([&](Tile& t) { ++draws[t.Caption]; });
+    fill(list, 40);
+    showAndWait(list);
+    QTest::qWait(50);
+    const int before = list.verticalScrollBar()->maximum();
+    ASSERT_GT(before, 0);
+    QList<Tile> more;
+    QList<int> rows;
+    for (int i = 0; i < 200; ++i) {
+        more << tileNamed(QStringLiteral("new%1").arg(i), i);
+        rows << i; // in front of the others
+    }
+    draws.clear();
+    list.insertTiles(std::move(more), rows);
+    EXPECT_GT(list.verticalScrollBar()->maximum(), before);
+    QTest::qWait(50);
+    EXPECT_EQ(draws.value("new0"), 1);
+    EXPECT_EQ(draws.value("new5"), 1);
+    EXPECT_EQ(draws.value("t0"), 0); // now below the fold
 }
