@@ -4,8 +4,11 @@
 Run by hand after changing a colour or the template; the build never runs it, the .Style
 files are committed. Arrows and check marks come from ../images, which the sheets name as
 "styles:images/...": the program registers the styles folder as the "styles" search path.
-Those pictures are drawn in src/images/*.svg and rendered with
-`rsvg-convert -w 32 -h 32 -o ../images/<name>.png <name>.svg`.
+Those pictures are drawn in src/images/*.svg, rendered with
+`rsvg-convert -w 32 -h 32 -o <name>.png <name>.svg` and kept as icons (32-bit, the same pixels)
+with ImageMagick's `convert <name>.png ../images/<name>.ico`: Qt reads a picture named .ico
+through its one plugin for that kind, while for a .png it first asks every image plugin it has,
+loading them all before the first window is painted.
 
 Each style is a base colour, light or dark, and an accent; every other colour is derived so
 that text keeps its contrast.
@@ -213,7 +216,7 @@ QComboBox::drop-down {{
     border-left: 1px solid {border};
 }}
 QComboBox::down-arrow {{
-    image: url(styles:images/down-{glyph}.png);
+    image: url(styles:images/down-{glyph}.ico);
     width: 10px;
     height: 10px;
 }}
@@ -251,12 +254,12 @@ QDateTimeEdit::down-button:hover {{
     background-color: {hover};
 }}
 QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QDateTimeEdit::up-arrow {{
-    image: url(styles:images/up-{glyph}.png);
+    image: url(styles:images/up-{glyph}.ico);
     width: 9px;
     height: 9px;
 }}
 QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QDateTimeEdit::down-arrow {{
-    image: url(styles:images/down-{glyph}.png);
+    image: url(styles:images/down-{glyph}.ico);
     width: 9px;
     height: 9px;
 }}
@@ -279,7 +282,7 @@ QCheckBox::indicator:hover, QRadioButton::indicator:hover, QGroupBox::indicator:
 QCheckBox::indicator:checked, QGroupBox::indicator:checked {{
     background-color: {accent};
     border-color: {accent};
-    image: url(styles:images/check-{check}.png);
+    image: url(styles:images/check-{check}.ico);
 }}
 QCheckBox::indicator:indeterminate {{
     background-color: {hover};

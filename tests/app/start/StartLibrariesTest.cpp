@@ -65,4 +65,18 @@ TEST(StartLibraries, FirstWindowLoadsNoLibraryOfAFeatureNotYetUsed)
             << w.mapped.join(QLatin1Char(' ')).toStdString();
 }
 
+// Qt reads a picture through the plugin its file name's suffix names; a style sheet's .png would
+// first have it ask, and so load, every image plugin.
+TEST(StartLibraries, FirstWindowLoadsOnlyTheImagePluginItsStyleNeeds)
+{
+    qmtest::DataFolder folder;
+    const FirstWindow w = startProgram(folder);
+    ASSERT_TRUE(w.painted);
+    for (const char* name : {"libqgif.so", "libqicns.so", "libqjpeg.so", "libqmng.so", "libqsvg.so",
+                             "libqtga.so", "libqtiff.so", "libqwbmp.so", "libqwebp.so"})
+        EXPECT_TRUE(w.mapped.filter(QLatin1String(name)).isEmpty())
+            << name << " was loaded before the first window: "
+            << w.mapped.join(QLatin1Char(' ')).toStdString();
+}
+
 } // namespace
