@@ -3,10 +3,12 @@
 #include "catalogue/state/SharedState.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/FileSetChange.h"
+#include "platform/os/Temporaries.h"
 
 #include <QDir>
 
 #include <exception>
+#include <memory>
 
 namespace catalogue {
 
@@ -68,7 +70,8 @@ QString claimDataFolder(platform::os::FolderLock& lock, const QString& root,
         warnNotRemoved(platform::os::removeStaleTemporaries(root));
         return {};
     }
-    *rootSweep = std::jthread([root] {
+    // Made before the thread: every temporary of this run is passed over until the sweep ends.
+    *rootSweep = std::jthread([root, kept = std::make_shared<platform::os::MadeNamesKept>()] {
         try {
             warnNotRemoved(platform::os::removeStaleTemporaries(root));
         } catch (const std::exception& e) {

@@ -79,17 +79,17 @@ void sweep(const QString& folder, QStringList& failed)
     }
 }
 
-// Every temporary name this process gave out.
-std::mutex& madeMutex()
-{
-    static std::mutex m;
-    return m;
-}
+// The temporary names given out while a MadeNamesKept lives, and how many live.
+struct MadeNames {
+    std::mutex mutex;
+    std::set<QString> names;
+    int keepers = 0;
+};
 
-std::set<QString>& madeNames()
+MadeNames& made()
 {
-    static std::set<QString> names;
-    return names;
+    static MadeNames m;
+    return m;
 }
 
 } // namespace
@@ -101,19 +101,36 @@ QString temporaryPathFor(const QString& destination)
     const QString name =
         QStringLiteral(".") + base + QLatin1Char('.') + randomHex() + QStringLiteral(".tmp");
     {
-        const std::lock_guard hold(madeMutex());
-        madeNames().insert(name);
+        MadeNames& m = made();
+        const std::lock_guard hold(m.mutex);
+        if (m.keepers > 0)
+            m.names.insert(name);
     }
     return dest.absolutePath() + QLatin1Char('/') + name;
 }
 
+MadeNamesKept::MadeNamesKept()
+{
+    MadeNames& m = made();
+    const std::lock_guard hold(m.mutex);
+    ++m.keepers;
+}
+
+MadeNamesKept::~MadeNamesKept()
+{
+    MadeNames& m = made();
+    const std::lock_guard hold(m.mutex);
+    if (--m.keepers == 0)
+        m.names.clear();
+}
+
 bool isMadeByThisProcess(const QString& fileName)
 {
-    const std::lock_guard hold(madeMutex());
-    const std::set<QString>& made = madeNames();
+    MadeNames& m = made();
+    const std::lock_guard hold(m.mutex);
     // The greatest name made that sorts at or before fileName is the only one it can extend.
-    auto it = made.upper_bound(fileName);
-    return it != made.begin() && fileName.startsWith(*--it);
+    auto it = m.names.upper_bound(fileName);
+    return it != m.names.begin() && fileName.startsWith(*--it);
 }
 
 bool isAtomicFileTemporary(const QString& fileName)

@@ -20,13 +20,24 @@ bool isTemporaryName(const QString& fileName);
 // The rule for files only, as AtomicFile makes them (kept for the callers that check it).
 bool isAtomicFileTemporary(const QString& fileName);
 
-// True for a name temporaryPathFor gave out in this process, or one SQLite or libzip made from
-// it: a temporary of this run, never stale.
+// While one lives, the names temporaryPathFor gives out are remembered, so that a sweep running
+// meanwhile (the start's, on a thread of its own) passes over this run's temporaries; when the
+// last one ends they are forgotten.
+class MadeNamesKept {
+public:
+    MadeNamesKept();
+    ~MadeNamesKept();
+    MadeNamesKept(const MadeNamesKept&) = delete;
+    MadeNamesKept& operator=(const MadeNamesKept&) = delete;
+};
+
+// True for a name temporaryPathFor gave out while a MadeNamesKept lived, or one SQLite or libzip
+// made from it: a temporary of this run, never stale.
 bool isMadeByThisProcess(const QString& fileName);
 
-// Removes the temporary files and folders a killed run left in folder (not below it), never one
-// of this process, so it may run while this process is at work there (no other process may be).
-// Returns the paths that could not be removed.
+// Removes the temporary files and folders a killed run left in folder (not below it), passing
+// over those isMadeByThisProcess names. No other process may be at work there; this one may,
+// after it made a MadeNamesKept. Returns the paths that could not be removed.
 QStringList removeStaleTemporaries(const QString& folder);
 // Removes every temporary file and folder in folder and in the folders below it (links are
 // not followed), and a sub-folder that held nothing but temporaries. Returns the paths that

@@ -585,6 +585,7 @@ TEST_F(CatalogueSafetyTest, TheDataFolderItselfIsSweptBesideTheStart)
     const QString hex = ".0a1b2c3d4e5f.tmp";
     data.write(".MediaD.cds" + hex, "plain rows of a killed run");
     data.write("DownldFiles/.beach.jpg" + hex, "bytes");
+    const platform::os::MadeNamesKept meanwhile; // this run, at work while the sweep runs
     const QString ours = platform::os::temporaryPathFor(file("MediaH.cds"));
     data.write(QFileInfo(ours).fileName(), "this run's");
     data.write(QFileInfo(ours).fileName() + "-journal", "this run's journal");

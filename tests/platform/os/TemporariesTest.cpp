@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +82,8 @@ TEST(Temporaries, TheFolderSweepTakesAKilledRunsTemporariesNeverThisProcesss)
 {
     qmtest::DataFolder dir;
     const QString hex = ".0a1b2c3d4e5f.tmp";
+    const QString before = QFileInfo(temporaryPathFor(dir.file("MediaH.cds"))).fileName();
+    auto keeper = std::make_unique<MadeNamesKept>();
     const QString ours = QFileInfo(temporaryPathFor(dir.file("MediaD.cds"))).fileName();
     const QString oursZip = QFileInfo(temporaryPathFor(dir.file("PKG.Zip"))).fileName();
     const QString oursFolder = QFileInfo(temporaryPathFor(dir.file("PKG1"))).fileName();
@@ -101,6 +105,11 @@ TEST(Temporaries, TheFolderSweepTakesAKilledRunsTemporariesNeverThisProcesss)
     EXPECT_TRUE(QFileInfo(dir.file(oursFolder + "/inner")).isDir());
     EXPECT_TRUE(isMadeByThisProcess(ours + "-journal"));
     EXPECT_FALSE(isMadeByThisProcess(".MediaD.cds" + hex));
+    // Only names made while one is kept are remembered, and only while it is.
+    EXPECT_FALSE(isMadeByThisProcess(before));
+    keeper.reset();
+    EXPECT_FALSE(isMadeByThisProcess(ours));
+    EXPECT_FALSE(isMadeByThisProcess(QFileInfo(temporaryPathFor(dir.file("x"))).fileName()));
 }
 
 TEST(Temporaries, AFolderIsPutInPlaceWholeOrRemoved)
