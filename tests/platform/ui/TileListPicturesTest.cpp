@@ -55,6 +55,23 @@ QSet<QString> readyPaths(const QSignalSpy& spy)
     return paths;
 }
 
+// A green picture of 320 x 240.
+QImage greenPicture()
+{
+    QImage green(320, 240, QImage::Format_RGB32);
+    green.fill(QColor(30, 200, 40));
+    return green;
+}
+
+QByteArray pngOf(const QImage& picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 TEST(TileListPictures, ThumbnailsLoadWhenTheirTilesComeOnScreen)
@@ -132,12 +149,8 @@ TEST(TileListPictures, ClearingForgetsPicturesStillBeingDecoded)
 
 TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeavesItsTileBare)
 {
-    QImage green(320, 240, QImage::Format_RGB32);
-    green.fill(QColor(30, 200, 40));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    green.save(&buffer, "PNG");
+    const QImage green = greenPicture();
+    const QByteArray png = pngOf(green);
     // As a table stores it (interlaced, read only as far as the tile needs), and cut short.
     platform::TClientDataSet table;
     table.SetFieldDefs({{"Picture", platform::FieldType::Graphic, 0}});
@@ -253,12 +266,7 @@ TEST(TileListPictures, AnArrivingPictureRedrawsOnlyItsTile)
 // between them, whether a picture comes or turns out not to be one.
 TEST(TileListPictures, PicturesArrivingTogetherFarApartRedrawOnlyTheirTiles)
 {
-    QImage green(320, 240, QImage::Format_RGB32);
-    green.fill(QColor(30, 200, 40));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    green.save(&buffer, "PNG");
+    const QByteArray png = pngOf(greenPicture());
     TileList list;
     list.setColumns(4);
     list.setRows(3);
