@@ -7,6 +7,7 @@
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderListing.h"
 #include "presentation/PictEdit.h"
+#include "support/SameTile.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -691,16 +692,6 @@ TEST(SelectBatch, MakesTheTilesOfItsEntries)
         const auto& [e, picture] = entries[i];
         const platform::ui::Tile want =
             catalogue::selectTile(e, e.folder ? icon : QImage(), picture);
-        const platform::ui::Tile got = batch.tile(qsizetype(i));
-        EXPECT_EQ(got.Caption, want.Caption);
-        EXPECT_EQ(got.Notes, want.Notes);
-        EXPECT_EQ(got.Badge, want.Badge);
-        EXPECT_EQ(got.Bitmap.cacheKey(), want.Bitmap.cacheKey());
-        EXPECT_EQ(got.BitmapPath, want.BitmapPath);
-        EXPECT_EQ(got.BitmapKey, want.BitmapKey);
-        EXPECT_EQ(got.Tag, want.Tag);
-        EXPECT_EQ(got.DataString, want.DataString);
-        EXPECT_EQ(got.BackgroundColor, want.BackgroundColor);
-        EXPECT_EQ(got.CaptionColor, want.CaptionColor);
+        qmtest::expectSameTile(batch.tile(qsizetype(i)), want);
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/TileList.h"
+#include "support/SameTile.h"
 
 #include <QApplication>
 #include <QTest>
@@ -43,20 +44,6 @@ private:
     qsizetype count_;
 };
 
-void expectSame(const Tile& a, const Tile& b)
-{
-    EXPECT_EQ(a.Caption, b.Caption);
-    EXPECT_EQ(a.Notes, b.Notes);
-    EXPECT_EQ(a.Badge, b.Badge);
-    EXPECT_EQ(a.Bitmap.cacheKey(), b.Bitmap.cacheKey());
-    EXPECT_EQ(a.BitmapPath, b.BitmapPath);
-    EXPECT_EQ(a.BitmapKey, b.BitmapKey);
-    EXPECT_EQ(a.Tag, b.Tag);
-    EXPECT_EQ(a.DataString, b.DataString);
-    EXPECT_EQ(a.BackgroundColor, b.BackgroundColor);
-    EXPECT_EQ(a.CaptionColor, b.CaptionColor);
-}
-
 } // namespace
 
 // A batch put in at rows reads back as the same tiles put in one by one would, in or out of
@@ -82,14 +69,14 @@ TEST(TileBatch, ReadsBackAsTheTilesItStandsFor)
         ASSERT_EQ(lazy.count(), eager.count());
         for (int i = 0; i < eager.count(); ++i) {
             SCOPED_TRACE(i);
-            expectSame(lazy.tile(i), eager.tile(i));
+            qmtest::expectSameTile(lazy.tile(i), eager.tile(i));
         }
         const Tile* first = &lazy.tile(0);
         EXPECT_EQ(&lazy.tile(0), first);
         EXPECT_EQ(batch->made.load(), 5); // each read tile made once
         lazy.setSelected(3);
         ASSERT_NE(lazy.selectedTile(), nullptr);
-        expectSame(*lazy.selectedTile(), eager.tile(3));
+        qmtest::expectSameTile(*lazy.selectedTile(), eager.tile(3));
     }
 }
 
@@ -102,7 +89,7 @@ TEST(TileBatch, AReplacedTileStaysReplaced)
     list.setTile(1, changed);
     list.insertTiles(std::make_shared<Numbered>("b", 1), {0});
     ASSERT_EQ(list.count(), 4);
-    expectSame(list.tile(2), changed);
+    qmtest::expectSameTile(list.tile(2), changed);
     EXPECT_EQ(list.tile(0).Caption, "b0");
     EXPECT_EQ(list.tile(3).Caption, "a2");
 }

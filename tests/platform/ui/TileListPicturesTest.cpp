@@ -1,11 +1,11 @@
 #include "PictureFixtures.h"
+#include "platform/image/PngWrite.h"
 #include "platform/image/ThumbnailLoader.h"
 #include "platform/table/ClientDataSet.h"
 #include "platform/ui/TileList.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QMap>
 #include <QScrollBar>
@@ -61,15 +61,6 @@ QImage greenPicture()
     QImage green(320, 240, QImage::Format_RGB32);
     green.fill(QColor(30, 200, 40));
     return green;
-}
-
-QByteArray pngOf(const QImage& picture)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
 }
 
 } // namespace
@@ -150,7 +141,7 @@ TEST(TileListPictures, ClearingForgetsPicturesStillBeingDecoded)
 TEST(TileListPictures, StoredPicturesAreAskedOnlyForTilesOnScreenAndABadOneLeavesItsTileBare)
 {
     const QImage green = greenPicture();
-    const QByteArray png = pngOf(green);
+    const QByteArray png = platform::image::png::encode(green);
     // As a table stores it (interlaced, read only as far as the tile needs), and cut short.
     platform::TClientDataSet table;
     table.SetFieldDefs({{"Picture", platform::FieldType::Graphic, 0}});
@@ -266,7 +257,7 @@ TEST(TileListPictures, AnArrivingPictureRedrawsOnlyItsTile)
 // between them, whether a picture comes or turns out not to be one.
 TEST(TileListPictures, PicturesArrivingTogetherFarApartRedrawOnlyTheirTiles)
 {
-    const QByteArray png = pngOf(greenPicture());
+    const QByteArray png = platform::image::png::encode(greenPicture());
     TileList list;
     list.setColumns(4);
     list.setRows(3);
