@@ -21,6 +21,7 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <random>
 
 using namespace crashtest;
@@ -113,7 +114,8 @@ void expectOldOrNew(const TableTexts& before, const TableTexts& after, const Tab
     }
 }
 
-// Runs the operation once to its end, then kKillRuns times killed at a random moment of it.
+// Runs the operation once to its end, then kKillRuns times killed at a random moment of it
+// (a few more when none of those landed).
 void killAtRandom(const QString& op, const QString& prepared, bool photoByPhoto = false)
 {
     const TableTexts before = tableTexts(prepared);
@@ -127,9 +129,12 @@ void killAtRandom(const QString& op, const QString& prepared, bool photoByPhoto 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<qint64> moment(0, full.readyToEndUs);
     int landed = 0;
-    for (int i = 0; i < kKillRuns; ++i) {
+    // A loaded machine may run the measured run slower than the killed ones: when no kill has
+    // landed, the later runs draw their moment from an ever earlier part of the run.
+    for (int i = 0; i < kKillRuns || (landed == 0 && i < 2 * kKillRuns); ++i) {
+        const int shrink = std::max(0, i - kKillRuns + 1);
+        std::uniform_int_distribution<qint64> moment(0, full.readyToEndUs >> shrink);
         qmtest::DataFolder run;
         const QString folder = in(run.path(), "d");
         copyFolder(prepared, folder);
