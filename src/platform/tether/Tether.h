@@ -80,6 +80,7 @@ public:
     // Probes, collects answers for the time-out, then emits EndManagersDiscovery.
     void DiscoverManagers();
     // Pairs with a discovered manager; EndProfilesDiscovery follows once its profile is known.
+    // Nothing is done for a manager this one is already paired or pairing with.
     void PairManager(const ManagerInfo& manager);
     void UnPairManager(const QString& managerId);
     QList<ManagerInfo> PairedManagers() const;

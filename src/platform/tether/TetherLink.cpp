@@ -255,6 +255,10 @@ void Link::handlePairing(char type, const QByteArray& payload)
     s.setVersion(QDataStream::Qt_6_0);
     const QByteArray clientFp = role_ == Role::Connecting ? ctx_.fingerprint : peerFingerprint();
     const QByteArray serverFp = role_ == Role::Connecting ? peerFingerprint() : ctx_.fingerprint;
+    if (type == 'W') {
+        closeQuietly();
+        return;
+    }
     if (role_ == Role::Accepting && type == 'H' && step_ == 0) {
         s >> peerId_ >> peerText_ >> clientNonce_;
         if (s.status() != QDataStream::Ok || clientNonce_.size() != kNonceBytes) {
@@ -263,6 +267,9 @@ void Link::handlePairing(char type, const QByteArray& payload)
         }
         serverNonce_ = randomNonce();
         step_ = 1;
+        emit helloReceived(this);
+        if (closing_)
+            return;
         const QPointer<Link> self(this);
         QTimer::singleShot(ctx_.delayFor(peerAddress()), this, [self, this] {
             if (self && !closing_)
@@ -400,6 +407,23 @@ void Link::pump()
             emit sent(name, true);
         }
     }
+}
+
+void Link::withdraw()
+{
+    if (paired_ || closing_)
+        return;
+    sendFrame('W', {});
+    closeQuietly();
+}
+
+void Link::closeQuietly()
+{
+    closing_ = true;
+    pairingTimer_.stop();
+    socket_->flush(); // the link is deleted next: its last frame goes out now
+    socket_->disconnectFromHost();
+    emit closed(this);
 }
 
 void Link::goodbye()

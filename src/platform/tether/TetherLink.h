@@ -53,8 +53,13 @@ public:
     bool queue(const QString& name, std::unique_ptr<QIODevice> data, qint64 length);
     // Says goodbye and closes.
     void goodbye();
+    // Gives up a link still pairing, telling the other side so that neither reports a failure:
+    // two managers that opened links to each other at once keep one of them.
+    void withdraw();
 
 signals:
+    // An accepting link learnt who opened it; a handler may withdraw it before it answers.
+    void helloReceived(platform::tether::detail::Link* link);
     void pairedUp(platform::tether::detail::Link* link);
     void profileChanged(platform::tether::detail::Link* link);
     void failed(platform::tether::detail::Link* link, const QString& reason);
@@ -72,6 +77,7 @@ private:
     void handleData(const char* data, qint64 size);
     void sendFrame(char type, const QByteArray& payload);
     void fail(const QString& reason);
+    void closeQuietly();
     QString closedBeforePairing() const;
     void pump();
     void finishReceive();

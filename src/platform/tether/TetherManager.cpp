@@ -29,6 +29,7 @@ struct TetherManager::Impl {
     QList<Link*> pending;              // pairing under way
     QHash<QString, Link*> paired;      // by manager id
     QHash<QString, ManagerInfo> infos; // by manager id, paired only
+    QHash<const Link*, QString> announcedIds; // links this side opens: the id discovery gave
     QHash<QString, QByteArray> pins;   // manager id -> certificate, for the rest of the run
     QHash<QHostAddress, int> failures; // failed pairing answers by address
     bool started = false;
@@ -94,6 +95,7 @@ struct TetherManager::Impl {
             infos.insert(info.id, info);
             link->sendProfile(profileText);
         });
+        QObject::connect(link, &Link::helloReceived, q, [this](Link* l) { meet(l); });
         QObject::connect(link, &Link::profileChanged, q,
                          [this](Link*) { emit q->EndProfilesDiscovery(q->RemoteProfiles()); });
         QObject::connect(link, &Link::failed, q, [this, address](Link* l, const QString& reason) {
@@ -102,6 +104,7 @@ struct TetherManager::Impl {
         });
         QObject::connect(link, &Link::closed, q, [this](Link* l) {
             pending.removeAll(l);
+            announcedIds.remove(l);
             const QString peer = l->peerId();
             if (paired.value(peer) == l) {
                 paired.remove(peer);
@@ -115,16 +118,48 @@ struct TetherManager::Impl {
         QObject::connect(link, &Link::sent, q, &TetherManager::Sent);
     }
 
+    QString peerOf(const Link* l) const
+    {
+        return l->peerId().isEmpty() ? announcedIds.value(l) : l->peerId();
+    }
+
+    // Links pairing or paired with a manager.
+    QList<Link*> linksTo(const QString& managerId) const
+    {
+        QList<Link*> out;
+        for (Link* l : pending + paired.values())
+            if (!managerId.isEmpty() && peerOf(l) == managerId && !out.contains(l))
+                out << l;
+        return out;
+    }
+
+    // Two managers that open links to each other at once both keep the one opened by the
+    // smaller id, decided before either link pairs: a stream never goes out on a link that is
+    // then let go, and neither side reports the other's withdrawn link as a failed pairing.
+    void meet(Link* incoming)
+    {
+        const QString peer = incoming->peerId();
+        for (Link* own : linksTo(peer)) {
+            if (own == incoming || own->role() != Link::Role::Connecting || own->isPaired())
+                continue;
+            if (id < peer) {
+                incoming->withdraw();
+                return;
+            }
+            own->withdraw();
+        }
+    }
+
     // The manager that opened the link.
     QString opener(const Link* l) const
     {
         return l->role() == Link::Role::Connecting ? id : l->peerId();
     }
 
-    // Whether a new link to a paired manager takes the old one's place. Two managers that pair
-    // with each other at once each open a link; both keep the one opened by the manager of the
-    // smaller id, so neither closes the link the other kept. A link opened again by the same
-    // side replaces its old one.
+    // Whether a new link to a paired manager takes the old one's place: a link opened again by
+    // the same side replaces its old one; of links opened by both sides (which meet() leaves
+    // only when one had paired before the other's hello) both keep the one opened by the
+    // smaller id, so neither closes the link the other kept.
     bool replaces(const Link* link, const Link* old) const
     {
         return opener(link) == opener(old) || opener(link) == std::min(id, link->peerId());
@@ -240,11 +275,14 @@ void TetherManager::DiscoverManagers()
 void TetherManager::PairManager(const ManagerInfo& manager)
 {
     Start();
+    if (!d->linksTo(manager.id).isEmpty())
+        return; // already paired, or pairing
     auto* s = new QSslSocket;
     s->setSslConfiguration(d->tlsConfiguration());
     s->setPeerVerifyMode(QSslSocket::VerifyNone); // the announced certificate is checked
     connect(s, &QSslSocket::sslErrors, s, [s](const QList<QSslError>&) { s->ignoreSslErrors(); });
     auto* link = new Link(s, Link::Role::Connecting, d->context(), manager.fingerprint, this);
+    d->announcedIds.insert(link, manager.id);
     d->adopt(link, &manager);
     s->connectToHostEncrypted(manager.address.toString(), manager.port);
 }

@@ -190,28 +190,45 @@ TEST_F(Tether, AStreamOverTheCapIsRefusedAndTheLinkCarriesTheNextOne)
     EXPECT_EQ(QDir(b.folder->file("spool")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
-TEST_F(Tether, TwoManagersPairingWithEachOtherAtOnceKeepALinkThatCarriesStreamsBothWays)
+// Two managers that pair with each other at once: each sends one stream the moment it first
+// lists the other's profile, as a user would; both streams arrive and one link is kept. Several
+// pairs, so that either side's id may be the smaller.
+TEST_F(Tether, TwoManagersPairingWithEachOtherAtOnceDeliverTheFirstStreamEachSends)
 {
-    Peer& a = add("Vimbrel8App1:1");
-    Peer& b = add("Vimbrel8App1:2");
-    a.manager->PairManager(infoOf(b));
-    b.manager->PairManager(infoOf(a));
-    // Sends until one arrives: a stream may go out on a link that is then let go.
-    const auto delivers = [](Peer& from, Peer& to) {
-        QSignalSpy got(to.manager.get(), &TetherManager::ResourceReceived);
-        return QTest::qWaitFor(
-            [&] {
-                const auto profiles = from.manager->RemoteProfiles();
-                if (got.count() == 0 && profiles.size() == 1)
-                    from.manager->SendStream(profiles[0], "Picturex", QByteArray("png"));
-                return got.count() > 0 || got.wait(200);
-            },
-            15000);
-    };
-    EXPECT_TRUE(delivers(a, b));
-    EXPECT_TRUE(delivers(b, a));
-    EXPECT_EQ(a.manager->PairedManagers().size(), 1);
-    EXPECT_EQ(b.manager->PairedManagers().size(), 1);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Peer& a = add("Vimbrel8App1:1");
+        Peer& b = add("Vimbrel8App1:2");
+        QSignalSpy aFailed(a.manager.get(), &TetherManager::PairingFailed);
+        QSignalSpy bFailed(b.manager.get(), &TetherManager::PairingFailed);
+        QSignalSpy aGot(a.manager.get(), &TetherManager::ResourceReceived);
+        QSignalSpy bGot(b.manager.get(), &TetherManager::ResourceReceived);
+        const auto sendOnFirstProfile = [](Peer& from, const QString& name) {
+            auto sent = std::make_shared<bool>(false);
+            QObject::connect(from.manager.get(), &TetherManager::EndProfilesDiscovery,
+                             from.manager.get(), [&from, name, sent](const QList<ProfileInfo>& p) {
+                                 if (!*sent && p.size() == 1)
+                                     *sent = from.manager->SendStream(p[0], name, QByteArray("png"));
+                             });
+        };
+        sendOnFirstProfile(a, "PictureFromA");
+        sendOnFirstProfile(b, "PictureFromB");
+        a.manager->PairManager(infoOf(b));
+        b.manager->PairManager(infoOf(a));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bGot.count() > 0 && aGot.count() > 0; }, 10000));
+        // Anything still on its way would show now.
+        QTest::qWait(200);
+        ASSERT_EQ(bGot.count(), 1);
+        ASSERT_EQ(aGot.count(), 1);
+        EXPECT_EQ(bGot[0][0].toString(), "PictureFromA");
+        EXPECT_EQ(aGot[0][0].toString(), "PictureFromB");
+        EXPECT_EQ(a.manager->PairedManagers().size(), 1);
+        EXPECT_EQ(b.manager->PairedManagers().size(), 1);
+        // Meeting halfway is no failure to report.
+        EXPECT_EQ(aFailed.count(), 0);
+        EXPECT_EQ(bFailed.count(), 0);
+        peers_.clear();
+    }
 }
 
 TEST_F(Tether, APeerThatGoesAwayIsReportedAsShutDown)

@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QSignalSpy>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
 #include <QUdpSocket>
@@ -54,7 +55,8 @@ QByteArray pattern(qint64 size, int seed)
 // The connecting side of a link, pairing by the same proof as a manager does.
 class HandPeer {
 public:
-    HandPeer(const QString& identityFolder, quint16 port)
+    HandPeer(const QString& identityFolder, quint16 port, QString peerId = QStringLiteral("handpeer"))
+        : id_(std::move(peerId))
     {
         const detail::Identity id = detail::loadOrCreateIdentity(identityFolder);
         fingerprint_ = id.fingerprint;
@@ -79,10 +81,12 @@ public:
         {
             QDataStream s(&hello, QIODevice::WriteOnly);
             s.setVersion(QDataStream::Qt_6_0);
-            s << QStringLiteral("handpeer") << QStringLiteral("Glimmora") << nonce;
+            s << id_ << QStringLiteral("Glimmora") << nonce;
         }
         socket.write(frame('H', hello));
         const QByteArray challenge = readFrame('C');
+        if (lastFrameType != 'C')
+            return false;
         QDataStream s(challenge);
         s.setVersion(QDataStream::Qt_6_0);
         QString peerId, peerText;
@@ -109,6 +113,7 @@ public:
     }
 
     QSslSocket socket;
+    char lastFrameType = 0;
 
 private:
     QByteArray readFrame(char type)
@@ -119,12 +124,59 @@ private:
             return in.size() >= 5 &&
                    in.size() >= 5 + qsizetype(qFromBigEndian<quint32>(in.constData() + 1));
         };
-        if (!QTest::qWaitFor(whole, 10000) || in.at(0) != type)
+        if (!QTest::qWaitFor(whole, 10000))
+            return {};
+        lastFrameType = in.at(0);
+        if (lastFrameType != type)
             return {};
         return in.mid(5, qFromBigEndian<quint32>(in.constData() + 1));
     }
 
+    QString id_;
     QByteArray fingerprint_;
+};
+
+// The other end of a link a manager opens: it takes the TLS stream and the manager's hello,
+// then answers nothing, so the manager's link stays in its pairing; it keeps what it read.
+class SilentManager {
+public:
+    explicit SilentManager(const QString& identityFolder)
+    {
+        const detail::Identity id = detail::loadOrCreateIdentity(identityFolder);
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setLocalCertificate(id.certificate);
+        c.setPrivateKey(id.key);
+        c.setProtocol(QSsl::TlsV1_3OrLater);
+        c.setPeerVerifyMode(QSslSocket::QueryPeer);
+        server.setSslConfiguration(c);
+        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [this] {
+            while (auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection())) {
+                ++connections;
+                QObject::connect(s, &QSslSocket::readyRead, [this, s] { read += s->readAll(); });
+                QObject::connect(s, &QSslSocket::disconnected, [this] { closed = true; });
+            }
+        });
+        server.listen(QHostAddress::LocalHost);
+    }
+
+    // The types of the whole frames read so far.
+    QByteArray frameTypes() const
+    {
+        QByteArray types;
+        for (qsizetype at = 0; at + 5 <= read.size();) {
+            const qsizetype size = qFromBigEndian<quint32>(read.constData() + at + 1);
+            if (at + 5 + size > read.size())
+                break;
+            types += read.at(at);
+            at += 5 + size;
+        }
+        return types;
+    }
+
+    QSslServer server;
+    QByteArray read;
+    int connections = 0;
+    bool closed = false;
 };
 
 quint16 freeUdpPort()
@@ -199,6 +251,76 @@ TEST(TetherWire, WhatAnotherCopyMaySendIsTakenAndAnythingElseClosesTheLinkLeavin
         EXPECT_EQ(got.count(), 0);
         EXPECT_TRUE(QDir(folder.file("spool")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+TetherSettings settingsIn(const qmtest::DataFolder& folder)
+{
+    TetherSettings s;
+    s.multicast = false;
+    s.discoveryPort = freeUdpPort();
+    s.listenAddress = QHostAddress::LocalHost;
+    s.identityFolder = folder.file("identity");
+    s.spoolFolder = folder.file("spool");
+    return s;
+}
+
+// A manager pairing with another (its hello sent, no answer yet) when that other's own hello
+// arrives: the link opened by the smaller id is kept and the other withdrawn, with no failure
+// reported, and a stream on the kept link arrives.
+TEST(TetherWire, TwoLinksOpenedAtOnceLeaveTheOneOpenedByTheSmallerIdWithNoFailure)
+{
+    for (const QString& peerId : {QStringLiteral("0"), QStringLiteral("zzzz")}) {
+        SCOPED_TRACE(peerId.toStdString());
+        qmtest::DataFolder folder;
+        TetherManager manager(settingsIn(folder));
+        manager.Text = "Glimmora";
+        manager.SetProfileText("Vimbrel8App1:2");
+        manager.SetPairingPassword(kPassword);
+        manager.Start();
+        QSignalSpy failed(&manager, &TetherManager::PairingFailed);
+        QSignalSpy got(&manager, &TetherManager::ResourceReceived);
+        SilentManager other(folder.file("other-identity"));
+        manager.PairManager(ManagerInfo{peerId, "Glimmora", QHostAddress::LocalHost,
+                                        other.server.serverPort(), {}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.frameTypes() == "H"; }, 10000));
+
+        HandPeer peer(folder.file("peer-identity"), manager.StreamPort(), peerId);
+        const bool paired = peer.pair();
+        if (peerId < manager.Id()) {
+            ASSERT_TRUE(paired);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return other.closed; }, 10000));
+            EXPECT_EQ(other.frameTypes(), "HW");
+            ASSERT_TRUE(peer.send({streamHeader("FileAx^|^y", 3), frame('D', "abc")}));
+            ASSERT_TRUE(got.count() > 0 || got.wait(10000));
+            EXPECT_EQ(qmtest::readAll(got[0][1].toString()), "abc");
+        } else {
+            EXPECT_FALSE(paired);
+            EXPECT_EQ(peer.lastFrameType, 'W');
+            QTest::qWait(200);
+            EXPECT_FALSE(other.closed);
+            EXPECT_EQ(other.frameTypes(), "H");
+        }
+        EXPECT_EQ(failed.count(), 0);
+    }
+}
+
+TEST(TetherWire, PairingWithAManagerAlreadyPairedOpensNoSecondLink)
+{
+    qmtest::DataFolder folder;
+    TetherManager manager(settingsIn(folder));
+    manager.Text = "Glimmora";
+    manager.SetProfileText("Vimbrel8App1:2");
+    manager.SetPairingPassword(kPassword);
+    manager.Start();
+    HandPeer peer(folder.file("peer-identity"), manager.StreamPort(), "zzzz");
+    ASSERT_TRUE(peer.pair());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.PairedManagers().size() == 1; }, 10000));
+    SilentManager other(folder.file("other-identity"));
+    manager.PairManager(
+        ManagerInfo{"zzzz", "Glimmora", QHostAddress::LocalHost, other.server.serverPort(), {}});
+    QTest::qWait(300);
+    EXPECT_EQ(other.connections, 0);
+    EXPECT_EQ(manager.PairedManagers().size(), 1);
 }
 
 } // namespace
