@@ -26,12 +26,12 @@ struct TetherManager::Impl {
     detail::Identity identity;
     QSslServer server;
     std::unique_ptr<detail::Discovery> discovery;
-    QList<Link*> pending;              // pairing under way
-    QHash<QString, Link*> paired;      // by manager id
-    QHash<QString, ManagerInfo> infos; // by manager id, paired only
+    QList<Link*> pending;                     // pairing under way
+    QHash<QString, Link*> paired;             // by manager id
+    QHash<QString, ManagerInfo> infos;        // by manager id, paired only
     QHash<const Link*, QString> announcedIds; // links this side opens: the id discovery gave
-    QHash<QString, QByteArray> pins;   // manager id -> certificate, for the rest of the run
-    QHash<QHostAddress, int> failures; // failed pairing answers by address
+    QHash<QString, QByteArray> pins;          // manager id -> certificate, for the rest of the run
+    QHash<QHostAddress, int> failures;        // failed pairing answers by address
     bool started = false;
 
     QSslConfiguration tlsConfiguration() const

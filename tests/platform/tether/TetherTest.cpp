@@ -208,7 +208,8 @@ TEST_F(Tether, TwoManagersPairingWithEachOtherAtOnceDeliverTheFirstStreamEachSen
             QObject::connect(from.manager.get(), &TetherManager::EndProfilesDiscovery,
                              from.manager.get(), [&from, name, sent](const QList<ProfileInfo>& p) {
                                  if (!*sent && p.size() == 1)
-                                     *sent = from.manager->SendStream(p[0], name, QByteArray("png"));
+                                     *sent =
+                                         from.manager->SendStream(p[0], name, QByteArray("png"));
                              });
         };
         sendOnFirstProfile(a, "PictureFromA");

@@ -55,7 +55,8 @@ QByteArray pattern(qint64 size, int seed)
 // The connecting side of a link, pairing by the same proof as a manager does.
 class HandPeer {
 public:
-    HandPeer(const QString& identityFolder, quint16 port, QString peerId = QStringLiteral("handpeer"))
+    HandPeer(const QString& identityFolder, quint16 port,
+             QString peerId = QStringLiteral("handpeer"))
         : id_(std::move(peerId))
     {
         const detail::Identity id = detail::loadOrCreateIdentity(identityFolder);
@@ -280,8 +281,8 @@ TEST(TetherWire, TwoLinksOpenedAtOnceLeaveTheOneOpenedByTheSmallerIdWithNoFailur
         QSignalSpy failed(&manager, &TetherManager::PairingFailed);
         QSignalSpy got(&manager, &TetherManager::ResourceReceived);
         SilentManager other(folder.file("other-identity"));
-        manager.PairManager(ManagerInfo{peerId, "Glimmora", QHostAddress::LocalHost,
-                                        other.server.serverPort(), {}});
+        manager.PairManager(ManagerInfo{
+            peerId, "Glimmora", QHostAddress::LocalHost, other.server.serverPort(), {}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return other.frameTypes() == "H"; }, 10000));
 
         HandPeer peer(folder.file("peer-identity"), manager.StreamPort(), peerId);
