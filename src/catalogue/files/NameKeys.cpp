@@ -1,6 +1,10 @@
 #include "catalogue/files/NameKeys.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <numeric>
+#include <optional>
 
 namespace catalogue {
 
@@ -11,11 +15,66 @@ char lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
 }
 
+NameKeys::Ranks plainRanks()
+{
+    NameKeys::Ranks r{};
+    for (int c = 1; c < 128; ++c)
+        r[size_t(c)] = quint8(lower(char(c)));
+    return r;
+}
+
+// The printable ASCII characters in the collator's order, equal ones (a letter's two cases)
+// sharing a rank. A character that differs from the next only beyond the first level of the
+// collation would not order names by their first difference: then no ranks are used.
+std::optional<NameKeys::Ranks> collatorRanks(const QCollator& collator)
+{
+    std::vector<char> chars(0x7f - 0x20);
+    std::iota(chars.begin(), chars.end(), char(0x20));
+    const auto text = [](char c) { return QString(QLatin1Char(c)); };
+    std::stable_sort(chars.begin(), chars.end(),
+                     [&](char a, char b) { return collator.compare(text(a), text(b)) < 0; });
+    NameKeys::Ranks r{};
+    quint8 rank = 1;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (collator.compare(text(chars[i]), QString()) == 0)
+            return std::nullopt; // a character the collation passes over
+        if (i > 0 && collator.compare(text(chars[i - 1]), text(chars[i])) != 0) {
+            ++rank;
+            // The first difference must decide whatever follows it.
+            if (collator.compare(text(chars[i - 1]) + text(chars.back()),
+                                 text(chars[i]) + text(chars.front())) >= 0)
+                return std::nullopt;
+        }
+        r[size_t(quint8(chars[i]))] = rank;
+    }
+    return r;
+}
+
+// English collates ASCII with no tailoring (no contractions, no letters treated alike); other
+// languages may (Danish "aa", Hungarian "cs", Turkish dotless i), so their names keep keys.
+const NameKeys::Ranks* ranksFor(const QCollator& collator)
+{
+    static const NameKeys::Ranks plain = plainRanks();
+    const QLocale locale = collator.locale();
+    if (locale.language() == QLocale::C)
+        return &plain;
+    if (locale.language() != QLocale::English)
+        return nullptr;
+    static std::mutex lock;
+    static std::map<QString, std::optional<NameKeys::Ranks>> known;
+    const std::lock_guard guard(lock);
+    auto it = known.find(locale.name());
+    if (it == known.end())
+        it = known.emplace(locale.name(), collatorRanks(collator)).first;
+    return it->second ? &*it->second : nullptr;
+}
+
 } // namespace
 
 NameKeys::NameKeys() : plain_(collator_.locale().language() == QLocale::C)
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    ranks_ = ranksFor(collator_);
 }
 
 quint32 NameKeys::add(std::string_view utf8, const QString& wide)
@@ -26,16 +85,18 @@ quint32 NameKeys::add(std::string_view utf8, const QString& wide)
     bytes_.append(utf8);
     starts_.push_back(quint32(bytes_.size()));
     ascii_.push_back(isAscii ? 1 : 0);
+    bool isRanked = isAscii && ranks_;
     quint64 head = 0;
-    for (size_t i = 0; i < 8; ++i)
-        head = head << 8 | (i < utf8.size() ? quint8(lower(utf8[i])) : 0u);
-    heads_.push_back(head);
+    for (size_t i = 0; i < utf8.size() && isRanked; ++i) {
+        const quint8 rank = (*ranks_)[quint8(utf8[i])];
+        isRanked = rank != 0;
+        if (i < 8)
+            head |= quint64(rank) << (56 - 8 * i);
+    }
+    ranked_.push_back(isRanked ? 1 : 0);
+    heads_.push_back(isRanked ? head : 0);
     if (!isAscii)
         wide_.emplace(id, wide);
-    // The C locale's sort keys keep case, so there names are compared as they stand.
-    if (!plain_)
-        collated_.push_back(collator_.sortKey(
-            isAscii ? QString::fromLatin1(utf8.data(), qsizetype(utf8.size())) : wide));
     return id;
 }
 
@@ -47,20 +108,36 @@ QString NameKeys::text(quint32 id) const
     return QString::fromLatin1(b.data(), qsizetype(b.size()));
 }
 
-int NameKeys::compareIgnoringCase(quint32 a, quint32 b) const
+const QCollatorSortKey& NameKeys::collated(quint32 id) const
 {
-    if (!plain_)
-        return collated_[a].compare(collated_[b]);
-    if (!ascii_[a] || !ascii_[b])
-        return QString::compare(text(a), text(b), Qt::CaseInsensitive);
+    auto it = collated_.find(id);
+    if (it == collated_.end())
+        it = collated_.emplace(id, collator_.sortKey(text(id))).first;
+    return it->second;
+}
+
+int NameKeys::compareRanked(quint32 a, quint32 b) const
+{
     if (heads_[a] != heads_[b])
         return heads_[a] < heads_[b] ? -1 : 1;
     const std::string_view x = bytes(a), y = bytes(b);
     const size_t n = std::min(x.size(), y.size());
-    for (size_t i = std::min<size_t>(8, n); i < n; ++i)
-        if (lower(x[i]) != lower(y[i]))
-            return quint8(lower(x[i])) < quint8(lower(y[i])) ? -1 : 1;
+    for (size_t i = std::min<size_t>(8, n); i < n; ++i) {
+        const quint8 rx = (*ranks_)[quint8(x[i])], ry = (*ranks_)[quint8(y[i])];
+        if (rx != ry)
+            return rx < ry ? -1 : 1;
+    }
     return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+int NameKeys::compareIgnoringCase(quint32 a, quint32 b) const
+{
+    if (ranked_[a] && ranked_[b])
+        return compareRanked(a, b);
+    // The C locale's sort keys keep case, so there names are compared as they stand.
+    if (plain_)
+        return QString::compare(text(a), text(b), Qt::CaseInsensitive);
+    return collated(a).compare(collated(b));
 }
 
 bool NameKeys::less(quint32 a, quint32 b) const

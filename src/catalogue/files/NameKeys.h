@@ -2,12 +2,15 @@
 
 // The names of a folder being read, kept by number, and their order in the listing: the
 // locale's collation, ignoring case (as the directory listing sorts by name); names equal in
-// that order go by their characters. In the C locale an ASCII name is compared by its bytes,
-// with no text made for it.
+// that order go by their characters. A name of printable ASCII is compared through a rank for
+// each character, with no text or collation key made for it, where the locale orders such
+// names character by character: in the C locale (ranks are the lower-case bytes) and in
+// English, whose collation has no tailoring of ASCII (ranks are read off the collator once).
 
 #include <QCollator>
 #include <QString>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,17 +33,24 @@ public:
     // The name as text.
     [[nodiscard]] QString text(quint32 id) const;
 
+    using Ranks = std::array<quint8, 128>; // 0: a character ranked names may not hold
+
 private:
     int compareIgnoringCase(quint32 a, quint32 b) const;
+    int compareRanked(quint32 a, quint32 b) const;
+    const QCollatorSortKey& collated(quint32 id) const;
 
     QCollator collator_;
-    bool plain_; // the C locale: characters compared without case
+    bool plain_;         // the C locale: characters compared without case
+    const Ranks* ranks_; // null: every name goes by its collation key
     std::string bytes_;
     std::vector<quint32> starts_{0}; // name id is bytes_[starts_[id], starts_[id + 1])
-    std::vector<quint64> heads_;     // first eight bytes in lower case, big end first
+    std::vector<quint64> heads_;     // ranks of the first eight bytes, big end first
     std::vector<quint8> ascii_;
+    std::vector<quint8> ranked_;                // every byte has a rank
     std::unordered_map<quint32, QString> wide_; // names that are not ASCII
-    std::vector<QCollatorSortKey> collated_;    // by id, for other locales than C
+    // Collation keys, made when a name is first compared through one.
+    mutable std::unordered_map<quint32, QCollatorSortKey> collated_;
 };
 
 } // namespace catalogue
