@@ -140,7 +140,7 @@ int NameKeys::compareIgnoringCase(quint32 a, quint32 b) const
     return collated(a).compare(collated(b));
 }
 
-bool NameKeys::less(quint32 a, quint32 b) const
+bool NameKeys::lessByWhole(quint32 a, quint32 b) const
 {
     const int c = compareIgnoringCase(a, b);
     if (c != 0)

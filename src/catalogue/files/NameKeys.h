@@ -24,7 +24,13 @@ public:
     // Keeps a name given as its UTF-8 bytes; wide is the name as text, needed only when the
     // name is not all ASCII (else it may be null). Returns the name's number.
     quint32 add(std::string_view utf8, const QString& wide);
-    [[nodiscard]] bool less(quint32 a, quint32 b) const;
+    [[nodiscard]] bool less(quint32 a, quint32 b) const
+    {
+        // Most names part within their first eight characters.
+        if (ranked_[a] && ranked_[b] && heads_[a] != heads_[b])
+            return heads_[a] < heads_[b];
+        return lessByWhole(a, b);
+    }
     [[nodiscard]] std::string_view bytes(quint32 id) const
     {
         return std::string_view(bytes_).substr(starts_[id], starts_[id + 1] - starts_[id]);
@@ -36,6 +42,7 @@ public:
     using Ranks = std::array<quint8, 128>; // 0: a character ranked names may not hold
 
 private:
+    bool lessByWhole(quint32 a, quint32 b) const;
     int compareIgnoringCase(quint32 a, quint32 b) const;
     int compareRanked(quint32 a, quint32 b) const;
     const QCollatorSortKey& collated(quint32 id) const;
