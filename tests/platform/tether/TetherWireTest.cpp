@@ -52,6 +52,17 @@ QByteArray pattern(qint64 size, int seed)
     return b;
 }
 
+// TLS 1.3 as a manager sets it up, under the identity given.
+QSslConfiguration tlsWith(const detail::Identity& id, QSslSocket::PeerVerifyMode verify)
+{
+    QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+    c.setLocalCertificate(id.certificate);
+    c.setPrivateKey(id.key);
+    c.setProtocol(QSsl::TlsV1_3OrLater);
+    c.setPeerVerifyMode(verify);
+    return c;
+}
+
 // The connecting side of a link, pairing by the same proof as a manager does.
 class HandPeer {
 public:
@@ -61,12 +72,7 @@ public:
     {
         const detail::Identity id = detail::loadOrCreateIdentity(identityFolder);
         fingerprint_ = id.fingerprint;
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setLocalCertificate(id.certificate);
-        c.setPrivateKey(id.key);
-        c.setProtocol(QSsl::TlsV1_3OrLater);
-        c.setPeerVerifyMode(QSslSocket::VerifyNone);
-        socket.setSslConfiguration(c);
+        socket.setSslConfiguration(tlsWith(id, QSslSocket::VerifyNone));
         QObject::connect(&socket, &QSslSocket::sslErrors,
                          [this](const QList<QSslError>&) { socket.ignoreSslErrors(); });
         socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
@@ -143,13 +149,8 @@ class SilentManager {
 public:
     explicit SilentManager(const QString& identityFolder)
     {
-        const detail::Identity id = detail::loadOrCreateIdentity(identityFolder);
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setLocalCertificate(id.certificate);
-        c.setPrivateKey(id.key);
-        c.setProtocol(QSsl::TlsV1_3OrLater);
-        c.setPeerVerifyMode(QSslSocket::QueryPeer);
-        server.setSslConfiguration(c);
+        server.setSslConfiguration(
+            tlsWith(detail::loadOrCreateIdentity(identityFolder), QSslSocket::QueryPeer));
         QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [this] {
             while (auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection())) {
                 ++connections;
@@ -185,6 +186,23 @@ quint16 freeUdpPort()
     QUdpSocket s;
     s.bind(QHostAddress::LocalHost, 0);
     return s.localPort();
+}
+
+// A manager on 127.0.0.1 with its files in folder, started, that pairs by kPassword.
+std::unique_ptr<TetherManager> startedManager(const qmtest::DataFolder& folder)
+{
+    TetherSettings s;
+    s.multicast = false;
+    s.discoveryPort = freeUdpPort();
+    s.listenAddress = QHostAddress::LocalHost;
+    s.identityFolder = folder.file("identity");
+    s.spoolFolder = folder.file("spool");
+    auto m = std::make_unique<TetherManager>(s);
+    m->Text = "Glimmora";
+    m->SetProfileText("Vimbrel8App1:2");
+    m->SetPairingPassword(kPassword);
+    m->Start();
+    return m;
 }
 
 struct WireCase {
@@ -224,17 +242,8 @@ TEST(TetherWire, WhatAnotherCopyMaySendIsTakenAndAnythingElseClosesTheLinkLeavin
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.what);
         qmtest::DataFolder folder;
-        TetherSettings s;
-        s.multicast = false;
-        s.discoveryPort = freeUdpPort();
-        s.listenAddress = QHostAddress::LocalHost;
-        s.identityFolder = folder.file("identity");
-        s.spoolFolder = folder.file("spool");
-        TetherManager receiver(s);
-        receiver.Text = "Glimmora";
-        receiver.SetProfileText("Vimbrel8App1:2");
-        receiver.SetPairingPassword(kPassword);
-        receiver.Start();
+        const std::unique_ptr<TetherManager> started = startedManager(folder);
+        TetherManager& receiver = *started;
         QSignalSpy got(&receiver, &TetherManager::ResourceReceived);
         QSignalSpy gone(&receiver, &TetherManager::RemoteManagerShutdown);
 
@@ -254,17 +263,6 @@ TEST(TetherWire, WhatAnotherCopyMaySendIsTakenAndAnythingElseClosesTheLinkLeavin
     }
 }
 
-TetherSettings settingsIn(const qmtest::DataFolder& folder)
-{
-    TetherSettings s;
-    s.multicast = false;
-    s.discoveryPort = freeUdpPort();
-    s.listenAddress = QHostAddress::LocalHost;
-    s.identityFolder = folder.file("identity");
-    s.spoolFolder = folder.file("spool");
-    return s;
-}
-
 // A manager pairing with another (its hello sent, no answer yet) when that other's own hello
 // arrives: the link opened by the smaller id is kept and the other withdrawn, with no failure
 // reported, and a stream on the kept link arrives.
@@ -273,11 +271,8 @@ TEST(TetherWire, TwoLinksOpenedAtOnceLeaveTheOneOpenedByTheSmallerIdWithNoFailur
     for (const QString& peerId : {QStringLiteral("0"), QStringLiteral("zzzz")}) {
         SCOPED_TRACE(peerId.toStdString());
         qmtest::DataFolder folder;
-        TetherManager manager(settingsIn(folder));
-        manager.Text = "Glimmora";
-        manager.SetProfileText("Vimbrel8App1:2");
-        manager.SetPairingPassword(kPassword);
-        manager.Start();
+        const std::unique_ptr<TetherManager> started = startedManager(folder);
+        TetherManager& manager = *started;
         QSignalSpy failed(&manager, &TetherManager::PairingFailed);
         QSignalSpy got(&manager, &TetherManager::ResourceReceived);
         SilentManager other(folder.file("other-identity"));
@@ -308,11 +303,8 @@ TEST(TetherWire, TwoLinksOpenedAtOnceLeaveTheOneOpenedByTheSmallerIdWithNoFailur
 TEST(TetherWire, PairingWithAManagerAlreadyPairedOpensNoSecondLink)
 {
     qmtest::DataFolder folder;
-    TetherManager manager(settingsIn(folder));
-    manager.Text = "Glimmora";
-    manager.SetProfileText("Vimbrel8App1:2");
-    manager.SetPairingPassword(kPassword);
-    manager.Start();
+    const std::unique_ptr<TetherManager> started = startedManager(folder);
+    TetherManager& manager = *started;
     HandPeer peer(folder.file("peer-identity"), manager.StreamPort(), "zzzz");
     ASSERT_TRUE(peer.pair());
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.PairedManagers().size() == 1; }, 10000));
