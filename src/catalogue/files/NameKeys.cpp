@@ -47,19 +47,27 @@ std::optional<NameKeys::Ranks> collatorRanks(const QCollator& collator)
         }
         r[size_t(quint8(chars[i]))] = rank;
     }
+    // Two letters the language takes as one (Danish "aa", Hungarian "cs", Czech "ch") sort
+    // apart from their neighbours: after each letter, the letters must keep their own order.
+    std::vector<char> letters;
+    for (const char c : chars)
+        if (c >= 'a' && c <= 'z')
+            letters.push_back(c);
+    for (const char x : letters)
+        for (size_t i = 1; i < letters.size(); ++i)
+            if (collator.compare(text(x) + text(letters[i - 1]), text(x) + text(letters[i])) >= 0)
+                return std::nullopt;
     return r;
 }
 
-// English collates ASCII with no tailoring (no contractions, no letters treated alike); other
-// languages may (Danish "aa", Hungarian "cs", Turkish dotless i), so their names keep keys.
+// Ranks for the collator's locale, worked out once per locale; null where names of printable
+// ASCII do not go by their first differing character.
 const NameKeys::Ranks* ranksFor(const QCollator& collator)
 {
     static const NameKeys::Ranks plain = plainRanks();
     const QLocale locale = collator.locale();
     if (locale.language() == QLocale::C)
         return &plain;
-    if (locale.language() != QLocale::English)
-        return nullptr;
     static std::mutex lock;
     static std::map<QString, std::optional<NameKeys::Ranks>> known;
     const std::lock_guard guard(lock);

@@ -4,8 +4,8 @@
 // locale's collation, ignoring case (as the directory listing sorts by name); names equal in
 // that order go by their characters. A name of printable ASCII is compared through a rank for
 // each character, with no text or collation key made for it, where the locale orders such
-// names character by character: in the C locale (ranks are the lower-case bytes) and in
-// English, whose collation has no tailoring of ASCII (ranks are read off the collator once).
+// names character by character: in the C locale the ranks are the lower-case bytes; elsewhere
+// they are read off the collator once, and not used where it takes two letters as one.
 
 #include <QCollator>
 #include <QString>

@@ -1,6 +1,6 @@
 // The listing's order of names against the locale's own collator, in locales whose collation
-// orders ASCII character by character (C, English) and in ones with rules of their own for
-// some letters (Danish "aa", Hungarian "cs", Turkish dotless i, German).
+// orders ASCII character by character and in ones with rules of their own for some letters
+// (Danish "aa", Hungarian "cs", Czech "ch", Welsh "ll", Turkish dotless i, Estonian "z").
 
 #include "catalogue/files/NameKeys.h"
 
@@ -112,7 +112,9 @@ TEST_P(LocaleOrder, NamesGoInTheCollatorsOrderIgnoringCaseThenByTheirCharacters)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleOrder,
-                         ::testing::Values("C", "en_US", "en_GB", "da_DK", "hu_HU", "tr_TR",
-                                           "de_DE"));
+                         ::testing::Values("C", "en_US", "en_GB", "da_DK", "nb_NO", "hu_HU",
+                                           "cs_CZ", "sk_SK", "cy_GB", "es_ES", "lt_LT", "et_EE",
+                                           "tr_TR", "de_DE", "fr_FR", "fr_CA", "sv_SE", "fi_FI",
+                                           "pl_PL", "ja_JP", "zh_CN", "th_TH", "hr_HR"));
 
 } // namespace
