@@ -81,7 +81,10 @@ QStringList someNames()
 
 class LocaleOrder : public ::testing::TestWithParam<const char*> {
 protected:
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(before_); }
+
+private:
+    const QLocale before_;
 };
 
 TEST_P(LocaleOrder, NamesGoInTheCollatorsOrderIgnoringCaseThenByTheirCharacters)
