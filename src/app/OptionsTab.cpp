@@ -3,6 +3,7 @@
 #include "catalogue/tables/Paths.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/Window.h"
+#include "presentation/editor/TextBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -227,7 +228,9 @@ QWidget* OptionsTab::buildColourPanel()
     Edit3 = new QLineEdit(panel);
     Edit3->setObjectName("Edit3");
     Edit3->setReadOnly(true);
-    Edit3->setFont(QFont("Impact", 18));
+    QFont sample = presentation::editor::namedFont(QStringLiteral("Impact"));
+    sample.setPointSize(18);
+    Edit3->setFont(sample);
     Edit3->setPlaceholderText("Select a kind to change its color");
     Label9 = new QLabel("Select Color for Folder Tile", panel);
     Label9->setObjectName("Label9");

@@ -19,9 +19,28 @@ QStringList textFontSizes()
     return {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "28", "36", "48", "72"};
 }
 
+QFont namedFont(const QString& family)
+{
+    const auto named = [&family](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(), [&family](const char* w) {
+            return family.contains(QLatin1String(w), Qt::CaseInsensitive);
+        });
+    };
+    QFont f(family);
+    if (named({"Courier", "Mono"}))
+        f.setStyleHint(QFont::TypeWriter);
+    else if (named({"Script", "Comic", "Papyrus"}))
+        f.setStyleHint(QFont::Cursive);
+    else if (named({"Times", "Antiqua", "Serif"}) && !named({"Sans", "San "}))
+        f.setStyleHint(QFont::Serif);
+    else
+        f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
 QFont textFont(const QString& family, int size, TextStyle style)
 {
-    QFont f(family);
+    QFont f = namedFont(family);
     f.setPixelSize(std::max(1, size));
     f.setBold(style.bold);
     f.setItalic(style.italic);

@@ -15,8 +15,12 @@ struct TextStyle {
     bool bold = false, italic = false, underline = false, strike = false;
 };
 
-// The font for a family from the list, a size in pixels and the ticked styles. Families the
-// system lacks resolve through fontconfig's substitutes.
+// A font of a family the program names, which this system may lack. A missing family is stood
+// in for by a text face of its kind (serif, monospace, script or sans): left to fontconfig's
+// scoring alone, "Impact" resolves to a dingbats face that draws every letter as a symbol.
+QFont namedFont(const QString& family);
+
+// The font for a family from the list, a size in pixels and the ticked styles.
 QFont textFont(const QString& family, int size, TextStyle style);
 
 struct TextBox {

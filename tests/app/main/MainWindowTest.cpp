@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -395,6 +397,10 @@ TEST_F(MainWindowTest, TheMainWindowOffersTheKindColourMethods)
     m.ShowKindColour(2);
     EXPECT_EQ(m.state.colours.PICKCOLOR, m.state.colours.VIDEOFILE_CLR);
     EXPECT_EQ(m.Options().Edit3->text(), "Video File Color");
+    // The sample's large display face, or a text face where it is missing: never symbols.
+    const QString face = QFontInfo(m.Options().Edit3->font()).family();
+    EXPECT_FALSE(QFontDatabase::writingSystems(face).contains(QFontDatabase::Symbol))
+        << qPrintable(face);
     m.state.colours.PICKCOLOR = 0xFF010203;
     m.StoreKindColour(5);
     EXPECT_EQ(m.state.colours.DATABASEFILE_CLR, 0xFF010203);

@@ -6,6 +6,7 @@
 #include "presentation/editor/TextBox.h"
 #include "presentation/editor/ToolGeometry.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
@@ -212,6 +213,27 @@ TEST(TextTool, TheListedFontsResolve)
         const QFontInfo info(textFont(QString::fromLatin1(family), 12, {}));
         EXPECT_FALSE(info.family().isEmpty()) << family;
     }
+}
+
+// Text added to a photo is drawn in letters whatever family is picked: a family missing here
+// ("Impact" on most Linux systems) is stood in for by a text face of its kind, never by a
+// symbol face that would turn every letter into a dingbat.
+TEST(TextTool, EveryListedFontDrawsLettersOfItsKind)
+{
+    for (const QString& family : textFontNames()) {
+        const QString face = QFontInfo(textFont(family, 12, {})).family();
+        EXPECT_FALSE(QFontDatabase::writingSystems(face).contains(QFontDatabase::Symbol))
+            << qPrintable(family) << " is drawn with the symbol face " << qPrintable(face);
+    }
+    const auto isFixedPitch = [](const QString& family) {
+        return QFontInfo(textFont(family, 12, {})).fixedPitch();
+    };
+    EXPECT_TRUE(isFixedPitch(QStringLiteral("Courier New")));
+    EXPECT_TRUE(isFixedPitch(QStringLiteral("Courier")));
+    EXPECT_FALSE(isFixedPitch(QStringLiteral("Impact")));
+    EXPECT_EQ(namedFont(QStringLiteral("MS Serif")).styleHint(), QFont::Serif);
+    EXPECT_EQ(namedFont(QStringLiteral("MS San Serif")).styleHint(), QFont::SansSerif);
+    EXPECT_EQ(namedFont(QStringLiteral("Script")).styleHint(), QFont::Cursive);
 }
 
 TEST(ToolGeometry, ControlPositionsMapThroughTheShownScale)
