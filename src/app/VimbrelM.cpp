@@ -22,6 +22,7 @@
 #include "platform/dialogs/Guard.h"
 #include "platform/os/Resources.h"
 #include "platform/table/RowById.h"
+#include "platform/ui/FirstPaint.h"
 #include "presentation/SldShow.h"
 #include "presentation/slideshow/ShowBuilder.h"
 #include "sharing/MailPanel.h"
@@ -390,13 +391,21 @@ void TVimbrel1::FormShow()
         distribute_->CMBSLS3->clear();
     showNames_.clear();
     guarded(this, [this] { fillShowLists(); });
-    if (!state.options.QKSTRTNO_FLG && QuikStart1.ensure()) {
-        QRect r = QuikStart1->frameGeometry();
-        r.moveCenter(frameGeometry().center());
-        QuikStart1->move(r.topLeft());
-        QuikStart1->show();
-    }
+    if (!state.options.QKSTRTNO_FLG)
+        // Made and shown over this window once it is on the screen, not before it.
+        platform::ui::afterFirstPaint(this,
+                                      [this] { guarded(this, [this] { showGettingStarted(); }); });
     TabControl1->setCurrentWidget(TabItem1);
+}
+
+void TVimbrel1::showGettingStarted()
+{
+    if (closed_ || !QuikStart1.ensure())
+        return;
+    QRect r = QuikStart1->frameGeometry();
+    r.moveCenter(frameGeometry().center());
+    QuikStart1->move(r.topLeft());
+    QuikStart1->show();
 }
 
 // The slide-show names in CMBSLS2 and CMBSLS3, from the catalogue's header table; opened for

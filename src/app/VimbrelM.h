@@ -201,6 +201,7 @@ private:
     void openMediaTable(platform::TClientDataSet& t, const QString& name, const QString& index);
     void showLoadedOptions();
     void fillShowLists();
+    void showGettingStarted();
     void encryptAtExit();
     void failStart(const QString& reason);
     void buildTab(int index);

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -681,7 +682,7 @@ TEST_F(CatalogueSafetyTest, ClosingTheMainWindowEndsTheProgramAfterANoticeAtStar
     EXPECT_TRUE(person.answered[0].contains("could not be read"))
         << person.answered[0].toStdString();
     windows->showMain(*qApp);
-    ASSERT_TRUE(QuikStart1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QuikStart1 && QuikStart1->isVisible(); }));
     QTimer::singleShot(200, Vimbrel1, [] { Vimbrel1->windowHandle()->close(); });
     bool ended = true;
     QTimer::singleShot(20000, &person, [&] {

@@ -91,8 +91,7 @@ TEST_F(MainWindowTest, GettingStartedShowsAtFirstShowingUnlessSwitchedOff)
 {
     TVimbrel1& m = start();
     m.show();
-    QApplication::processEvents();
-    EXPECT_TRUE(QuikStart1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QuikStart1 && QuikStart1->isVisible(); }));
     EXPECT_EQ(m.TabControl1->currentIndex(), 0);
     m.Options().CHKQKSTOF->click();
     EXPECT_TRUE(m.state.options.QKSTRTNO_FLG);
@@ -102,7 +101,8 @@ TEST_F(MainWindowTest, GettingStartedShowsAtFirstShowingUnlessSwitchedOff)
     TVimbrel1& again = start();
     EXPECT_TRUE(again.state.options.QKSTRTNO_FLG);
     again.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    QTest::qWait(50);
     EXPECT_FALSE(QuikStart1->isVisible());
 }
 

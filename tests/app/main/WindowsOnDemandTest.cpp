@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -129,10 +130,24 @@ TEST_F(WindowsOnDemand, TheFirstShowingMakesTheGettingStartedWindowUnlessSwitche
     TVimbrel1& again = start();
     again.Options().CHKQKSTOF->click();
     EXPECT_FALSE(QuikStart1);
+    // The main window is on the screen before the getting-started window is made, so the
+    // user sees it as soon as it is ready; the other window follows, centred over it.
+    struct PaintWatch : QObject {
+        bool paintedAlone = false, painted = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && !painted) {
+                painted = true;
+                paintedAlone = !QuikStart1;
+            }
+            return false;
+        }
+    } watch;
+    again.installEventFilter(&watch);
     again.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(QuikStart1);
-    EXPECT_TRUE(QuikStart1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QuikStart1 && QuikStart1->isVisible(); }));
+    again.removeEventFilter(&watch);
+    EXPECT_TRUE(watch.paintedAlone);
     EXPECT_EQ(QuikStart1->frameGeometry().center(), again.frameGeometry().center());
 }
 
