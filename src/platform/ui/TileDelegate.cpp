@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QtMath>
 
 namespace platform::ui {
 
@@ -39,7 +41,45 @@ QSize thumbnailBox(QSize area, qreal dpr)
     return {qMax(kBoxStep, rounded), qMax(kBoxStep, rounded)};
 }
 
-void paintBackground(QPainter& p, const QRectF& r, const Tile& tile, QStyle::State state,
+// The card: a soft shadow under a rounded fill with its border, in a box of its own size.
+void drawCard(QPainter& p, const QRectF& r, const QColor& fill, const QPen& border)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 28));
+    p.drawRoundedRect(r.translated(0, 1.5), kRadius, kRadius);
+    p.setBrush(fill);
+    p.setPen(border);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+}
+
+// Antialiased rounded shapes are most of a tile's painting, and the tiles of one folder share a
+// few sizes and colours: each card is drawn once and then copied.
+void paintCard(QPainter& p, const QRect& r, const QColor& fill, const QPen& border)
+{
+    constexpr int kShadowRoom = 3; // the shadow reaches below the card
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QString key = QStringLiteral("qm-tile-card:%1:%2:%3:%4:%5:%6")
+                            .arg(r.width())
+                            .arg(r.height())
+                            .arg(fill.rgba())
+                            .arg(border.color().rgba())
+                            .arg(border.widthF())
+                            .arg(dpr);
+    QPixmap card;
+    if (!QPixmapCache::find(key, &card)) {
+        card = QPixmap(qCeil(r.width() * dpr), qCeil((r.height() + kShadowRoom) * dpr));
+        card.setDevicePixelRatio(dpr);
+        card.fill(Qt::transparent);
+        QPainter c(&card);
+        drawCard(c, QRectF(0, 0, r.width(), r.height()), fill, border);
+        c.end();
+        QPixmapCache::insert(key, card);
+    }
+    p.drawPixmap(r.topLeft(), card);
+}
+
+void paintBackground(QPainter& p, const QRect& r, const Tile& tile, QStyle::State state,
                      const QPalette& palette)
 {
     QColor fill = QColor::fromRgba(tile.BackgroundColor);
@@ -50,18 +90,12 @@ void paintBackground(QPainter& p, const QRectF& r, const Tile& tile, QStyle::Sta
                                 fill.greenF() * (1 - a) + highlight.greenF() * a,
                                 fill.blueF() * (1 - a) + highlight.blueF() * a, fill.alphaF());
     }
-    // A soft shadow under the card.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 28));
-    p.drawRoundedRect(r.translated(0, 1.5), kRadius, kRadius);
-    p.setBrush(fill);
     QPen border(fill.darker(118), 1);
     if (state & QStyle::State_Selected)
         border = QPen(highlight, 2);
     else if (state & QStyle::State_MouseOver)
         border = QPen(highlight.lighter(130), 1.5);
-    p.setPen(border);
-    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    paintCard(p, r, fill, border);
 }
 
 void paintPicture(QPainter& p, const QRect& area, const QImage& picture)
@@ -77,8 +111,8 @@ void paintPicture(QPainter& p, const QRect& area, const QImage& picture)
 }
 
 // A page with a folded corner and the badge text on it, for tiles without a picture.
-void paintFileGlyph(QPainter& p, const QRect& area, const QString& badge, QColor ink,
-                    const QFont& font)
+void drawFileGlyph(QPainter& p, const QRect& area, const QString& badge, QColor ink,
+                   const QFont& font)
 {
     const int h = qMin(area.height(), int(area.width() * 1.1));
     const int w = h * 3 / 4;
@@ -109,6 +143,32 @@ void paintFileGlyph(QPainter& p, const QRect& area, const QString& badge, QColor
     p.setPen(ink);
     p.drawText(page.adjusted(2, fold, -2, 0), Qt::AlignCenter,
                QFontMetrics(f).elidedText(badge, Qt::ElideRight, int(page.width()) - 4));
+}
+
+// The same page drawn once for each size, ink, badge and font, then copied: the tiles of a
+// folder's files share a few.
+void paintFileGlyph(QPainter& p, const QRect& area, const QString& badge, const QColor& ink,
+                    const QFont& font)
+{
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QString key = QStringLiteral("qm-tile-page:%1:%2:%3:%4:%5:%6")
+                            .arg(area.width())
+                            .arg(area.height())
+                            .arg(ink.rgba())
+                            .arg(dpr)
+                            .arg(font.key(), badge);
+    QPixmap page;
+    if (!QPixmapCache::find(key, &page)) {
+        page = QPixmap(qCeil(area.width() * dpr), qCeil(area.height() * dpr));
+        page.setDevicePixelRatio(dpr);
+        page.fill(Qt::transparent);
+        QPainter g(&page);
+        g.setRenderHint(QPainter::Antialiasing);
+        drawFileGlyph(g, QRect(QPoint(0, 0), area.size()), badge, ink, font);
+        g.end();
+        QPixmapCache::insert(key, page);
+    }
+    p.drawPixmap(area.topLeft(), page);
 }
 
 // The ink moved a little towards the background, as long as it stays readable there.

@@ -50,7 +50,8 @@ TEST(AfterFirstPaint, AWindowThatDoesNotPaintRunsItAfterTheFallback)
     int runs = 0;
     QElapsedTimer t;
     t.start();
-    afterFirstPaint(&hidden, [&] { ++runs; }, 100);
+    afterFirstPaint(
+        &hidden, [&] { ++runs; }, 100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
     EXPECT_GE(t.elapsed(), 90);
     hidden.show(); // a later first paint does not run it again
@@ -63,7 +64,8 @@ TEST(AfterFirstPaint, NothingRunsOnceTheWindowIsGone)
     int runs = 0;
     {
         auto window = std::make_unique<QWidget>();
-        afterFirstPaint(window.get(), [&] { ++runs; }, 50);
+        afterFirstPaint(
+            window.get(), [&] { ++runs; }, 50);
     }
     QTest::qWait(150);
     EXPECT_EQ(runs, 0);

@@ -172,6 +172,54 @@ TEST(TileList, SeveralTilesCanBeSelected)
     EXPECT_EQ(list.selectedIndex(), -1);
 }
 
+// Tiles alike are drawn alike, and a tile that changes state is drawn anew: the selected one
+// gets its border, and loses it again, while its neighbours stay as they were.
+TEST(TileList, TilesAlikeLookAlikeAndASelectedTileShowsItUntilDeselected)
+{
+    TileList list;
+    list.setColumns(3);
+    list.setRows(1);
+    {
+        TileList::UpdateGuard guard(list);
+        for (const char* name : {"a", "b", "c"}) {
+            Tile t = tileNamed(QString::fromLatin1(name));
+            t.Caption = QStringLiteral("same");
+            t.Notes.clear();
+            t.Badge = QStringLiteral(".TXT");
+            list.addTile(t);
+        }
+    }
+    list.setCustomizeTile([](Tile& t) {
+        if (t.DataString == "data:c")
+            t.BackgroundColor = 0xFF7FFF00;
+    });
+    showAndWait(list);
+    list.clearSelection();
+    const auto tileShot = [&list](int i) {
+        return list.viewport()
+            ->grab(list.tileRect(i))
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage plainA = tileShot(0), plainB = tileShot(1), plainC = tileShot(2);
+    EXPECT_EQ(plainA, plainB);
+    EXPECT_NE(plainA, plainC) << "a tile of another colour looks different";
+
+    list.setSelected(0);
+    QApplication::processEvents();
+    const QImage selectedA = tileShot(0);
+    EXPECT_NE(selectedA, plainA);
+    EXPECT_EQ(tileShot(1), plainB);
+    EXPECT_EQ(tileShot(2), plainC);
+
+    list.clearSelection();
+    QApplication::processEvents();
+    EXPECT_EQ(tileShot(0), plainA);
+    list.setSelected(1);
+    QApplication::processEvents();
+    EXPECT_EQ(tileShot(1), selectedA) << "the same selected look for a tile alike";
+}
+
 TEST(TileList, ColumnsAndRowsFollowTheWidgetSize)
 {
     struct Case {
