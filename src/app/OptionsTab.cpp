@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace catalogue {
@@ -106,11 +107,15 @@ QWidget* OptionsTab::buildGeneralPage()
     CHKDSPICNS = new QCheckBox("Display Photo Icons instead of Photos on  Slide Show Lists.", page);
     CHKDSPICNS->setObjectName("CHKDSPICNS");
     CHKDSPICNS->setToolTip("If lacking memory display icons instead of Photos saves  memory.");
-    ALBCOUNT = spin("ALBCOUNT", 1, 32000, 1, "Auto Number Photo Albums", page);
-    VIDCOUNT = spin("VIDCOUNT", 1, 32000, 1, "Auto Number Video Lists", page);
-    MUSCOUNT = spin("MUSCOUNT", 1, 32000, 1, "Auto Number Music Lists", page);
-    TXTCOUNT = spin("TXTCOUNT", 1, 32000, 1, "Auto Number Text and Document Lists", page);
-    SLSCOUNT = spin("SLSCOUNT", 0, 100, 1, QString(), page);
+    const auto counter = [page](const char* name, const char* hint) {
+        return spin(QLatin1String(name), kListCounterMin, kListCounterMax, 1, QLatin1String(hint),
+                    page);
+    };
+    ALBCOUNT = counter("ALBCOUNT", "Auto Number Photo Albums");
+    VIDCOUNT = counter("VIDCOUNT", "Auto Number Video Lists");
+    MUSCOUNT = counter("MUSCOUNT", "Auto Number Music Lists");
+    TXTCOUNT = counter("TXTCOUNT", "Auto Number Text and Document Lists");
+    SLSCOUNT = spin("SLSCOUNT", kShowCounterMin, kShowCounterMax, 1, QString(), page);
     CHKQKSTOF = new QCheckBox("Do Not Display Quick Start Window on Start Up.", page);
     CHKQKSTOF->setObjectName("CHKQKSTOF");
     CHKUSEIMGPATH =
@@ -273,7 +278,7 @@ QWidget* OptionsTab::buildEmailPage()
     CHKTOEMAIL = new QCheckBox("Automatically Fill To EMail Address with above Addresses", page);
     CHKTOEMAIL->setObjectName("CHKTOEMAIL");
     grid->addWidget(CHKTOEMAIL, 6, 1, 1, 2);
-    SpinBox4 = spin("SpinBox4", 0, 1000, 10, QString(), page);
+    SpinBox4 = spin("SpinBox4", kMailsReadMin, kMailsReadMax, 10, QString(), page);
     grid->addWidget(label("Select Number of GMail EMails to Read on Receive:", page), 7, 0);
     grid->addWidget(SpinBox4, 7, 1);
     grid->setRowStretch(8, 1);
@@ -302,6 +307,14 @@ void OptionsTab::connectHandlers()
     connectGuarded(CHKQKSTOF, &QCheckBox::clicked, this, &OptionsTab::CHKQKSTOFClick);
     connectGuarded(ALBCOUNT, &QSpinBox::valueChanged, this, &OptionsTab::ALBCOUNTChange);
     connectGuarded(SLSCOUNT, &QSpinBox::valueChanged, this, &OptionsTab::SLSCOUNTChange);
+}
+
+OptionControls heldByControls(OptionControls c)
+{
+    for (int* n : {&c.ALBCOUNT, &c.VIDCOUNT, &c.MUSCOUNT, &c.TXTCOUNT})
+        *n = std::clamp(*n, kListCounterMin, kListCounterMax);
+    c.SLSCOUNT = std::clamp(c.SLSCOUNT, kShowCounterMin, kShowCounterMax);
+    return c;
 }
 
 OptionControls OptionsTab::controlValues() const

@@ -31,6 +31,14 @@ namespace catalogue {
 
 using platform::ui::DblClickLineEdit;
 
+// The ranges of the spin boxes whose values are stored.
+inline constexpr int kListCounterMin = 1, kListCounterMax = 32000; // ALBCOUNT .. TXTCOUNT
+inline constexpr int kShowCounterMin = 0, kShowCounterMax = 100;   // SLSCOUNT
+inline constexpr int kMailsReadMin = 0, kMailsReadMax = 1000;      // SpinBox4
+
+// The values as the tab's controls would hold them (each counter within its spin box's range).
+OptionControls heldByControls(OptionControls c);
+
 class OptionsTab : public QWidget {
     Q_OBJECT
 public:

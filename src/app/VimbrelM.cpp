@@ -107,13 +107,12 @@ void TVimbrel1::buildFrame()
     TabControl1->setDocumentMode(true);
     select_ = new catalogue::SelectTab(state, *this);
     organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
-    options_ = new catalogue::OptionsTab(state, *this);
     TabItem1 = select_;
     TabItem2 = organize_;
     // Built when first shown or asked for; until then an empty page holds each one's place.
     TabItem3 = emptyPage("TabItem3");
     TabItem4 = emptyPage("TabItem4");
-    TabItem5 = options_;
+    TabItem5 = emptyPage("TabItem5");
     TabControl1->addTab(TabItem1, QStringLiteral("Select"));
     TabControl1->addTab(TabItem2, QStringLiteral("Organize"));
     TabControl1->addTab(TabItem3, QStringLiteral("Share"));
@@ -154,6 +153,8 @@ void TVimbrel1::buildTab(int index)
         Share();
     else if (TabControl1->widget(index) == TabItem4)
         Distribute();
+    else if (TabControl1->widget(index) == TabItem5)
+        Options();
 }
 
 namespace {
@@ -167,6 +168,16 @@ void placeInPage(QWidget* page, QWidget* tab)
 }
 
 } // namespace
+
+catalogue::OptionsTab& TVimbrel1::Options()
+{
+    if (!options_) {
+        options_ = new catalogue::OptionsTab(state, *this);
+        placeInPage(TabItem5, options_);
+        attachOptions(*options_);
+    }
+    return *options_;
+}
 
 sharing::ShareTab& TVimbrel1::Share()
 {
@@ -327,9 +338,7 @@ void TVimbrel1::FormCreate()
         failStart(QString::fromUtf8(e.what()));
         return;
     }
-    // 5
-    Options().ListBox3->clear();
-    Options().ListBox3->addItems(catalogue::kindColourRowTexts());
+    // 5: the kind colour rows come with the Options tab when it is built.
     // 6 (the mail password tables join here with the mail accounts)
     SetDefaultStyleAndBounds();
     BldAlphaArrays();
@@ -362,7 +371,6 @@ void TVimbrel1::connectFrameButtons()
                    &TVimbrel1::TOSelectBtnClick);
     connectGuarded(Select().CornerButton3, &QToolButton::clicked, this,
                    &TVimbrel1::CornerButton3Click);
-    connectGuarded(Options().ObkRstBtn, &QPushButton::clicked, this, &TVimbrel1::ObkRstBtnClick);
     // The peers panel is the Share tab's: a click builds it when it is not yet built.
     connect(Select().TSendBtn, &QToolButton::clicked, this, [this] {
         sharing::PeersPanel* peers = Share().Peers;

@@ -6,6 +6,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/state/MainServices.h"
+#include "catalogue/state/OptionsBinding.h"
 #include "catalogue/state/SharedState.h"
 #include "platform/os/FolderLock.h"
 #include "platform/table/ClientDataSet.h"
@@ -115,7 +116,13 @@ public:
     std::function<void(sharing::DistributeTab&)> onDistributeBuilt;
     // The album names the Share tab's album list shows (kept here until that tab is built).
     QStringList AlbumNames() const;
-    catalogue::OptionsTab& Options() { return *options_; }
+    // The Options tab is built when first shown or first asked for, like Share and Distribute;
+    // until then the values of its controls are kept here.
+    catalogue::OptionsTab& Options();
+    catalogue::OptionsTab* OptionsIfBuilt() const { return options_; }
+    catalogue::OptionControls optionControls() const;
+    // The slide-show counter as the builder hands it back, held within the tab's range.
+    void SetSlideShowCounter(qint64 counter);
 
     // --- handlers ---
     void FormCreate();
@@ -200,6 +207,8 @@ private:
     void connectFrameButtons();
     void openMediaTable(platform::TClientDataSet& t, const QString& name, const QString& index);
     void showLoadedOptions();
+    void showOptionsState(catalogue::OptionsTab& o);
+    void attachOptions(catalogue::OptionsTab& o);
     void fillShowLists();
     void showGettingStarted();
     void encryptAtExit();
@@ -216,6 +225,7 @@ private:
     sharing::ShareTab* share_ = nullptr;
     sharing::DistributeTab* distribute_ = nullptr;
     catalogue::OptionsTab* options_ = nullptr;
+    catalogue::OptionControls optionControls_; // while the Options tab is not built
     // Kept here so a tab built late shows the same lists as one built at start.
     QStringList albumNames_;
     QStringList showNames_;

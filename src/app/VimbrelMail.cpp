@@ -44,10 +44,8 @@ void TVimbrel1::attachMail(sharing::MailPanel& mail)
 // The Options tab's To addresses, in their order.
 QStringList TVimbrel1::optionToAddresses() const
 {
-    QStringList to;
-    for (const QLineEdit* e : options_->ToEdits)
-        to << e->text();
-    return to;
+    const catalogue::OptionControls c = optionControls();
+    return QStringList(c.ToEMail.begin(), c.ToEMail.end());
 }
 
 void TVimbrel1::OpenEMailCfgFile()

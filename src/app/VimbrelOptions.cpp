@@ -9,6 +9,7 @@
 #include "catalogue/tables/MediaTables.h"
 #include "catalogue/tables/OptionsLists.h"
 #include "catalogue/tables/OptionsTable.h"
+#include "platform/dialogs/Guard.h"
 #include "sharing/mail/MailRules.h"
 
 #include <QApplication>
@@ -17,8 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
+
+#include <algorithm>
 
 void TVimbrel1::SetDefaultStyleAndBounds()
 {
@@ -38,7 +43,7 @@ void TVimbrel1::SaveOptions()
         t.First();
         t.Edit();
     }
-    catalogue::OptionControls controls = Options().controlValues();
+    catalogue::OptionControls controls = optionControls();
     catalogue::writeSavedOptions(t, {state, controls}, Now());
     t.Post();
     t.SaveToFile();
@@ -70,7 +75,7 @@ void TVimbrel1::LoadOptions()
     t.First();
     if (t.Eof())
         return;
-    catalogue::OptionControls controls = Options().controlValues();
+    catalogue::OptionControls controls = optionControls();
     catalogue::readOptions(t, {state, controls});
 
     auto& o = state.options;
@@ -81,8 +86,11 @@ void TVimbrel1::LoadOptions()
     placeOnScreen(this, QRect(b.WINLEFT, b.WINTOP, b.WINWIDTH, b.WINHEIGHT));
     o.QKSTRTNO_FLG = controls.CHKQKSTOF;
     // The spin boxes hold the counters within their ranges; the counters follow them.
-    Options().showControlValues(controls);
-    controls = Options().controlValues();
+    controls = catalogue::heldByControls(controls);
+    if (options_)
+        options_->showControlValues(controls);
+    else
+        optionControls_ = controls;
     auto& c = state.counters;
     c.PHOTOALMB_CTR = controls.ALBCOUNT;
     c.SLIDESHOW_CTR = controls.SLSCOUNT;
@@ -103,9 +111,17 @@ void TVimbrel1::LoadOptions()
 
 void TVimbrel1::showLoadedOptions()
 {
-    auto& o = Options();
-    o.SpinBox4->setValue(state.options.NUMEMAIL_READ);
+    state.options.NUMEMAIL_READ =
+        std::clamp(state.options.NUMEMAIL_READ, catalogue::kMailsReadMin, catalogue::kMailsReadMax);
     ApplyStyle(state.options.STYLE_INDEX);
+    if (options_)
+        showOptionsState(*options_);
+}
+
+// The options held in the state, shown in the tab's controls.
+void TVimbrel1::showOptionsState(catalogue::OptionsTab& o)
+{
+    o.SpinBox4->setValue(state.options.NUMEMAIL_READ);
     o.ListBox1->setCurrentRow(state.options.STYLE_INDEX);
     o.Edit1->setText(state.paths.STRTFLDRPATH);
     o.Edit2->setText(state.paths.DWNLDPICTPATH);
@@ -120,8 +136,19 @@ void TVimbrel1::showLoadedOptions()
 
 void TVimbrel1::ShowListCounters()
 {
-    auto& o = Options();
     const catalogue::Counters& c = state.counters;
+    if (!options_) {
+        const auto held = [](qint64 n) {
+            return int(
+                std::clamp<qint64>(n, catalogue::kListCounterMin, catalogue::kListCounterMax));
+        };
+        optionControls_.ALBCOUNT = held(c.PHOTOALMB_CTR);
+        optionControls_.VIDCOUNT = held(c.VIDEOLIST_CTR);
+        optionControls_.MUSCOUNT = held(c.MUSICLIST_CTR);
+        optionControls_.TXTCOUNT = held(c.TEXTLIST_CTR);
+        return;
+    }
+    auto& o = *options_;
     // Only shown: a spin box's own range must not move the counter it shows.
     const std::pair<QSpinBox*, qint64> shown[] = {{o.ALBCOUNT, c.PHOTOALMB_CTR},
                                                   {o.VIDCOUNT, c.VIDEOLIST_CTR},
@@ -148,7 +175,7 @@ void TVimbrel1::SaveWindowBounds()
         return;
     t.First();
     t.Edit();
-    catalogue::OptionControls controls = Options().controlValues();
+    catalogue::OptionControls controls = optionControls();
     catalogue::writeBoundsAndCounters(t, {state, controls});
     t.Post();
 }
@@ -175,4 +202,38 @@ void TVimbrel1::ApplyStyle(int index)
     // Style sheets name their pictures as "styles:images/...".
     QDir::setSearchPaths(QStringLiteral("styles"), {stylePath});
     qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
+}
+
+catalogue::OptionControls TVimbrel1::optionControls() const
+{
+    return options_ ? options_->controlValues() : optionControls_;
+}
+
+void TVimbrel1::SetSlideShowCounter(qint64 counter)
+{
+    if (options_) {
+        options_->SLSCOUNT->setValue(int(counter)); // its handler sets the counter
+        return;
+    }
+    optionControls_.SLSCOUNT =
+        int(std::clamp<qint64>(counter, catalogue::kShowCounterMin, catalogue::kShowCounterMax));
+    state.counters.SLIDESHOW_CTR = optionControls_.SLSCOUNT;
+}
+
+// What the start gives the Options tab when it is built: its kind colour rows, the backup
+// button's handler, and the values loaded meanwhile. The state holds them already, so the
+// controls' own handlers are kept quiet while they are shown.
+void TVimbrel1::attachOptions(catalogue::OptionsTab& o)
+{
+    o.ListBox3->clear();
+    o.ListBox3->addItems(catalogue::kindColourRowTexts());
+    platform::ui::connectGuarded(o.ObkRstBtn, &QPushButton::clicked, this,
+                                 &TVimbrel1::ObkRstBtnClick);
+    {
+        const QSignalBlocker q1(o.Edit1), q2(o.Edit2), q3(o.CHKUSEIMGPATH), q4(o.CHKENCRPT),
+            q5(o.CHKAUTOEDIT), q6(o.CHKTOEMAIL), q7(o.SpinBox4), q8(o.ALBCOUNT), q9(o.SLSCOUNT);
+        o.showControlValues(optionControls_);
+        showOptionsState(o);
+    }
+    ShowListCounters();
 }

@@ -80,8 +80,8 @@ SldShowLinks slideShowLinks(TVimbrel1& m)
             m,
             m.catalogue,
             [&m] { return m.AlbumNames(); },
-            [&m] { return m.Options().CHKDSPICNS->isChecked(); },
-            [&m](qint64 counter) { m.Options().SLSCOUNT->setValue(int(counter)); }};
+            [&m] { return m.optionControls().CHKDSPICNS; },
+            [&m](qint64 counter) { m.SetSlideShowCounter(counter); }};
 }
 
 PrintWindowLinks printWindowLinks(TVimbrel1& m)
@@ -105,7 +105,7 @@ void openShowTables(TVimbrel1& m)
 std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
 {
     auto editor = std::make_unique<TPictEdit1>(m.state, m, m.ClientDataSet1);
-    editor->SaveDialogForDiskOnly = [&m] { return m.Options().RDSAVEDLG1->isChecked(); };
+    editor->SaveDialogForDiskOnly = [&m] { return m.optionControls().RDSAVEDLG1; };
     editor->SlideShowName = [] { return SldShow1 ? SldShow1->FRMSLS : QString(); };
     editor->SlideTable = [&m]() -> platform::TClientDataSet* {
         platform::TClientDataSet& slides = m.catalogue.Slides;
@@ -126,7 +126,7 @@ std::unique_ptr<TPictEdit1> makeEditor(TVimbrel1& m)
 // attached.
 void linkDistributeTab(TVimbrel1& m, sharing::DistributeTab& d)
 {
-    d.PhotoIconsOption = [&m] { return m.Options().CHKDSPICNS->isChecked(); };
+    d.PhotoIconsOption = [&m] { return m.optionControls().CHKDSPICNS; };
     d.SlideShowTables = [&m]() -> std::array<platform::TClientDataSet*, 3> {
         openShowTables(m);
         return {&m.catalogue.ShowHeaders, &m.catalogue.Slides, &m.catalogue.Sounds};

@@ -1,5 +1,6 @@
-// The Share and Distribute tabs are built when first shown or first asked for, not at start;
-// built late each shows what it would have shown at start and is wired as the start code wires it.
+// The Share, Distribute and Options tabs are built when first shown or first asked for, not at
+// start; built late each shows what it would have shown at start and is wired as the start code
+// wires it.
 
 #include "AppFixture.h"
 #include "ComboItems.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <functional>
@@ -255,4 +258,92 @@ TEST_F(LateTabs, WindowsListingAlbumsDoNotBuildTheShareTab)
     }
     m.Share().CMBALBUMS->addItem("Moor");
     EXPECT_EQ(m.AlbumNames(), names + QStringList{"Moor"});
+}
+
+// The options saved in an earlier run are in force from the start, without the Options tab; built
+// late, shown or asked for, the tab shows them and changes none of them.
+TEST_F(LateTabs, TheOptionsTabBuiltLateShowsTheOptionsLoadedAtStart)
+{
+    {
+        TVimbrel1& m = start();
+        catalogue::OptionsTab& o = m.Options();
+        o.ListBox1ItemClick(o.ListBox1->item(10)); // "Blue"
+        o.Edit1->setText(QDir::currentPath() + "/");
+        o.CHKDSPICNS->setChecked(true);
+        o.RDSAVEDLG2->setChecked(true);
+        o.CHKQKSTOF->click();
+        o.ALBCOUNT->setValue(7);
+        o.SLSCOUNT->setValue(9);
+        o.SpinBox4->setValue(25);
+        o.ToEdits[2]->setText("cy@example.org");
+        o.OSaveBtnClick();
+        stop();
+    }
+    const std::function<void(TVimbrel1&)> builds[] = {
+        [](TVimbrel1& m) { m.TabControl1->setCurrentWidget(m.TabItem5); },
+        [](TVimbrel1& m) { m.Options(); }};
+    for (const auto& build : builds) {
+        TVimbrel1& m = start();
+        m.show();
+        ASSERT_EQ(m.OptionsIfBuilt(), nullptr);
+        EXPECT_EQ(m.TabItem5->findChild<catalogue::OptionsTab*>(), nullptr);
+        // In force without the tab: what the windows ask for, and the state.
+        const catalogue::OptionControls held = m.optionControls();
+        EXPECT_TRUE(held.CHKDSPICNS);
+        EXPECT_FALSE(held.RDSAVEDLG1);
+        EXPECT_EQ(held.ToEMail[2], "cy@example.org");
+        EXPECT_EQ(m.state.options.STYLE_NAME, "Blue");
+        EXPECT_TRUE(m.state.options.QKSTRTNO_FLG);
+        EXPECT_EQ(m.state.counters.PHOTOALMB_CTR, 7);
+        EXPECT_EQ(m.state.counters.SLIDESHOW_CTR, 9);
+        EXPECT_EQ(m.state.options.NUMEMAIL_READ, 25);
+        const QString startFolder = m.state.paths.STRTFLDRPATH;
+
+        build(m);
+        ASSERT_NE(m.OptionsIfBuilt(), nullptr);
+        catalogue::OptionsTab& o = m.Options();
+        EXPECT_EQ(m.TabItem5->findChild<catalogue::OptionsTab*>(), &o);
+        EXPECT_EQ(o.ListBox1->currentItem()->text(), "Blue");
+        EXPECT_EQ(o.Edit1->text(), startFolder);
+        EXPECT_TRUE(o.CHKDSPICNS->isChecked());
+        EXPECT_TRUE(o.RDSAVEDLG2->isChecked());
+        EXPECT_TRUE(o.CHKQKSTOF->isChecked());
+        EXPECT_EQ(o.ALBCOUNT->value(), 7);
+        EXPECT_EQ(o.SLSCOUNT->value(), 9);
+        EXPECT_EQ(o.SpinBox4->value(), 25);
+        EXPECT_EQ(o.ToEdits[2]->text(), "cy@example.org");
+        EXPECT_EQ(o.ListBox3->count(), 7) << "the kind colour rows";
+        EXPECT_EQ(m.state.counters.PHOTOALMB_CTR, 7);
+        EXPECT_EQ(m.state.paths.STRTFLDRPATH, startFolder);
+        stop();
+    }
+}
+
+// Counters moved while the Options tab is not built are what it shows once built, what the close
+// stores, and what the next start reads; the slide-show counter stays within its box's range.
+TEST_F(LateTabs, CountersMovedBeforeTheOptionsTabIsBuiltAreKept)
+{
+    {
+        TVimbrel1& m = start();
+        m.state.counters.PHOTOALMB_CTR = 12; // an album added
+        m.ShowListCounters();
+        m.SetSlideShowCounter(150);
+        EXPECT_EQ(m.state.counters.SLIDESHOW_CTR, 100);
+        EXPECT_EQ(m.OptionsIfBuilt(), nullptr);
+        stop();
+    }
+    TVimbrel1& m = start();
+    EXPECT_EQ(m.state.counters.PHOTOALMB_CTR, 12);
+    EXPECT_EQ(m.state.counters.SLIDESHOW_CTR, 100);
+    m.state.counters.VIDEOLIST_CTR = 4; // a video list added
+    m.ShowListCounters();
+    catalogue::OptionsTab& o = m.Options();
+    EXPECT_EQ(o.ALBCOUNT->value(), 12);
+    EXPECT_EQ(o.VIDCOUNT->value(), 4);
+    EXPECT_EQ(o.SLSCOUNT->value(), 100);
+    EXPECT_EQ(m.state.counters.PHOTOALMB_CTR, 12);
+    EXPECT_EQ(m.state.counters.VIDEOLIST_CTR, 4);
+    m.SetSlideShowCounter(3); // through the box once it is built
+    EXPECT_EQ(o.SLSCOUNT->value(), 3);
+    EXPECT_EQ(m.state.counters.SLIDESHOW_CTR, 3);
 }
