@@ -74,12 +74,8 @@ SelectTab::SelectTab(SharedState& state, MainServices& main, QWidget* parent)
     TileList1->setColumns(6);
     TileList1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TileList1->setCustomizeTile(std::bind_front(&SelectTab::TileList1CustomizeTile, this));
-    TreeViewDir1 = new platform::ui::DirTree(this);
-    TreeViewDir1->setObjectName("TreeViewDir1");
-    TreeViewDir1->setNodeTextColor(std::bind_front(&SelectTab::TreeViewDir1GetNodeTextColor, this));
     Body = new QStackedWidget(this);
     Body->addWidget(TileList1);
-    Body->addWidget(TreeViewDir1);
     Body->setCurrentWidget(TileList1);
 
     listing_ = new SelectListing(
@@ -119,12 +115,24 @@ void SelectTab::connectHandlers()
                    &SelectTab::TileList1TileClick);
     connectGuarded(CMBFILTER, &QComboBox::currentIndexChanged, this, &SelectTab::CMBFILTERChange);
     connectGuarded(CMBDRVS, &QComboBox::activated, this, &SelectTab::CMBDRVSChange);
+}
+
+platform::ui::DirTree& SelectTab::Tree()
+{
+    if (TreeViewDir1)
+        return *TreeViewDir1;
+    TreeViewDir1 = new platform::ui::DirTree(this);
+    TreeViewDir1->setObjectName("TreeViewDir1");
+    TreeViewDir1->setNodeTextColor(std::bind_front(&SelectTab::TreeViewDir1GetNodeTextColor, this));
+    TreeViewDir1->loadDrives(); // where a tree shown at start stands
+    Body->addWidget(TreeViewDir1);
     connectGuarded(TreeViewDir1, &platform::ui::DirTree::afterExpandNode, this,
                    &SelectTab::TreeViewDir1AfterExpandNode);
     connectGuarded(TreeViewDir1, &platform::ui::DirTree::afterCollapseNode, this,
                    &SelectTab::TreeViewDir1AfterCollapseNode);
     connectGuarded(TreeViewDir1, &platform::ui::DirTree::afterSelectNode, this,
                    &SelectTab::TreeViewDir1AfterSelectNode);
+    return *TreeViewDir1;
 }
 
 void SelectTab::TThumbNlBtnClick()
@@ -284,7 +292,7 @@ void SelectTab::CMBFILTERChange()
         const int k = CMBFILTER->currentIndex();
         const auto& masks = fileKindTables().FILEFILTR_ARR;
         if (k >= 0 && k < masks.size())
-            TreeViewDir1->setFileMask(masks[k]);
+            Tree().setFileMask(masks[k]);
     }
 }
 
@@ -292,9 +300,10 @@ void SelectTab::CMBFILTERChange()
 
 void SelectTab::ShowTreeFolder(const QString& folder)
 {
-    if (folder == state_.paths.FILE_DELIM)
-        TreeViewDir1->loadDrives();
-    else if (!TreeViewDir1->loadFolder(folder))
+    if (folder == state_.paths.FILE_DELIM) {
+        if (TreeViewDir1) // a tree built later starts with the drives
+            TreeViewDir1->loadDrives();
+    } else if (!Tree().loadFolder(folder))
         throw platform::Error(
             QStringLiteral("Cannot list the folder \"%1\".").arg(folder).toStdString());
     NextBtn->setEnabled(true);
@@ -316,7 +325,7 @@ void SelectTab::TToggleBtnClick()
         state_.paths.SETFOLDER = folderOfFilePath(state_.paths.SETFOLDER, state_.paths.FILE_DELIM2);
         if (!state_.paths.SETFOLDER.isEmpty())
             ShowTreeFolder(state_.paths.SETFOLDER);
-        Body->setCurrentWidget(TreeViewDir1);
+        Body->setCurrentWidget(&Tree());
         NextBtn->setEnabled(true);
         PriorBtn->setEnabled(true);
     } else {
@@ -335,13 +344,13 @@ void SelectTab::TToggleBtnClick()
 void SelectTab::NextBtnClick()
 {
     if (!tilesVisible())
-        TreeViewDir1->collapseAll();
+        Tree().collapseAll();
 }
 
 void SelectTab::PriorBtnClick()
 {
     if (!tilesVisible())
-        TreeViewDir1->expandTopLevel();
+        Tree().expandTopLevel();
 }
 
 void SelectTab::TreeViewDir1AfterExpandNode(const DirNode& node)

@@ -33,7 +33,10 @@ public:
         *TSelectBtn, *TPrintBtn, *TThumbNlBtn, *CornerButton3, *THelpBtn;
     QStackedWidget* Body;
     platform::ui::TileList* TileList1;
-    platform::ui::DirTree* TreeViewDir1;
+    // The folder tree, hidden until the user switches to it, is built then (or when first given
+    // a folder other than the drives); until then it is null.
+    platform::ui::DirTree* TreeViewDir1 = nullptr;
+    platform::ui::DirTree& Tree();
 
     // methods the main window offers under its own name
     // Shows the up tile at once and lists the folder on a thread of its own: its tiles fill in

@@ -22,6 +22,7 @@
 #include "platform/dialogs/Guard.h"
 #include "platform/os/Resources.h"
 #include "platform/table/RowById.h"
+#include "platform/ui/Drives.h"
 #include "platform/ui/FirstPaint.h"
 #include "presentation/SldShow.h"
 #include "presentation/slideshow/ShowBuilder.h"
@@ -300,10 +301,7 @@ void TVimbrel1::fillDriveList()
 {
     auto* drives = Select().CMBDRVS;
     drives->clear();
-    auto* tree = Select().TreeViewDir1;
-    tree->loadDrives();
-    for (int i = 0; i < tree->topLevelCount(); ++i)
-        drives->addItem(tree->topLevelNode(i).text());
+    drives->addItems(platform::ui::driveRoots()); // the folder tree's drives
     if (drives->count() > 0) {
         state.paths.WKDRV = drives->itemText(0);
         drives->setCurrentIndex(0);

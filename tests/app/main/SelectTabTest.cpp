@@ -6,6 +6,7 @@
 #include "app/SelectTab.h"
 #include "catalogue/files/FileKinds.h"
 #include "catalogue/files/FolderListing.h"
+#include "platform/ui/Drives.h"
 #include "presentation/PictEdit.h"
 #include "support/SameTile.h"
 
@@ -183,13 +184,42 @@ TEST_F(SelectTabTest, ToggleSwitchesTilesAndTree)
     EXPECT_TRUE(tab().NextBtn->isEnabled());
     EXPECT_TRUE(tab().PriorBtn->isEnabled());
     QStringList top;
-    for (int i = 0; i < tab().TreeViewDir1->topLevelCount(); ++i)
-        top << tab().TreeViewDir1->topLevelNode(i).text();
+    for (int i = 0; i < tab().Tree().topLevelCount(); ++i)
+        top << tab().Tree().topLevelNode(i).text();
     EXPECT_TRUE(top.contains("trips")) << top.join(",").toStdString();
     tab().TToggleBtn->click();
     EXPECT_TRUE(tab().tilesVisible());
     EXPECT_FALSE(tab().NextBtn->isEnabled());
     EXPECT_FALSE(tab().PriorBtn->isEnabled());
+}
+
+// The folder tree is hidden at start and built when the user first switches to it, or picks a
+// drive: the drive list is there from the start, and the tree built late stands where it would.
+TEST_F(SelectTabTest, TheFolderTreeIsBuiltWhenFirstNeeded)
+{
+    TVimbrel1& m = start();
+    m.show();
+    QApplication::processEvents();
+    EXPECT_EQ(tab().TreeViewDir1, nullptr);
+    QStringList drives;
+    for (int i = 0; i < tab().CMBDRVS->count(); ++i)
+        drives << tab().CMBDRVS->itemText(i);
+    EXPECT_EQ(drives, platform::ui::driveRoots());
+    EXPECT_EQ(m.state.paths.WKDRV, drives.value(0));
+
+    // The first drive, "/", is the drives' own view: nothing to build for that.
+    tab().CMBDRVS->setCurrentIndex(0);
+    tab().CMBDRVSChange();
+    EXPECT_EQ(tab().TreeViewDir1, nullptr);
+    // Shown, it opens at the current folder.
+    m.BldTileList1(file("photos"));
+    waitForTiles();
+    tab().TToggleBtn->click();
+    ASSERT_NE(tab().TreeViewDir1, nullptr);
+    EXPECT_EQ(tab().Body->currentWidget(), tab().TreeViewDir1);
+    EXPECT_TRUE(tab().Tree().nodeByPath(file("photos/trips")).isValid());
+    tab().TToggleBtn->click();
+    EXPECT_TRUE(tab().tilesVisible());
 }
 
 TEST_F(SelectTabTest, TilesAndTreeColourEveryListedExtensionByItsKind)
@@ -221,14 +251,14 @@ TEST_F(SelectTabTest, TilesAndTreeColourEveryListedExtensionByItsKind)
 
     m.BldTileList1(file("kinds"));
     waitForTiles();
-    ASSERT_TRUE(tab().TreeViewDir1->loadFolder(file("kinds")));
+    ASSERT_TRUE(tab().Tree().loadFolder(file("kinds")));
     for (const QString& n : names) {
         SCOPED_TRACE(n.toStdString());
         const QString ext = n.mid(n.indexOf('.') + 1).toUpper();
         const auto it = colourOfExt.find(ext);
         platform::ui::Tile tile = tab().TileList1->tile(indexOf(*tab().TileList1, n));
         tab().TileList1CustomizeTile(tile);
-        const platform::ui::DirNode node = tab().TreeViewDir1->nodeByPath(file("kinds/" + n));
+        const platform::ui::DirNode node = tab().Tree().nodeByPath(file("kinds/" + n));
         ASSERT_TRUE(node.isValid());
         const QRgb treeColour = tab().TreeViewDir1GetNodeTextColor(node);
         if (it == colourOfExt.end()) {
@@ -306,7 +336,7 @@ TEST_F(SelectTabTest, TreeSelectionOfFoldersAndFiles)
     m.BldTileList1(file("photos"));
     waitForTiles();
     click(tab(), "notes.txt");
-    auto& tree = *tab().TreeViewDir1;
+    auto& tree = tab().Tree();
     ASSERT_TRUE(tree.loadFolder(file("photos")));
 
     // A top-level folder: the folder stays, the status line names the current file.
@@ -345,7 +375,7 @@ TEST_F(SelectTabTest, ToggleShowsTheTreeAtTheCurrentFolderAndBackTheSameFolder)
     m.BldTileList1(file("photos"));
     waitForTiles();
     tab().TToggleBtn->click();
-    auto& tree = *tab().TreeViewDir1;
+    auto& tree = tab().Tree();
     tree.setFocus(); // focus makes the first row current: that is no choice of folder
     QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
     QApplication::sendEvent(&tree, &focusIn);
