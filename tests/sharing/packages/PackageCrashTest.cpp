@@ -272,10 +272,14 @@ TEST_F(PackageCrash, AKilledUnpackLeavesThePackageWholeOrAbsentAndOpenable)
     const unsigned seed = device();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, span);
+    constexpr int kRuns = 10;
     int cutOff = 0;
-    for (int run = 0; run < 10; ++run) {
+    // On a loaded machine the parent's sleep before the kill can outlast the unpack: when no kill
+    // has landed, the later runs draw their moment from an ever earlier part of the span.
+    for (int run = 0; run < kRuns || (cutOff == 0 && run < 2 * kRuns); ++run) {
         QDir(folder).removeRecursively();
+        const int shrink = std::max(0, run - kRuns + 1);
+        std::uniform_int_distribution<long> delay(0, span >> shrink);
         const long us = delay(random);
         SCOPED_TRACE(std::to_string(us) + " us");
         cutOff += runChild(unpack, us).bySignal;
