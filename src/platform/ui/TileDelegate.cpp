@@ -11,6 +11,8 @@
 #include <QPixmapCache>
 #include <QtMath>
 
+#include <functional>
+
 namespace platform::ui {
 
 namespace {
@@ -44,7 +46,6 @@ QSize thumbnailBox(QSize area, qreal dpr)
 // The card: a soft shadow under a rounded fill with its border, in a box of its own size.
 void drawCard(QPainter& p, const QRectF& r, const QColor& fill, const QPen& border)
 {
-    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 28));
     p.drawRoundedRect(r.translated(0, 1.5), kRadius, kRadius);
@@ -53,30 +54,40 @@ void drawCard(QPainter& p, const QRectF& r, const QColor& fill, const QPen& bord
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 
-// Antialiased rounded shapes are most of a tile's painting, and the tiles of one folder share a
-// few sizes and colours: each card is drawn once and then copied.
+// Antialiased shapes are most of a tile's painting, and the tiles of one folder share a few sizes
+// and colours: each picture drawn by draw (in a box of size at the origin) is made once for its
+// key and then copied to at.
+void paintCached(QPainter& p, const QString& key, QPoint at, QSize size,
+                 const std::function<void(QPainter&)>& draw)
+{
+    const qreal dpr = p.device()->devicePixelRatioF();
+    const QString fullKey = key + QStringLiteral(":%1").arg(dpr);
+    QPixmap picture;
+    if (!QPixmapCache::find(fullKey, &picture)) {
+        picture = QPixmap(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter c(&picture);
+        c.setRenderHint(QPainter::Antialiasing);
+        draw(c);
+        c.end();
+        QPixmapCache::insert(fullKey, picture);
+    }
+    p.drawPixmap(at, picture);
+}
+
 void paintCard(QPainter& p, const QRect& r, const QColor& fill, const QPen& border)
 {
     constexpr int kShadowRoom = 3; // the shadow reaches below the card
-    const qreal dpr = p.device()->devicePixelRatioF();
-    const QString key = QStringLiteral("qm-tile-card:%1:%2:%3:%4:%5:%6")
+    const QString key = QStringLiteral("qm-tile-card:%1:%2:%3:%4:%5")
                             .arg(r.width())
                             .arg(r.height())
                             .arg(fill.rgba())
                             .arg(border.color().rgba())
-                            .arg(border.widthF())
-                            .arg(dpr);
-    QPixmap card;
-    if (!QPixmapCache::find(key, &card)) {
-        card = QPixmap(qCeil(r.width() * dpr), qCeil((r.height() + kShadowRoom) * dpr));
-        card.setDevicePixelRatio(dpr);
-        card.fill(Qt::transparent);
-        QPainter c(&card);
+                            .arg(border.widthF());
+    paintCached(p, key, r.topLeft(), r.size() + QSize(0, kShadowRoom), [&](QPainter& c) {
         drawCard(c, QRectF(0, 0, r.width(), r.height()), fill, border);
-        c.end();
-        QPixmapCache::insert(key, card);
-    }
-    p.drawPixmap(r.topLeft(), card);
+    });
 }
 
 void paintBackground(QPainter& p, const QRect& r, const Tile& tile, QStyle::State state,
@@ -145,30 +156,18 @@ void drawFileGlyph(QPainter& p, const QRect& area, const QString& badge, QColor 
                QFontMetrics(f).elidedText(badge, Qt::ElideRight, int(page.width()) - 4));
 }
 
-// The same page drawn once for each size, ink, badge and font, then copied: the tiles of a
-// folder's files share a few.
+// The same page for each size, ink, badge and font: the tiles of a folder's files share a few.
 void paintFileGlyph(QPainter& p, const QRect& area, const QString& badge, const QColor& ink,
                     const QFont& font)
 {
-    const qreal dpr = p.device()->devicePixelRatioF();
-    const QString key = QStringLiteral("qm-tile-page:%1:%2:%3:%4:%5:%6")
+    const QString key = QStringLiteral("qm-tile-page:%1:%2:%3:%4:%5")
                             .arg(area.width())
                             .arg(area.height())
                             .arg(ink.rgba())
-                            .arg(dpr)
                             .arg(font.key(), badge);
-    QPixmap page;
-    if (!QPixmapCache::find(key, &page)) {
-        page = QPixmap(qCeil(area.width() * dpr), qCeil(area.height() * dpr));
-        page.setDevicePixelRatio(dpr);
-        page.fill(Qt::transparent);
-        QPainter g(&page);
-        g.setRenderHint(QPainter::Antialiasing);
-        drawFileGlyph(g, QRect(QPoint(0, 0), area.size()), badge, ink, font);
-        g.end();
-        QPixmapCache::insert(key, page);
-    }
-    p.drawPixmap(area.topLeft(), page);
+    paintCached(p, key, area.topLeft(), area.size(), [&](QPainter& c) {
+        drawFileGlyph(c, QRect(QPoint(0, 0), area.size()), badge, ink, font);
+    });
 }
 
 // The ink moved a little towards the background, as long as it stays readable there.
