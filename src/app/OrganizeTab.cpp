@@ -123,6 +123,16 @@ QStringList OrganizeTab::BldTileList2H()
     return names;
 }
 
+QStringList OrganizeTab::albumNames(platform::TClientDataSet& headers)
+{
+    QStringList names;
+    if (!headers.Active())
+        return names;
+    for (headers.First(); !headers.Eof(); headers.Next())
+        names << organize::headerTile(organize::readHeaderRecord(headers)).Caption;
+    return names;
+}
+
 void OrganizeTab::BldTileList2D()
 {
     ++rebuilds_;

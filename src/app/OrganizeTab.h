@@ -44,6 +44,8 @@ public:
     // Header tiles from the header table, in its order; returns the list names in that order
     // (for the list combos of the other tabs).
     QStringList BldTileList2H();
+    // The same list names, read from the header table alone (no tiles are made).
+    static QStringList albumNames(platform::TClientDataSet& headers);
     // Item tiles of the item table as it is filtered now, behind the "BACK" tile.
     void BldTileList2D();
     // Columns and rows of TileList2 by its size; a size on a bound or out of range keeps them.

@@ -7,6 +7,7 @@
 #include "app/Tabs.h"
 #include "app/help/HelpWin.h"
 #include "app/help/QuikStart.h"
+#include "app/windows/GroupM.h"
 #include "catalogue/DataFolderSafety.h"
 #include "catalogue/organize/OrganizeActions.h"
 #include "catalogue/tables/MediaTables.h"
@@ -107,10 +108,9 @@ void TVimbrel1::buildFrame()
     TabControl1->setTabPosition(QTabWidget::South);
     TabControl1->setDocumentMode(true);
     select_ = new catalogue::SelectTab(state, *this);
-    organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
     TabItem1 = select_;
-    TabItem2 = organize_;
     // Built when first shown or asked for; until then an empty page holds each one's place.
+    TabItem2 = emptyPage("TabItem2");
     TabItem3 = emptyPage("TabItem3");
     TabItem4 = emptyPage("TabItem4");
     TabItem5 = emptyPage("TabItem5");
@@ -122,9 +122,8 @@ void TVimbrel1::buildFrame()
     setCentralWidget(TabControl1);
     connect(TabControl1, &QTabWidget::currentChanged, this,
             [this](int index) { guarded(this, [&] { buildTab(index); }); });
-    auto* watch = new ResizeWatch(this, [this] { FormResize(); });
-    Select().TileList1->installEventFilter(watch);
-    Organize().TileList2->installEventFilter(watch);
+    resizeWatch_ = new ResizeWatch(this, [this] { FormResize(); });
+    Select().TileList1->installEventFilter(resizeWatch_);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -150,7 +149,9 @@ QWidget* TVimbrel1::emptyPage(const char* name)
 
 void TVimbrel1::buildTab(int index)
 {
-    if (TabControl1->widget(index) == TabItem3)
+    if (TabControl1->widget(index) == TabItem2)
+        Organize();
+    else if (TabControl1->widget(index) == TabItem3)
         Share();
     else if (TabControl1->widget(index) == TabItem4)
         Distribute();
@@ -169,6 +170,42 @@ void placeInPage(QWidget* page, QWidget* tab)
 }
 
 } // namespace
+
+catalogue::OrganizeTab& TVimbrel1::Organize()
+{
+    if (!organize_) {
+        organize_ = new catalogue::OrganizeTab(state, *this, ClientDataSet1, ClientDataSet2);
+        placeInPage(TabItem2, organize_);
+        attachOrganize(*organize_);
+    }
+    return *organize_;
+}
+
+void TVimbrel1::attachOrganize(catalogue::OrganizeTab& o)
+{
+    o.TileList2->installEventFilter(resizeWatch_);
+    connectGuarded(o.TOSelectBtn, &QToolButton::clicked, this, &TVimbrel1::TOSelectBtnClick);
+    connect(o.TOSendBtn, &QToolButton::clicked, this, [this] {
+        sharing::PeersPanel* peers = Share().Peers;
+        guarded(peers, [peers] { peers->TOSendBtnClick(); });
+    });
+    if (groupNames_)
+        showGroupNames(o.CMBGROUP, *std::exchange(groupNames_, std::nullopt));
+    // The list the tab would show had it been built at start: the open list's items, or the lists.
+    if (state.tabs.DETAIL_FLG)
+        o.BldTileList2D();
+    else
+        albumNames_ = o.BldTileList2H();
+    o.FormResize();
+}
+
+void TVimbrel1::ShowGroupNames(const catalogue::organize::GroupNames& names)
+{
+    if (organize_)
+        showGroupNames(organize_->CMBGROUP, names);
+    else
+        groupNames_ = names;
+}
 
 catalogue::OptionsTab& TVimbrel1::Options()
 {
@@ -365,18 +402,12 @@ void TVimbrel1::failStart(const QString& reason)
 
 void TVimbrel1::connectFrameButtons()
 {
-    connectGuarded(Organize().TOSelectBtn, &QToolButton::clicked, this,
-                   &TVimbrel1::TOSelectBtnClick);
     connectGuarded(Select().CornerButton3, &QToolButton::clicked, this,
                    &TVimbrel1::CornerButton3Click);
     // The peers panel is the Share tab's: a click builds it when it is not yet built.
     connect(Select().TSendBtn, &QToolButton::clicked, this, [this] {
         sharing::PeersPanel* peers = Share().Peers;
         guarded(peers, [peers] { peers->TSendBtnClick(); });
-    });
-    connect(Organize().TOSendBtn, &QToolButton::clicked, this, [this] {
-        sharing::PeersPanel* peers = Share().Peers;
-        guarded(peers, [peers] { peers->TOSendBtnClick(); });
     });
     // Features that are not built yet keep their buttons, greyed out.
     for (QToolButton* b : {Select().TCameraBtn})
@@ -579,7 +610,8 @@ void TVimbrel1::FormClose()
 
 void TVimbrel1::BldTileList2H()
 {
-    albumNames_ = Organize().BldTileList2H();
+    albumNames_ =
+        organize_ ? organize_->BldTileList2H() : catalogue::OrganizeTab::albumNames(ClientDataSet2);
     for (QComboBox* c :
          {share_ ? share_->CMBALBUMS : nullptr, distribute_ ? distribute_->CMBALBUMS3 : nullptr}) {
         if (!c)
@@ -591,7 +623,9 @@ void TVimbrel1::BldTileList2H()
 
 void TVimbrel1::BldTileList2D()
 {
-    Organize().BldTileList2D();
+    // A tab not built yet shows the open list's items when it is.
+    if (organize_)
+        organize_->BldTileList2D();
 }
 
 void TVimbrel1::resizeEvent(QResizeEvent* event)
@@ -610,7 +644,8 @@ void TVimbrel1::FormResize()
         tiles1->setRows(*r);
     if (Label1)
         Label1->setMaximumWidth(qMax(0, width() - 100));
-    Organize().FormResize();
+    if (organize_)
+        organize_->FormResize();
     if (share_ && share_->Mail)
         share_->Mail->LayoutMailPanel();
 }

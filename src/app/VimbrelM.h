@@ -5,6 +5,7 @@
 // class (SelectTab, OrganizeTab, ShareTab, DistributeTab, OptionsTab).
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/organize/Groups.h"
 #include "catalogue/state/MainServices.h"
 #include "catalogue/state/OptionsBinding.h"
 #include "catalogue/state/SharedState.h"
@@ -102,7 +103,11 @@ public:
     QLabel* Label2 = nullptr; // clock
     QTimer* Timer1 = nullptr;
     catalogue::SelectTab& Select() { return *select_; }
-    catalogue::OrganizeTab& Organize() { return *organize_; }
+    // The Organize tab is built when first shown or first asked for, like the later tabs; until
+    // then the album names and the group names it shows are kept here.
+    catalogue::OrganizeTab& Organize();
+    catalogue::OrganizeTab* OrganizeIfBuilt() const { return organize_; }
+    void ShowGroupNames(const catalogue::organize::GroupNames& names);
     // The Share and Distribute tabs are built when first shown or first asked for; the IfBuilt
     // forms check without building.
     sharing::ShareTab& Share();
@@ -209,6 +214,7 @@ private:
     void showLoadedOptions();
     void showOptionsState(catalogue::OptionsTab& o);
     void attachOptions(catalogue::OptionsTab& o);
+    void attachOrganize(catalogue::OrganizeTab& o);
     void fillShowLists();
     void showGettingStarted();
     void encryptAtExit();
@@ -228,6 +234,9 @@ private:
     catalogue::OptionControls optionControls_; // while the Options tab is not built
     // Kept here so a tab built late shows the same lists as one built at start.
     QStringList albumNames_;
+    std::optional<catalogue::organize::GroupNames>
+        groupNames_; // while the Organize tab is not built
+    QObject* resizeWatch_ = nullptr;
     QStringList showNames_;
     // A new message's addresses as the options loaded them, for a mail panel not built yet.
     std::optional<std::pair<QString, QString>> pendingMailAddresses_;

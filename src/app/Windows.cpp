@@ -162,7 +162,8 @@ void attachPeers(TVimbrel1& m, sharing::ShareTab& share)
         m.ShowShareTab();
     };
     links.selectedItemPath = [&m] {
-        const auto* tile = m.Organize().TileList2->selectedTile();
+        const catalogue::OrganizeTab* o = m.OrganizeIfBuilt();
+        const auto* tile = o ? o->TileList2->selectedTile() : nullptr;
         return tile ? tile->DataString : QString();
     };
     share.Peers->attach(std::move(links));
@@ -189,10 +190,10 @@ AppWindows::AppWindows()
     m.onShareBuilt = [&m](sharing::ShareTab& s) { attachPeers(m, s); };
     if (sharing::ShareTab* s = m.ShareIfBuilt())
         attachPeers(m, *s);
-    // The Organize tab's group list is filled now; the Group window waits until it is shown.
+    // The group list is read now (the Organize tab shows it when built); the Group window waits
+    // until it is shown.
     platform::ui::guarded(&m, [&m] {
-        showGroupNames(m.Organize().CMBGROUP,
-                       openGroups(m.state, m.catalogue.Groups, QDateTime::currentDateTime()));
+        m.ShowGroupNames(openGroups(m.state, m.catalogue.Groups, QDateTime::currentDateTime()));
     });
 }
 
@@ -221,10 +222,9 @@ void AppWindows::registerMakers(TVimbrel1& m)
     // The editor's own dialog: the editor is made first.
     onDemand(PictPrmt1, [] { return std::make_unique<TPictPrmt1>(*PictEdit1); });
     onDemand(Group1, [&m] {
-        return std::make_unique<TGroup1>(m.state, m.catalogue,
-                                         [&m](const catalogue::organize::GroupNames& g) {
-                                             showGroupNames(m.Organize().CMBGROUP, g);
-                                         });
+        return std::make_unique<TGroup1>(
+            m.state, m.catalogue,
+            [&m](const catalogue::organize::GroupNames& g) { m.ShowGroupNames(g); });
     });
     onDemand(DspPhotos1, [&m] { return std::make_unique<TDspPhotos1>(m); });
     onDemand(DspFile1, [&m] { return std::make_unique<TDspFile1>(m); });

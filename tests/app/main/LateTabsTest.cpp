@@ -1,11 +1,14 @@
-// The Share, Distribute and Options tabs are built when first shown or first asked for, not at
-// start; built late each shows what it would have shown at start and is wired as the start code
-// wires it.
+// The Organize, Share, Distribute and Options tabs are built when first shown or first asked for,
+// not at start; built late each shows what it would have shown at start and is wired as the
+// start code wires it.
 
 #include "AppFixture.h"
 #include "ComboItems.h"
+#include "TileCaptions.h"
 #include "app/OptionsTab.h"
+#include "app/OrganizeTab.h"
 #include "app/Tabs.h"
+#include "app/windows/GroupM.h"
 #include "catalogue/tables/MediaTables.h"
 #include "presentation/PrntPrmpt.h"
 #include "presentation/SldShow.h"
@@ -56,7 +59,79 @@ const struct {
     {"asked for", [](TVimbrel1& m) { m.Share(); }, [](TVimbrel1& m) { m.Distribute(); }},
 };
 
+// An album saved by another writer of the header table, then read again by the main window.
+void addAlbumElsewhere(TVimbrel1& m, const QString& name)
+{
+    {
+        platform::TClientDataSet h;
+        catalogue::defineMediaHeaderTable(h);
+        h.SetFileName(m.state.paths.ROOTPATH + "/" + catalogue::kMediaHFile);
+        h.Open();
+        h.Append();
+        h.FieldByName("MediaType").SetAsString("P");
+        h.FieldByName("MediaList").SetAsString(name);
+        h.Post();
+        h.SaveToFile();
+    }
+    m.OpenMediaHFile();
+}
+
 } // namespace
+
+TEST_F(LateTabs, TheOrganizeTabShowsTheListsAndGroupsChangedBeforeItWasBuilt)
+{
+    const std::function<void(TVimbrel1&)> builds[] = {
+        [](TVimbrel1& m) { m.TabControl1->setCurrentWidget(m.TabItem2); },
+        [](TVimbrel1& m) { m.Organize(); }};
+    for (const auto& build : builds) {
+        qmtest::DataFolder folder;
+        QDir::setCurrent(folder.path());
+        writeAlbums(folder.file("MediaH.cds"), {"Beach", "Alps"});
+        TVimbrel1& m = start();
+        m.show();
+        EXPECT_EQ(m.OrganizeIfBuilt(), nullptr);
+        EXPECT_EQ(m.TabItem2->findChild<catalogue::OrganizeTab*>(), nullptr);
+        EXPECT_EQ(m.TabControl1->tabText(m.TabControl1->indexOf(m.TabItem2)), "Organize");
+
+        // Meanwhile another writer adds a list, the Share tab lists them all, and the Group
+        // window deletes a group; none of them builds the tab.
+        addAlbumElsewhere(m, "Crete");
+        const QStringList lists = comboItems(m.Share().CMBALBUMS);
+        EXPECT_EQ(lists.size(), 3);
+        EXPECT_TRUE(lists.contains("Crete"));
+        Group1->show();
+        ASSERT_TRUE(Group1->ClientDataSet1.Locate("Name", "Church"));
+        dialogs.script.answers.push_back(platform::ui::Answer::Yes);
+        Group1->DeltBtn->click();
+        Group1->SavBtn->click();
+        Group1->close();
+        EXPECT_EQ(m.OrganizeIfBuilt(), nullptr);
+
+        build(m);
+        catalogue::OrganizeTab* o = m.OrganizeIfBuilt();
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->parentWidget(), m.TabItem2);
+        EXPECT_EQ(qmtest::captions(*o->TileList2), lists) << "the lists, in the Share tab's order";
+        EXPECT_EQ(o->CMBGROUP->count(), 9);
+        EXPECT_EQ(o->CMBGROUP->findText("Church"), -1);
+        EXPECT_EQ(o->CMBGROUP->currentText(), "Associates");
+        // Wired as at start: its Send button reaches the peers panel, and a later change of
+        // the groups or lists reaches the built tab.
+        o->TOSendBtn->click();
+        EXPECT_NE(m.ShareIfBuilt(), nullptr);
+        addAlbumElsewhere(m, "Dolomites");
+        EXPECT_EQ(qmtest::captions(*o->TileList2).size(), 4);
+        Group1->show();
+        ASSERT_TRUE(Group1->ClientDataSet1.Locate("Name", "Work"));
+        dialogs.script.answers.push_back(platform::ui::Answer::Yes);
+        Group1->DeltBtn->click();
+        Group1->SavBtn->click();
+        Group1->close();
+        EXPECT_EQ(o->CMBGROUP->findText("Work"), -1);
+        EXPECT_EQ(&m.Organize(), o) << "built once";
+        stop();
+    }
+}
 
 TEST_F(LateTabs, AFreshMainWindowHasNotBuiltTheShareAndDistributeTabs)
 {
