@@ -83,6 +83,15 @@ TEST_F(LateTabs, TheOrganizeTabShowsTheListsAndGroupsChangedBeforeItWasBuilt)
     const std::function<void(TVimbrel1&)> builds[] = {
         [](TVimbrel1& m) { m.TabControl1->setCurrentWidget(m.TabItem2); },
         [](TVimbrel1& m) { m.Organize(); }};
+    // The Group window deletes a group and saves, as a user does.
+    const auto deleteGroup = [this](const QString& name) {
+        Group1->show();
+        ASSERT_TRUE(Group1->ClientDataSet1.Locate("Name", name));
+        dialogs.script.answers.push_back(platform::ui::Answer::Yes);
+        Group1->DeltBtn->click();
+        Group1->SavBtn->click();
+        Group1->close();
+    };
     for (const auto& build : builds) {
         qmtest::DataFolder folder;
         QDir::setCurrent(folder.path());
@@ -99,12 +108,7 @@ TEST_F(LateTabs, TheOrganizeTabShowsTheListsAndGroupsChangedBeforeItWasBuilt)
         const QStringList lists = comboItems(m.Share().CMBALBUMS);
         EXPECT_EQ(lists.size(), 3);
         EXPECT_TRUE(lists.contains("Crete"));
-        Group1->show();
-        ASSERT_TRUE(Group1->ClientDataSet1.Locate("Name", "Church"));
-        dialogs.script.answers.push_back(platform::ui::Answer::Yes);
-        Group1->DeltBtn->click();
-        Group1->SavBtn->click();
-        Group1->close();
+        deleteGroup("Church");
         EXPECT_EQ(m.OrganizeIfBuilt(), nullptr);
 
         build(m);
@@ -121,12 +125,7 @@ TEST_F(LateTabs, TheOrganizeTabShowsTheListsAndGroupsChangedBeforeItWasBuilt)
         EXPECT_NE(m.ShareIfBuilt(), nullptr);
         addAlbumElsewhere(m, "Dolomites");
         EXPECT_EQ(qmtest::captions(*o->TileList2).size(), 4);
-        Group1->show();
-        ASSERT_TRUE(Group1->ClientDataSet1.Locate("Name", "Work"));
-        dialogs.script.answers.push_back(platform::ui::Answer::Yes);
-        Group1->DeltBtn->click();
-        Group1->SavBtn->click();
-        Group1->close();
+        deleteGroup("Work");
         EXPECT_EQ(o->CMBGROUP->findText("Work"), -1);
         EXPECT_EQ(&m.Organize(), o) << "built once";
         stop();
