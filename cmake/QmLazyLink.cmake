@@ -102,3 +102,42 @@ function(qm_lazy_link_module target module)
   set_target_properties(qm_lazy_${module} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${target} PRIVATE qm_lazy_${module})
 endfunction()
+
+# qm_lazy_qt(<Module>): an interface target, qm_qt_<module>, for code that uses a Qt module
+# behind its own functions: the module's headers, and the module loaded on its first call. Qt's
+# signals connected by member pointer, qobject_cast and gadget types in signals reach the
+# module's meta-objects, which a stub cannot stand for: code that does so fails the link, the
+# sign to connect by name (platform/os/SignalByName.h). A target with QM_QT_AT_START set links
+# the module itself instead (tests that use the module's classes directly).
+function(qm_lazy_qt module)
+  find_package(Qt6 REQUIRED COMPONENTS ${module})
+  string(TOLOWER ${module} lower)
+  set(name qm_qt_${lower})
+  if(TARGET ${name})
+    return()
+  endif()
+  get_target_property(location Qt6::${module} IMPORTED_LOCATION_NONE)
+  if(NOT location)
+    get_target_property(location Qt6::${module} LOCATION)
+  endif()
+  qm_lazy_stub_target(${location} stub)
+  # Read here: the imported target is seen only below the folder that found it.
+  get_target_property(includes Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+  get_target_property(definitions Qt6::${module} INTERFACE_COMPILE_DEFINITIONS)
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} SYSTEM INTERFACE ${includes})
+  target_compile_definitions(${name} INTERFACE ${definitions})
+  set(at_start $<BOOL:$<TARGET_PROPERTY:QM_QT_AT_START>>)
+  target_link_libraries(${name} INTERFACE Qt6::Core
+    $<${at_start}:${location}> $<$<NOT:${at_start}>:${stub}>)
+endfunction()
+
+# qm_qt_at_start(<target>...): these link the Qt modules of qm_lazy_qt themselves, for code
+# (tests, fakes) that uses the modules' classes directly.
+function(qm_qt_at_start)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      set_target_properties(${target} PROPERTIES QM_QT_AT_START ON)
+    endif()
+  endforeach()
+endfunction()

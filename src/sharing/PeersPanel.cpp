@@ -297,8 +297,9 @@ void PeersPanel::TethMangr1RemoteManagerShutdown()
 }
 
 void PeersPanel::TethMangr1PairingFailed(const QString&, const QString& reason,
-                                         const QHostAddress& address)
+                                         const QString& addressText)
 {
+    const QHostAddress address(addressText);
     bool v4 = false;
     const quint32 ip4 = address.toIPv4Address(&v4); // "::ffff:a.b.c.d" shown as a.b.c.d
     const QString who = address.isNull() ? QStringLiteral("another computer")

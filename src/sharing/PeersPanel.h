@@ -85,7 +85,7 @@ public:
     void TethMangr1RemoteManagerShutdown();
     // Tells the user, in the status line, which computer refused to pair and why.
     void TethMangr1PairingFailed(const QString& managerId, const QString& reason,
-                                 const QHostAddress& address);
+                                 const QString& address);
     void ListPeers();
     void TSSendBtnClick();
     bool SendPhotoToPeer();

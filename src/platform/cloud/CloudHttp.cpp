@@ -2,6 +2,7 @@
 
 #include "platform/cloud/BodyTransfer.h"
 #include "platform/cloud/Log.h"
+#include "platform/os/SignalByName.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -111,7 +112,7 @@ HttpResult CloudHttp::wait(QNetworkReply* reply, qint64 cap)
     HttpResult r;
     QString failure;
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    platform::os::connectByName(reply, "finished()", &loop, [&loop] { loop.quit(); });
     QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
         if (r.body.size() + reply->bytesAvailable() > cap) {
             failure = QStringLiteral("The service's answer is larger than %1 MB.").arg(cap >> 20);

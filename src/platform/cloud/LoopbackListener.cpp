@@ -1,6 +1,7 @@
 #include "platform/cloud/LoopbackListener.h"
 
 #include "platform/cloud/Log.h"
+#include "platform/os/SignalByName.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,7 +64,7 @@ bool LoopbackListener::start(QString* error)
         return false;
     }
     server_->setMaxPendingConnections(1);
-    connect(server_, &QTcpServer::newConnection, this, &LoopbackListener::onConnection);
+    platform::os::connectByName(server_, "newConnection()", this, [this] { onConnection(); });
     timer_.start();
     return true;
 }
@@ -97,8 +98,8 @@ void LoopbackListener::onConnection()
         return;
     s->setParent(this);
     socket_ = s;
-    connect(s, &QTcpSocket::readyRead, this, &LoopbackListener::onReadable);
-    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QIODevice::readyRead, this, &LoopbackListener::onReadable);
+    platform::os::connectByName(s, "disconnected()", s, [s] { s->deleteLater(); });
     if (s->bytesAvailable() > 0)
         onReadable();
 }

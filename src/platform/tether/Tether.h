@@ -99,9 +99,9 @@ signals:
     // A paired manager said goodbye or its link was lost.
     void RemoteManagerShutdown(const QString& managerId);
     // A pairing was refused (wrong password, changed certificate, time-out): the other manager
-    // (its id when known), why, and its address.
-    void PairingFailed(const QString& managerId, const QString& reason,
-                       const QHostAddress& address);
+    // (its id when known), why, and its address as text (empty when not known). Text, so the
+    // network library is not needed to describe the signal.
+    void PairingFailed(const QString& managerId, const QString& reason, const QString& address);
     // A stream from a paired peer arrived whole; the file is the receiver's to move or delete.
     void ResourceReceived(const QString& name, const QString& filePath);
     // A received stream was refused (over the cap, cut short).

@@ -2,6 +2,7 @@
 
 #include "platform/tether/TetherPairing.h"
 
+#include "platform/os/SignalByName.h"
 #include "platform/os/Temporaries.h"
 
 #include <QDataStream>
@@ -48,18 +49,19 @@ Link::Link(QSslSocket* socket, Role role, LinkContext context, QByteArray expect
     connect(&pairingTimer_, &QTimer::timeout, this,
             [this] { fail(QStringLiteral("the pairing did not finish in time")); });
     pairingTimer_.start(ctx_.settings->pairingTimeoutMs);
-    connect(socket_, &QSslSocket::encrypted, this, &Link::onEncrypted);
-    connect(socket_, &QSslSocket::readyRead, this, &Link::onReadyRead);
-    connect(socket_, &QSslSocket::disconnected, this, &Link::onDisconnected);
-    connect(socket_, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+    using platform::os::connectByName;
+    connectByName(socket_, "encrypted()", this, [this] { onEncrypted(); });
+    connect(socket_, &QIODevice::readyRead, this, &Link::onReadyRead);
+    connectByName(socket_, "disconnected()", this, [this] { onDisconnected(); });
+    connectByName(socket_, "errorOccurred(QAbstractSocket::SocketError)", this, [this] {
         if (paired_)
             onDisconnected();
-        else if (e == QAbstractSocket::RemoteHostClosedError)
+        else if (socket_->error() == QAbstractSocket::RemoteHostClosedError)
             fail(closedBeforePairing());
         else
             fail(socket_->errorString());
     });
-    connect(socket_, &QSslSocket::encryptedBytesWritten, this, &Link::pump);
+    connectByName(socket_, "encryptedBytesWritten(qint64)", this, [this] { pump(); });
     if (socket_->isEncrypted())
         onEncrypted();
 }

@@ -1,5 +1,6 @@
 #include "platform/tether/Tether.h"
 
+#include "platform/os/SignalByName.h"
 #include "platform/tether/TetherDiscovery.h"
 #include "platform/tether/TetherIdentity.h"
 #include "platform/tether/TetherLink.h"
@@ -73,7 +74,7 @@ struct TetherManager::Impl {
             if (pins.contains(link->peerId()) && pins.value(link->peerId()) != fp) {
                 emit q->PairingFailed(link->peerId(),
                                       QStringLiteral("its certificate changed since it paired"),
-                                      address);
+                                      address.toString());
                 link->goodbye();
                 return;
             }
@@ -100,7 +101,7 @@ struct TetherManager::Impl {
                          [this](Link*) { emit q->EndProfilesDiscovery(q->RemoteProfiles()); });
         QObject::connect(link, &Link::failed, q, [this, address](Link* l, const QString& reason) {
             if (!l->isPaired())
-                emit q->PairingFailed(l->peerId(), reason, address);
+                emit q->PairingFailed(l->peerId(), reason, address.toString());
         });
         QObject::connect(link, &Link::closed, q, [this](Link* l) {
             pending.removeAll(l);
@@ -231,11 +232,15 @@ void TetherManager::Start()
                               .toStdString());
     d->server.setSslConfiguration(d->tlsConfiguration());
     d->server.setHandshakeTimeout(d->settings.pairingTimeoutMs);
-    connect(&d->server, &QSslServer::sslErrors, this,
-            [](QSslSocket* s, const QList<QSslError>&) { s->ignoreSslErrors(); });
-    connect(&d->server, &QSslServer::pendingConnectionAvailable, this, [this] {
-        while (auto* s = qobject_cast<QSslSocket*>(d->server.nextPendingConnection()))
-            d->adopt(new Link(s, Link::Role::Accepting, d->context(), {}, this), nullptr);
+    using platform::os::connectByName;
+    connectByName(&d->server, "sslErrors(QSslSocket*,QList<QSslError>)", this,
+                  [](QObject* s) { static_cast<QSslSocket*>(s)->ignoreSslErrors(); });
+    connectByName(&d->server, "pendingConnectionAvailable()", this, [this] {
+        // A TLS server's connections are TLS sockets.
+        while (QTcpSocket* s = d->server.nextPendingConnection())
+            d->adopt(new Link(static_cast<QSslSocket*>(s), Link::Role::Accepting, d->context(), {},
+                              this),
+                     nullptr);
     });
     if (!d->server.listen(d->settings.listenAddress, d->settings.listenPort))
         throw TetherError(QStringLiteral("Cannot listen for network streams: %1")
@@ -280,7 +285,7 @@ void TetherManager::PairManager(const ManagerInfo& manager)
     auto* s = new QSslSocket;
     s->setSslConfiguration(d->tlsConfiguration());
     s->setPeerVerifyMode(QSslSocket::VerifyNone); // the announced certificate is checked
-    connect(s, &QSslSocket::sslErrors, s, [s](const QList<QSslError>&) { s->ignoreSslErrors(); });
+    platform::os::connectByName(s, "sslErrors(QList<QSslError>)", s, [s] { s->ignoreSslErrors(); });
     auto* link = new Link(s, Link::Role::Connecting, d->context(), manager.fingerprint, this);
     d->announcedIds.insert(link, manager.id);
     d->adopt(link, &manager);

@@ -52,14 +52,17 @@ TEST(StartLibraries, FirstWindowLoadsNoLibraryOfAFeatureNotYetUsed)
     ASSERT_TRUE(w.painted);
     ASSERT_FALSE(w.mapped.isEmpty());
     EXPECT_TRUE(w.mapped.filter(QStringLiteral("libQt6Widgets.so")).size() == 1) << "listed";
-    // Video and sound, camera, mail, cloud, archives, catalogue keys, ImageMagick and the
-    // picture decoders Qt's plugins do not need.
-    for (const char* name :
-         {"libavcodec.so", "libavformat.so", "libavfilter.so", "libavutil.so", "libswscale.so",
-          "libswresample.so", "libavdevice.so", "libSDL2-2.0.so", "libSDL2_mixer-2.0.so",
-          "libcurl.so", "libgmime-3.0.so", "libsecret-1.so", "libzip.so", "libopenjp2.so",
-          "libcrypto.so", "libssl.so", "libMagick++-6.Q16.so", "libMagickCore-6.Q16.so",
-          "libqm_magick.so"})
+    // Video and sound, camera, mail, cloud, archives, catalogue keys, ImageMagick, the
+    // picture decoders Qt's plugins do not need, and Qt Network with its Kerberos and proxy
+    // libraries.
+    for (const char* name : {"libavcodec.so",   "libavformat.so",       "libavfilter.so",
+                             "libavutil.so",    "libswscale.so",        "libswresample.so",
+                             "libavdevice.so",  "libSDL2-2.0.so",       "libSDL2_mixer-2.0.so",
+                             "libcurl.so",      "libgmime-3.0.so",      "libsecret-1.so",
+                             "libzip.so",       "libopenjp2.so",        "libcrypto.so",
+                             "libssl.so",       "libMagick++-6.Q16.so", "libMagickCore-6.Q16.so",
+                             "libqm_magick.so", "libQt6Network.so",     "libgssapi_krb5.so",
+                             "libproxy.so"})
         EXPECT_TRUE(w.mapped.filter(QLatin1String(name)).isEmpty())
             << name << " was loaded before the first window: "
             << w.mapped.join(QLatin1Char(' ')).toStdString();

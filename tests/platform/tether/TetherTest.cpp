@@ -130,10 +130,10 @@ TEST_F(Tether, AWrongPasswordPairsWithNobodyAndDeliversNothing)
     EXPECT_TRUE(bFailed.count() > 0 || bFailed.wait(5000));
     // Each side says why, and where the other side is.
     EXPECT_EQ(failed[0][1].toString(), "the other side refused the pairing password");
-    EXPECT_EQ(failed[0][2].value<QHostAddress>(), QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(QHostAddress(failed[0][2].toString()), QHostAddress(QHostAddress::LocalHost));
     ASSERT_FALSE(bFailed.isEmpty());
     EXPECT_EQ(bFailed[0][1].toString(), "the pairing password does not match");
-    EXPECT_EQ(bFailed[0][2].value<QHostAddress>().toIPv4Address(),
+    EXPECT_EQ(QHostAddress(bFailed[0][2].toString()).toIPv4Address(),
               QHostAddress(QHostAddress::LocalHost).toIPv4Address());
     EXPECT_TRUE(a.manager->PairedManagers().isEmpty());
     EXPECT_TRUE(b.manager->PairedManagers().isEmpty());
