@@ -53,8 +53,8 @@ TEST(StartLibraries, FirstWindowLoadsNoLibraryOfAFeatureNotYetUsed)
     ASSERT_FALSE(w.mapped.isEmpty());
     EXPECT_TRUE(w.mapped.filter(QStringLiteral("libQt6Widgets.so")).size() == 1) << "listed";
     // Video and sound, camera, mail, cloud, archives, catalogue keys, ImageMagick, the
-    // picture decoders Qt's plugins do not need, and Qt Network with its Kerberos and proxy
-    // libraries.
+    // picture decoders Qt's plugins do not need, Qt Network with its Kerberos and proxy
+    // libraries, and Qt's print support.
     for (const char* name : {"libavcodec.so",   "libavformat.so",       "libavfilter.so",
                              "libavutil.so",    "libswscale.so",        "libswresample.so",
                              "libavdevice.so",  "libSDL2-2.0.so",       "libSDL2_mixer-2.0.so",
@@ -62,7 +62,7 @@ TEST(StartLibraries, FirstWindowLoadsNoLibraryOfAFeatureNotYetUsed)
                              "libzip.so",       "libopenjp2.so",        "libcrypto.so",
                              "libssl.so",       "libMagick++-6.Q16.so", "libMagickCore-6.Q16.so",
                              "libqm_magick.so", "libQt6Network.so",     "libgssapi_krb5.so",
-                             "libproxy.so"})
+                             "libproxy.so",     "libQt6PrintSupport.so"})
         EXPECT_TRUE(w.mapped.filter(QLatin1String(name)).isEmpty())
             << name << " was loaded before the first window: "
             << w.mapped.join(QLatin1Char(' ')).toStdString();
