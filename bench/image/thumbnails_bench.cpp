@@ -15,12 +15,14 @@
 // resident memory at most 200 MB.
 //
 // Before timing a JPEG set, every photo's thumbnail as the loader decodes it (leaving unread the
-// scans a 1/8 decode does not need) is compared byte for byte with the decode of all its scans.
+// scans a 1/8 decode does not need, passing quickly over the codes of a baseline file's unused
+// coefficients) is compared byte for byte with libjpeg's decode of all its scans.
 //
 //   bench_thumbnails [photo-folder [set]]  (default: $TMPDIR/qm-bench-thumbs, made once; every
 //                                          set, or only the one named: jpeg, progressive, webp)
 //   bench_thumbnails --child <folder> <threads, 0: one per core> [decode budget in MB]
-//   bench_thumbnails --compare <folder>   (prints "<photos> <identical> <with scans left out>")
+//   bench_thumbnails --compare <folder>   (prints "<photos> <identical> <with scans left out>
+//                                          <baseline files passed over quickly>")
 
 #include "platform/image/ImageFile.h"
 #include "platform/image/JpegDecode.h"
@@ -217,11 +219,11 @@ int compareScans(const QString& folder)
 {
     using platform::image::jpeg::Scans;
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
-    std::atomic<int> identical = 0, skipped = 0;
+    std::atomic<int> identical = 0, skipped = 0, quick = 0;
     QThreadPool pool;
     pool.setMaxThreadCount(3);
     for (const QString& name : names) {
-        pool.start([&identical, &skipped, path = folder + "/" + name] {
+        pool.start([&identical, &skipped, &quick, path = folder + "/" + name] {
             const QSize target = platform::image::fitWithin(QImageReader(path).size(), kBox);
             const auto decode = [&](Scans scans) {
                 QFile file(path);
@@ -236,11 +238,12 @@ int compareScans(const QString& folder)
             else
                 std::fprintf(stderr, "%s: not the same picture\n", qPrintable(path));
             skipped += needed.skippedScans ? 1 : 0;
+            quick += needed.quickBaseline ? 1 : 0;
         });
     }
     pool.waitForDone();
-    std::printf("%lld %d %d\n", static_cast<long long>(names.size()), identical.load(),
-                skipped.load());
+    std::printf("%lld %d %d %d\n", static_cast<long long>(names.size()), identical.load(),
+                skipped.load(), quick.load());
     return identical.load() == names.size() ? 0 : 1;
 }
 
@@ -383,8 +386,9 @@ bool sameAsAllScans(const QString& self, const QString& folder)
         return false;
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
     std::printf("byte for byte the decode of every scan: %s of %s photos (%s read only the scans "
-                "a 1/8 decode needs)\n",
-                f.value(1).constData(), f.value(0).constData(), f.value(2).constData());
+                "a 1/8 decode needs, %s baseline ones passed over their unused codes)\n",
+                f.value(1).constData(), f.value(0).constData(), f.value(2).constData(),
+                f.value(3).constData());
     return f.value(0) == f.value(1);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/image/JpegDecode.h"
 
 #include "platform/image/AreaReduce.h"
+#include "platform/image/JpegEighth.h"
 #include "platform/image/JpegScans.h"
 
 #include <QColorSpace>
@@ -210,6 +211,24 @@ bool readPiecesOnly(Decoder& d, QSize target, const std::vector<Piece>& pieces)
     return true;
 }
 
+// A baseline file at 1/8 through the quick decoder; when it does not take the file, libjpeg
+// starts again from the file's start (at), and ready tells whether it read the header again.
+QImage readQuickly(Decoder& d, QSize target, qint64 at, bool& ready)
+{
+    if (d.warned || d.device->isSequential())
+        return {};
+    QImage image = decodeEighth(d.info, d.source.next_input_byte, d.source.bytes_in_buffer, d.bytes,
+                                kReadBytes, *d.device);
+    if (!image.isNull())
+        return image;
+    jpeg_abort_decompress(&d.info);
+    d.source.next_input_byte = nullptr;
+    d.source.bytes_in_buffer = 0;
+    d.endFed = false;
+    ready = d.device->seek(at) && readHeader(d, target, false);
+    return {};
+}
+
 } // namespace
 
 Decoded decode(QIODevice& device, QSize target, Scans scans)
@@ -233,10 +252,15 @@ Decoded decode(QIODevice& device, QSize target, Scans scans)
 
     Decoded out;
     std::vector<Piece> pieces;
+    const qint64 start = device.pos();
     bool ready = readHeader(d, target, true);
     if (ready && scans == Scans::Needed && planPieces(d, pieces)) {
         ready = readPiecesOnly(d, target, pieces);
         out.skippedScans = true;
+    } else if (ready && scans == Scans::Needed && !d.info.progressive_mode) {
+        out.image = readQuickly(d, target, start, ready);
+        out.quickBaseline = !out.image.isNull();
+        ready = ready && !out.quickBaseline;
     }
     if (ready) {
         const bool grey = d.info.out_color_space == JCS_GRAYSCALE;

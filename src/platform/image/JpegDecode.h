@@ -26,12 +26,15 @@ enum class Scans {
 
 struct Decoded {
     QImage image;
-    bool skippedScans = false; // some scans of the file were left unread
+    bool skippedScans = false;  // some scans of the file were left unread
+    bool quickBaseline = false; // a baseline file's 1/8 decode passed over unused codes
 };
 
 // decodeScaled(), reading the file's scans as asked. Scans are left out only where the picture
 // stays the same byte for byte; damage inside a scan left out is not seen (what it would have
-// damaged is not in this picture).
+// damaged is not in this picture). With Needed, a baseline file decoded at 1/8 has the codes
+// of its unused coefficients passed over quickly (jpeg::decodeEighth), again to the same bytes;
+// a file that decoder does not take, or finds damaged, is decoded by libjpeg from its start.
 Decoded decode(QIODevice& device, QSize target, Scans scans);
 
 } // namespace platform::image::jpeg

@@ -2,6 +2,7 @@
 // picture, byte for byte, as the decode of every scan, and the same error for a damaged file.
 
 #include "platform/image/JpegScans.h"
+#include "JpegWriter.h"
 #include "PictureFixtures.h"
 #include "platform/image/ImageFile.h"
 #include "platform/image/JpegDecode.h"
@@ -28,63 +29,14 @@ const QSize kBox(96, 96);     // 96 x 72: libjpeg decodes at 1/8
 
 jpeg_scan_info scan(std::initializer_list<int> components, int ss, int se, int ah, int al)
 {
-    jpeg_scan_info s{};
-    for (const int c : components)
-        s.component_index[s.comps_in_scan++] = c;
-    s.Ss = ss;
-    s.Se = se;
-    s.Ah = ah;
-    s.Al = al;
-    return s;
+    return qmtest::jpegScan(components, ss, se, ah, al);
 }
 
-struct Layout {
-    int components = 3;
-    int lumaH = 2, lumaV = 2;          // the chroma components sample 1 x 1
-    std::vector<jpeg_scan_info> scans; // empty: libjpeg's own progression
-    unsigned restartInterval = 0;      // in MCUs
-};
+using Layout = qmtest::JpegLayout;
 
-// A progressive JPEG as libjpeg writes it with the given sampling and scans.
 QByteArray progressiveJpeg(const QImage& photo, const Layout& layout)
 {
-    const bool grey = layout.components == 1;
-    const QImage rows =
-        photo.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    jpeg_compress_struct c{};
-    jpeg_error_mgr errors{};
-    c.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(rows.width());
-    c.image_height = JDIMENSION(rows.height());
-    c.input_components = layout.components;
-    c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 88, TRUE);
-    if (!grey) {
-        c.comp_info[0].h_samp_factor = layout.lumaH;
-        c.comp_info[0].v_samp_factor = layout.lumaV;
-    }
-    c.restart_interval = layout.restartInterval;
-    if (layout.scans.empty()) {
-        jpeg_simple_progression(&c);
-    } else {
-        c.scan_info = layout.scans.data();
-        c.num_scans = int(layout.scans.size());
-    }
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        auto row = const_cast<JSAMPROW>(rows.constScanLine(int(c.next_scanline)));
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
+    return qmtest::libjpegBytes(photo, layout);
 }
 
 jpeg::Decoded decode(const QByteArray& bytes, QSize target, jpeg::Scans scans)
