@@ -7,6 +7,7 @@
 
 #include "platform/os/Error.h"
 #include "platform/os/FileCopy.h"
+#include "platform/os/TaskGroup.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QHash>
 #include <QImageReader>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <cerrno>
 #include <cstring>
@@ -194,7 +194,11 @@ public:
     explicit SourceChunks(const QStringList& paths) : paths_(paths) { start(0); }
     ~SourceChunks()
     {
-        pending_.waitForFinished();
+        try {
+            pending_.wait();
+        } catch (...) {
+            // Opening a source reports its failure in the source; nothing else is thrown.
+        }
         for (auto* chunk : {&now_, &next_})
             for (Source& s : *chunk)
                 closeSource(s);
@@ -206,7 +210,7 @@ public:
     Source& at(int i)
     {
         if (i >= nowFrom_ + int(now_.size())) {
-            pending_.waitForFinished();
+            pending_.wait();
             for (Source& s : now_)
                 closeSource(s);
             std::swap(now_, next_);
@@ -225,13 +229,14 @@ private:
         nextFrom_ = from;
         for (int i = from; i < std::min(from + kChunk, int(paths_.size())); ++i)
             next_.push_back(Source{paths_[i], -1, {}, {}});
-        pending_ = QtConcurrent::map(next_, openSource);
+        for (Source& s : next_)
+            pending_.start([&s] { openSource(s); });
     }
 
     const QStringList& paths_;
     std::vector<Source> now_, next_;
     int nowFrom_ = 0, nextFrom_ = 0;
-    QFuture<void> pending_;
+    platform::os::TaskGroup pending_;
 };
 
 } // namespace

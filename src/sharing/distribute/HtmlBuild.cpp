@@ -2,6 +2,7 @@
 
 #include "platform/image/ImageFile.h"
 #include "platform/os/Error.h"
+#include "platform/os/TaskGroup.h"
 #include "platform/zip/Zip.h"
 
 #include <QBuffer>
@@ -10,9 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QtConcurrent/QtConcurrentMap>
-
-#include <numeric>
 
 namespace sharing::distribute {
 
@@ -83,10 +81,8 @@ HtmlResult buildPages(const HtmlRun& run)
     HtmlResult r;
     const QStringList names = distinctNames(run.pictures);
     const int total = int(run.pictures.size());
-    std::vector<int> indices(static_cast<size_t>(total));
-    std::iota(indices.begin(), indices.end(), 0);
     std::vector<char> made(static_cast<size_t>(total), 0);
-    QtConcurrent::blockingMap(indices, [&](int i) {
+    platform::os::TaskGroup::forEach(total, [&](int i) {
         const QString thumb = thumbFolder + QStringLiteral("/_") + names[i];
         made[size_t(i)] =
             MakeHTMLThumb(run.pictures[i], thumb, run.box, run.page.keepAspect).isEmpty();

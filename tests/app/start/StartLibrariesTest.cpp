@@ -54,15 +54,16 @@ TEST(StartLibraries, FirstWindowLoadsNoLibraryOfAFeatureNotYetUsed)
     EXPECT_TRUE(w.mapped.filter(QStringLiteral("libQt6Widgets.so")).size() == 1) << "listed";
     // Video and sound, camera, mail, cloud, archives, catalogue keys, ImageMagick, the
     // picture decoders Qt's plugins do not need, Qt Network with its Kerberos and proxy
-    // libraries, and Qt's print support.
-    for (const char* name : {"libavcodec.so",   "libavformat.so",       "libavfilter.so",
-                             "libavutil.so",    "libswscale.so",        "libswresample.so",
-                             "libavdevice.so",  "libSDL2-2.0.so",       "libSDL2_mixer-2.0.so",
-                             "libcurl.so",      "libgmime-3.0.so",      "libsecret-1.so",
-                             "libzip.so",       "libopenjp2.so",        "libcrypto.so",
-                             "libssl.so",       "libMagick++-6.Q16.so", "libMagickCore-6.Q16.so",
-                             "libqm_magick.so", "libQt6Network.so",     "libgssapi_krb5.so",
-                             "libproxy.so",     "libQt6PrintSupport.so"})
+    // libraries, Qt's print support and Qt's concurrency module (the program has its own task
+    // groups).
+    for (const char* name : {"libavcodec.so",   "libavformat.so",        "libavfilter.so",
+                             "libavutil.so",    "libswscale.so",         "libswresample.so",
+                             "libavdevice.so",  "libSDL2-2.0.so",        "libSDL2_mixer-2.0.so",
+                             "libcurl.so",      "libgmime-3.0.so",       "libsecret-1.so",
+                             "libzip.so",       "libopenjp2.so",         "libcrypto.so",
+                             "libssl.so",       "libMagick++-6.Q16.so",  "libMagickCore-6.Q16.so",
+                             "libqm_magick.so", "libQt6Network.so",      "libgssapi_krb5.so",
+                             "libproxy.so",     "libQt6PrintSupport.so", "libQt6Concurrent.so"})
         EXPECT_TRUE(w.mapped.filter(QLatin1String(name)).isEmpty())
             << name << " was loaded before the first window: "
             << w.mapped.join(QLatin1Char(' ')).toStdString();
