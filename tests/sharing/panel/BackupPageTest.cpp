@@ -9,6 +9,7 @@
 #include "sharing/MailPanel.h"
 #include "sharing/ShareTab.h"
 #include "sharing/mail/MailTables.h"
+#include "support/ActiveWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -276,8 +277,7 @@ TEST_F(BackupPageTest, BackupLeavesAnAccountBeingTypedInEMailSetupAlone)
     m.Share().Mail->MSetUpBtn->click();
     TEMailSet1* w = EMailSet1;
     ASSERT_TRUE(w && w->isVisible());
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(qmtest::makeActive(w));
     const int accounts = m.ClientDataSet4.RecordCount();
     w->AddBtn->click();
     w->AccountName->setFocus();

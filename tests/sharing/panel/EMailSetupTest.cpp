@@ -11,6 +11,7 @@
 #include "sharing/mail/AccountPasswords.h"
 #include "sharing/mail/Accounts.h"
 #include "sharing/mail/PasswordSubstitution.h"
+#include "support/ActiveWindow.h"
 #include "support/ScopedEnv.h"
 #include "support/TestSupport.h"
 #include "support/WindowAlone.h"
@@ -65,8 +66,7 @@ protected:
     {
         w = window;
         ASSERT_TRUE(w && w->isVisible());
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(qmtest::makeActive(w));
     }
     // Types text into an empty box, then leaves it with Tab as a user would.
     static void typeAndLeave(QLineEdit* box, const QString& text)
@@ -197,8 +197,7 @@ TEST_F(EMailSetupTest, OkChecksOnlyTheTabInFrontAndFocusesTheFirstBlankBox)
     for (const Case& c : cases) {
         if (!w->isVisible()) {
             w->show();
-            w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            ASSERT_TRUE(qmtest::makeActive(w));
         }
         fillPop();
         w->SMTPServer->setText("smtp.example.com");
