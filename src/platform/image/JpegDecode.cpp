@@ -215,7 +215,8 @@ bool readPiecesOnly(Decoder& d, QSize target, const std::vector<Piece>& pieces)
 // starts again from the file's start (at), and ready tells whether it read the header again.
 QImage readQuickly(Decoder& d, QSize target, qint64 at, bool& ready)
 {
-    if (d.warned || d.device->isSequential())
+    // Only a 1/8 decode is the quick decoder's; other sizes keep the header libjpeg has read.
+    if (d.warned || d.device->isSequential() || d.info.scale_num != 1 || d.info.scale_denom != 8)
         return {};
     QImage image = decodeEighth(d.info, d.source.next_input_byte, d.source.bytes_in_buffer, d.bytes,
                                 kReadBytes, *d.device);
