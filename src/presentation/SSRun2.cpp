@@ -2,7 +2,7 @@
 
 #include "catalogue/tables/ShowTables.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/gl/ShapeView.h"
+#include "platform/gl/View3D.h"
 #include "presentation/filters/FilterManager.h"
 #include "presentation/slideshow/RunSlides.h"
 #include "presentation/slideshow/ShowRules.h"
@@ -55,13 +55,15 @@ TSLSRun2::TSLSRun2(Show3DSettings settings, std::unique_ptr<ss::SoundPlayer> pla
     setModal(true);
 
     // Without a usable OpenGL no view is made at all: the window only says so and closes.
-    glProblem_ = platform::gl::ShapeView::openGLProblem();
+    glProblem_ = platform::gl::view3DProblem();
     if (glProblem_.isEmpty()) {
-        Layer3D2 = new platform::gl::ShapeView(this);
-        Layer3D2->setObjectName(QStringLiteral("Layer3D2"));
-        Layer3D2->setFocusPolicy(Qt::NoFocus);
-        connect(Layer3D2, &platform::gl::ShapeView::failed, this, &TSLSRun2::cannotRun,
-                Qt::QueuedConnection);
+        Layer3D2 = platform::gl::makeView3D(this);
+        Layer3D2->widget()->setObjectName(QStringLiteral("Layer3D2"));
+        Layer3D2->widget()->setFocusPolicy(Qt::NoFocus);
+        Layer3D2->onFailed([this](const QString& reason) {
+            QMetaObject::invokeMethod(
+                this, [this, reason] { cannotRun(reason); }, Qt::QueuedConnection);
+        });
     }
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
@@ -347,5 +349,5 @@ void TSLSRun2::resizeEvent(QResizeEvent* e)
 {
     Window::resizeEvent(e);
     if (Layer3D2)
-        Layer3D2->setGeometry(rect());
+        Layer3D2->widget()->setGeometry(rect());
 }

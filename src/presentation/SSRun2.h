@@ -17,7 +17,7 @@ class QToolButton;
 class QVariantAnimation;
 
 namespace platform::gl {
-class ShapeView;
+class View3D;
 }
 namespace presentation::filters {
 class TFilter;
@@ -44,7 +44,7 @@ public:
     ~TSLSRun2() override;
 
     // The shape's view, showing TextureMaterialSource1; none without a usable OpenGL.
-    platform::gl::ShapeView* Layer3D2 = nullptr;
+    platform::gl::View3D* Layer3D2 = nullptr;
     // The picture on the shape, the outgoing one (the filter's "Input") and the incoming one
     // (its "Target"); Image4 keeps the previous picture.
     QImage TextureMaterialSource1, TextureMaterialSource2, TextureMaterialSource3, Image4;

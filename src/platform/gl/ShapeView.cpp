@@ -97,6 +97,11 @@ void ShapeView::setPicture(const QImage& picture)
     update();
 }
 
+void ShapeView::onFailed(std::function<void(const QString& reason)> handler)
+{
+    connect(this, &ShapeView::failed, this, std::move(handler));
+}
+
 void ShapeView::initializeGL()
 {
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ShapeView::release,

@@ -7,6 +7,7 @@
 
 #include "platform/gl/Meshes.h"
 #include "platform/gl/PictureTexture.h"
+#include "platform/gl/View3D.h"
 
 #include <QColor>
 #include <QImage>
@@ -21,7 +22,7 @@ class QOpenGLVertexArrayObject;
 
 namespace platform::gl {
 
-class ShapeView : public QOpenGLWidget, protected QOpenGLFunctions {
+class ShapeView : public QOpenGLWidget, public View3D, protected QOpenGLFunctions {
     Q_OBJECT
 public:
     explicit ShapeView(QWidget* parent = nullptr);
@@ -31,19 +32,18 @@ public:
     // it can. Asks a context of its own, so it may run before any view is shown.
     static QString openGLProblem();
 
-    void setMesh(Mesh mesh);
-    void setModel(const QMatrix4x4& model);
-    void setBackground(const QColor& colour);
-    QColor background() const { return background_; }
-    // The picture the shape shows; shared, not copied, until the next frame uploads it.
-    void setPicture(const QImage& picture);
+    QWidget* widget() override { return this; }
+    void setMesh(Mesh mesh) override;
+    void setModel(const QMatrix4x4& model) override;
+    void setBackground(const QColor& colour) override;
+    QColor background() const override { return background_; }
+    void setPicture(const QImage& picture) override;
+    void onFailed(std::function<void(const QString& reason)> handler) override;
 
-    // The largest side a texture may have here (known once the view has been initialised).
-    int textureLimit() const { return texture_.maxSide(); }
-    // The size of the texture now on the card (empty before the first upload).
-    QSize textureSize() const { return texture_.size(); }
-    // Texture allocations so far: a new picture of the same size is written in place.
-    int textureAllocations() const { return texture_.allocations(); }
+    QImage frame() override { return grabFramebuffer(); }
+    int textureLimit() const override { return texture_.maxSide(); }
+    QSize textureSize() const override { return texture_.size(); }
+    int textureAllocations() const override { return texture_.allocations(); }
 
 signals:
     // OpenGL turned out unusable while the view was being set up; the view stays blank.

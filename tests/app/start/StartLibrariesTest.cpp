@@ -54,8 +54,8 @@ TEST(StartLibraries, FirstWindowLoadsNoLibraryOfAFeatureNotYetUsed)
     EXPECT_TRUE(w.mapped.filter(QStringLiteral("libQt6Widgets.so")).size() == 1) << "listed";
     // Video and sound, camera, mail, cloud, archives, catalogue keys, ImageMagick, the
     // picture decoders Qt's plugins do not need, Qt Network with its Kerberos and proxy
-    // libraries, Qt's print support and Qt's concurrency module (the program has its own task
-    // groups).
+    // libraries, Qt's print support, Qt's concurrency module (the program has its own task
+    // groups) and Qt's OpenGL modules (only the 3D slide show draws with them).
     for (const char* name : {"libavcodec.so",   "libavformat.so",        "libavfilter.so",
                              "libavutil.so",    "libswscale.so",         "libswresample.so",
                              "libavdevice.so",  "libSDL2-2.0.so",        "libSDL2_mixer-2.0.so",
@@ -63,7 +63,8 @@ TEST(StartLibraries, FirstWindowLoadsNoLibraryOfAFeatureNotYetUsed)
                              "libzip.so",       "libopenjp2.so",         "libcrypto.so",
                              "libssl.so",       "libMagick++-6.Q16.so",  "libMagickCore-6.Q16.so",
                              "libqm_magick.so", "libQt6Network.so",      "libgssapi_krb5.so",
-                             "libproxy.so",     "libQt6PrintSupport.so", "libQt6Concurrent.so"})
+                             "libproxy.so",     "libQt6PrintSupport.so", "libQt6Concurrent.so",
+                             "libQt6OpenGL.so", "libQt6OpenGLWidgets.so"})
         EXPECT_TRUE(w.mapped.filter(QLatin1String(name)).isEmpty())
             << name << " was loaded before the first window: "
             << w.mapped.join(QLatin1Char(' ')).toStdString();

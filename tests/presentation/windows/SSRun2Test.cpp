@@ -4,7 +4,7 @@
 
 #include "SlideShowFixture.h"
 
-#include "platform/gl/ShapeView.h"
+#include "platform/gl/View3D.h"
 #include "platform/ui/ColourPicker.h"
 #include "presentation/SSRun2.h"
 #include "presentation/slideshow/ShowBuilder.h"
@@ -123,7 +123,7 @@ void press(QWidget& w, int key)
 QImage frameOf(TSLSRun2& r)
 {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&r));
-    return r.Layer3D2->grabFramebuffer();
+    return r.Layer3D2->frame();
 }
 
 } // namespace
@@ -278,7 +278,7 @@ TEST_F(SSRun2Test, AFrameFromTheCardShowsTheSlideOnTheBackground)
 TEST_F(SSRun2Test, WithoutOpenGLItSaysSoAndCloses)
 {
     if (qEnvironmentVariableIsSet("QM_TEST_NO_OPENGL")) {
-        EXPECT_FALSE(platform::gl::ShapeView::openGLProblem().isEmpty());
+        EXPECT_FALSE(platform::gl::view3DProblem().isEmpty());
         writeSlides({{Qt::red, ""}});
         writeSounds({"/m/a.mp3"});
         auto r = runner(settings(Shape3D::Sphere));
