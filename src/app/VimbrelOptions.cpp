@@ -201,7 +201,10 @@ void TVimbrel1::ApplyStyle(int index)
         return;
     // Style sheets name their pictures as "styles:images/...".
     QDir::setSearchPaths(QStringLiteral("styles"), {stylePath});
-    qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
+    // Setting even the same sheet again restyles every widget of every window.
+    const QString sheet = QString::fromUtf8(f.readAll());
+    if (sheet != qApp->styleSheet())
+        qApp->setStyleSheet(sheet);
 }
 
 catalogue::OptionControls TVimbrel1::optionControls() const

@@ -405,3 +405,46 @@ TEST_F(MainWindowTest, TheMainWindowOffersTheKindColourMethods)
     m.StoreKindColour(5);
     EXPECT_EQ(m.state.colours.DATABASEFILE_CLR, 0xFF010203);
 }
+
+namespace {
+
+// Counts the restyles a widget is told of.
+class StyleChanges : public QObject {
+public:
+    explicit StyleChanges(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        count += e->type() == QEvent::StyleChange;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+} // namespace
+
+// Choosing the style already shown restyles nothing: with every tab built that was half a second
+// of a window that did not answer, for a click that changes nothing.
+TEST_F(MainWindowTest, ChoosingTheStyleAlreadyShownRestylesNothing)
+{
+    TVimbrel1& m = start();
+    auto& o = m.Options();
+    m.TabControl1->ensurePolished();
+    StyleChanges changes(m.TabControl1);
+    const QString first = qApp->styleSheet();
+    ASSERT_FALSE(first.isEmpty());
+    o.ListBox1ItemClick(o.ListBox1->item(m.state.options.STYLE_INDEX));
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(qApp->styleSheet(), first);
+
+    o.ListBox1ItemClick(o.ListBox1->item(10)); // "Blue"
+    EXPECT_GT(changes.count, 0) << "another style is applied";
+    const QString blue = qApp->styleSheet();
+    EXPECT_NE(blue, first);
+    changes.count = 0;
+    o.ListBox1ItemClick(o.ListBox1->item(10));
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(qApp->styleSheet(), blue);
+    EXPECT_EQ(m.state.options.STYLE_NAME, "Blue");
+}
